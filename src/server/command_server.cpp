@@ -1,0 +1,101 @@
+// The command loop and the fault policy around each command.
+#include "server/command_server.h"
+
+#include <istream>
+#include <ostream>
+
+#include "server/command_table.h"
+#include "server/fault_policy.h"
+#include "server/protocol_error.h"
+#include "server/wire.h"
+
+CommandServer::CommandServer(std::istream& in, std::ostream& out, bool oldSyntax)
+    : in_(in), out_(out), oldSyntax_(oldSyntax) {
+    options_.setStatisticalDefaults();
+}
+
+CommandServer::~CommandServer() { dropModelChecker(); }
+
+void CommandServer::greet() {
+    out_ << "ok\n.\n";
+    out_.flush();
+}
+
+int CommandServer::run() {
+    std::string line;
+    while (server::readCommandLine(in_, line)) {
+        if (line.empty()) continue;
+        Step step = serveLine(line);
+        out_.flush();
+        if (step == Step::Quit) return 0;
+        if (step == Step::Fail) return 1;
+        // A handler that stopped in the middle of a read must not leave the
+        // input failed, or every later read would see the end of input.
+        if (in_.fail() && !in_.eof() && !in_.bad()) in_.clear();
+    }
+    dropModelChecker();
+    return 0;
+}
+
+CommandServer::Step CommandServer::serveLine(const std::string& line) {
+    bool quit = false;
+    Step step = runGuarded([&] {
+        const CommandEntry* entry = lookupCommand(line.data(), line.size());
+        if (!entry) throw ProtocolError("%s: Unknown command", line.c_str());
+        if (!entry->handler) {
+            quit = true;
+            return;
+        }
+        (this->*(entry->handler))();
+    });
+    return quit ? Step::Quit : step;
+}
+
+CommandServer::Step CommandServer::runGuarded(const std::function<void()>& action) {
+    try {
+        action();
+        return Step::Continue;
+    } catch (const std::exception& e) {
+        return answerFault(e);
+    } catch (...) {
+        writeError("Internal error: unknown exception");
+        return Step::Fail;
+    }
+}
+
+CommandServer::Step CommandServer::answerFault(const std::exception& e) {
+    switch (classifyFault(e)) {
+        case Fault::Protocol:
+            writeError(e.what());
+            return Step::Continue;
+        case Fault::MemoryExhausted:
+            dropModelChecker();
+            out_ << "error\n$memory_exhausted\n.\n";
+            out_.flush();
+            return Step::Continue;
+        case Fault::Recoverable:
+            dropModelChecker();
+            writeError(e.what());
+            return Step::Continue;
+        case Fault::Internal:
+            writeError(e.what());
+            return Step::Fail;
+    }
+    return Step::Fail;
+}
+
+void CommandServer::writeError(const char* message) {
+    out_ << "error\n";
+    server::writePayload(out_, message);
+    out_.flush();
+}
+
+void CommandServer::ensureModelChecker() {
+    if (modelChecker_) return;
+    if (!parsedSystem_) throw ProtocolError("No system received");
+    // A parsed system exists only once model loading creates one, and the
+    // checker is created together with that path.
+    throw ProtocolError("Model checking is not available yet");
+}
+
+void CommandServer::dropModelChecker() { modelChecker_.reset(); }

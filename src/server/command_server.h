@@ -1,0 +1,99 @@
+// The engine's session with its one client.
+//
+// A CommandServer reads command lines from its input, looks each word up in
+// the command table and lets the handler read its own arguments and write its
+// reply. It owns the state every handler shares: the option set, the
+// old-syntax flag, the text of the last model document, the current parsed
+// system and the one model checker. The parsed system and the checker come
+// from the model reader and query checking; until those are wired in, both
+// slots stay empty and every command that needs a model answers
+// "No system received".
+//
+// Exceptions leaving a handler are answered by the fault policy
+// (fault_policy.h): an error reply, and the loop goes on unless the fault is
+// internal.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "base/host_statistics.h"
+#include "base/object.h"
+#include "server/verifier_options.h"
+
+namespace VESK {
+class TimedAutomataSystem;
+}
+
+class CommandServer {
+public:
+    // What the loop does after one command.
+    enum class Step { Continue, Quit, Fail };
+
+    CommandServer(std::istream& in, std::ostream& out, bool oldSyntax);
+    ~CommandServer();
+    CommandServer(const CommandServer&) = delete;
+    CommandServer& operator=(const CommandServer&) = delete;
+
+    // Writes the greeting "ok\n.\n" and flushes.
+    void greet();
+    // Serves commands until "quit", the end of input or an internal fault;
+    // returns the exit status (0, or 1 after an internal fault).
+    int run();
+    // Serves one command line. Pre: line is not empty.
+    Step serveLine(const std::string& line);
+    // Runs action under the fault policy, writing the error reply if it throws.
+    Step runGuarded(const std::function<void()>& action);
+
+    // Creates the model checker when there is none; throws ProtocolError
+    // "No system received" when no parsed system is loaded.
+    void ensureModelChecker();
+    // Releases the current model checker, if any.
+    void dropModelChecker();
+
+    // Command handlers: each reads its arguments and writes its whole reply.
+    void version();
+    void setOptions();
+    void getOptionsInfo();
+    void getSystemInfo();
+    void newXMLSystem2();
+    void newXMLSystem3();
+    void getInitialState();
+    void getTransitions();
+    void concreteGetInitial();
+    void concreteGetSuccessor();
+    void concreteModelCheck();
+    void modelCheck();
+    void modelCheckFromState();
+
+    VerifierOptions& options() { return options_; }
+    bool oldSyntax() const { return oldSyntax_; }
+    const std::string& lastSystemText() const { return lastSystemText_; }
+    bool hasParsedSystem() const { return parsedSystem_ != nullptr; }
+    bool hasModelChecker() const { return static_cast<bool>(modelChecker_); }
+
+    // Puts a model checker in place (the checker's creator, and tests).
+    void installModelChecker(base::Object* checker) { modelChecker_ = checker; }
+    // Where getSystemInfo reads the host's memory figures.
+    void setMeminfoPath(const char* path) { meminfoPath_ = path; }
+
+private:
+    void newXMLSystem(int replyVersion);
+    Step answerFault(const std::exception& e);
+    void writeError(const char* message);
+
+    std::istream& in_;
+    std::ostream& out_;
+    const bool oldSyntax_;
+    VerifierOptions options_;
+    std::string lastSystemText_;
+    // The model of the last load that passed parsing and type checking.
+    std::shared_ptr<VESK::TimedAutomataSystem> parsedSystem_;
+    // Counted handle to the current model checker (a ModelChecker once query
+    // checking is in place); made on first need, dropped on every change of
+    // the model or of an option it copied.
+    base::ObjectRef<base::Object> modelChecker_;
+    const char* meminfoPath_ = base::kMeminfoPath;
+};
