@@ -23,15 +23,16 @@ void CommandServer::greet() {
 
 int CommandServer::run() {
     std::string line;
-    while (server::readCommandLine(in_, line)) {
+    for (;;) {
+        // A handler that stopped in the middle of a read must not leave the
+        // input failed, or every later read would look like the end of input.
+        if (in_.fail() && !in_.eof() && !in_.bad()) in_.clear();
+        if (!server::readCommandLine(in_, line)) break;
         if (line.empty()) continue;
         Step step = serveLine(line);
         out_.flush();
         if (step == Step::Quit) return 0;
         if (step == Step::Fail) return 1;
-        // A handler that stopped in the middle of a read must not leave the
-        // input failed, or every later read would see the end of input.
-        if (in_.fail() && !in_.eof() && !in_.bad()) in_.clear();
     }
     dropModelChecker();
     return 0;

@@ -38,7 +38,7 @@ int readCharacter(std::istream& in);
 bool readBlock(std::istream& in, std::string& text);
 
 // Discards input up to and including the next "." directly followed by a
-// newline, or up to the end of input.
+// newline (carriage returns between them ignored), or up to the end of input.
 void skipToTerminator(std::istream& in);
 
 // Discards lines up to and including a line that is exactly "." (or the end).
