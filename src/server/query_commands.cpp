@@ -24,7 +24,7 @@ void CommandServer::modelCheck() {
 }
 
 void CommandServer::modelCheckFromState() {
-    if (!modelChecker_) server::skipSymbolicState(in_);
+    server::skipSymbolicState(in_);
     std::string query = readQuery(in_);
     ensureModelChecker();
     throw ProtocolError("Query checking is not available yet");

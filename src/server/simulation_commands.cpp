@@ -15,7 +15,7 @@ void CommandServer::getInitialState() {
 }
 
 void CommandServer::getTransitions() {
-    if (!modelChecker_) server::skipSymbolicState(in_);
+    server::skipSymbolicState(in_);
     ensureModelChecker();
     throw ProtocolError("Symbolic simulation is not available yet");
 }
@@ -26,7 +26,7 @@ void CommandServer::concreteGetInitial() {
 }
 
 void CommandServer::concreteGetSuccessor() {
-    if (!modelChecker_) server::skipToTerminator(in_);
+    server::skipToTerminator(in_);
     ensureModelChecker();
     throw ProtocolError("Concrete simulation is not available yet");
 }
