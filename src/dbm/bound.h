@@ -13,6 +13,7 @@
 // loosen a bound, they never lose a valuation).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dbm {
@@ -21,7 +22,7 @@ using EncodedBound = int32_t;
 
 constexpr EncodedBound kInfinity = 0x7ffffffe;
 constexpr EncodedBound kMaxFinite = 0x7ffffffd;
-constexpr EncodedBound kMinBound = -0x7ffffffe;
+constexpr EncodedBound kMinBound = -0x7ffffffc;
 constexpr EncodedBound kLeZero = 1;
 constexpr EncodedBound kLtZero = 0;
 

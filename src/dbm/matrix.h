@@ -13,6 +13,7 @@
 // sets of ceil(n/32) words (clock k is bit k%32 of word k/32).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dbm/bound.h"
@@ -46,7 +47,10 @@ void closeActive(EncodedBound* D, uint32_t n, const int32_t* lower, const int32_
 bool restrictMatrixAll(EncodedBound* D, uint32_t n, const DiffConstraint* constraints, uint32_t count);
 // D becomes the closed intersection of closed D and S; false when empty.
 bool intersectMatrices(EncodedBound* D, const EncodedBound* S, uint32_t n);
-// True when closed A and B have a common valuation.
+// Pairwise test on closed A and B: false when some bound of one contradicts the
+// transposed bound of the other, which proves the zones disjoint. True does not
+// prove a common valuation: a contradiction along a longer cycle through both
+// zones needs intersectMatrices to show.
 bool matricesIntersect(const EncodedBound* A, const EncodedBound* B, uint32_t n);
 
 // Relation of closed A to closed B of the same dimension.
