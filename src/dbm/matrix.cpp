@@ -11,14 +11,24 @@ namespace dbm {
 namespace {
 
 // rowI[j] = min(rowI[j], dik + rowK[j]) for every finite rowK[j].
-// Pre: dik finite.
+// Pre: dik finite. Written without branches over 32-bit lanes so that it
+// vectorises: the sum wraps, a wrap above is "no bound", a wrap below or a sum
+// near the bottom saturates at kMinBound, an infinite rowK[j] adds nothing,
+// and a sum above every finite bound leaves rowI[j] alone because entries
+// never exceed infinity.
 inline void relaxRow(EncodedBound* rowI, EncodedBound dik, const EncodedBound* rowK, uint32_t n) {
+    const uint32_t a = uint32_t(dik);
+    const int32_t onWrap = dik < 0 ? kMinBound : kInfinity;
     for (uint32_t j = 0; j < n; ++j) {
-        EncodedBound dkj = rowK[j];
-        if (dkj != kInfinity) {
-            EncodedBound s = addBounds(dik, dkj);
-            if (s < rowI[j]) rowI[j] = s;
-        }
+        uint32_t b = uint32_t(rowK[j]);
+        uint32_t w = a + b;
+        int32_t wrapped = int32_t((a ^ w) & (b ^ w));  // negative on signed overflow
+        int32_t sw = int32_t(w);
+        sw = sw <= kMinBound ? kMinBound + 1 : sw;
+        int32_t s = sw - int32_t((a | b) & 1);
+        s = wrapped < 0 ? onWrap : s;
+        s = int32_t(b) == kInfinity ? kInfinity : s;
+        rowI[j] = s < rowI[j] ? s : rowI[j];
     }
 }
 
