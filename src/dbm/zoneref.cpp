@@ -58,6 +58,12 @@ void zoneref_t::recycleAndEmpty() {
     recycleMatrixBlock(b);
 }
 
+uint32_t zoneref_t::hashValue(uint32_t seed) const {
+    if (isEmpty()) return uint32_t(word_);
+    uint32_t n = getDimension();
+    return base::hashBytes(matrix(), uint32_t(size_t(n) * n * sizeof(EncodedBound)), seed);
+}
+
 void zoneref_t::deduplicate() {
     MatrixBlock* b = block();
     if (b->isInterned()) return;

@@ -61,6 +61,9 @@ public:
     }
 
     uintptr_t word() const { return word_; }
+    // Hash of the zone: the word itself for an empty zone, else hashBytes of
+    // the n*n entries with the given seed.
+    uint32_t hashValue(uint32_t seed = 0) const;
     bool isEmpty() const { return (word_ & 1) != 0; }
     uint32_t getDimension() const { return isEmpty() ? uint32_t(word_ >> 1) : block()->dimension(); }
     // Pre: non-empty.

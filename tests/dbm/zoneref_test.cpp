@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/exceptions.h"
+#include "base/hash.h"
 #include "dbm/chunk_pool.h"
 #include "dbm/matrix.h"
 #include "dbm/transform.h"
@@ -39,6 +40,15 @@ TEST(ZoneHandle, EmptyZoneWords) {
     EXPECT_EQ(zoneref_t(7).word(), 15u);
     EXPECT_TRUE(zoneref_t(7).isEmpty());
     EXPECT_EQ(zoneref_t(7).getDimension(), 7u);
+}
+
+TEST(ZoneHandle, HashValue) {
+    EXPECT_EQ(zoneref_t(7).hashValue(), 15u);
+    zoneref_t a = zoneOf(3, {{X, 0, le(4)}}), b = zoneOf(3, {{X, 0, le(4)}}), c = zoneOf(3, {});
+    EXPECT_EQ(a.hashValue(), b.hashValue());
+    EXPECT_NE(a.hashValue(), c.hashValue());
+    EXPECT_EQ(a.hashValue(), base::hashBytes(a.matrix(), 36, 0));
+    EXPECT_EQ(a.hashValue(5), base::hashBytes(a.matrix(), 36, 5));
 }
 
 TEST(ZoneHandle, CopySharesAndReleaseCounts) {
