@@ -150,6 +150,7 @@ bool restrictMatrixAll(EncodedBound* D, uint32_t n, const DiffConstraint* constr
     uint32_t applied = 0, li = 0, lj = 0;
     for (uint32_t k = 0; k < count; ++k) {
         const DiffConstraint& c = constraints[k];
+        assert(c.bound >= kMinBound);
         EncodedBound& entry = D[size_t(c.i) * n + c.j];
         if (c.bound >= entry) continue;
         entry = c.bound;

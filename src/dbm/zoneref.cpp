@@ -3,6 +3,7 @@
 #include "dbm/zoneref.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "base/hash.h"
@@ -166,6 +167,7 @@ bool zoneref_t::containsRealPoint(const double* v) const {
 }
 
 bool zoneref_t::restrictBound(uint32_t i, uint32_t j, EncodedBound b) {
+    assert(b >= kMinBound);
     uint32_t n = getDimension();
     const EncodedBound* D = matrix();
     if (b >= D[size_t(i) * n + j]) return true;
@@ -213,6 +215,7 @@ bool zoneref_t::restrictAll(const DiffConstraint* constraints, uint32_t count) {
     const DiffConstraint* last = nullptr;
     for (uint32_t k = 0; k < count; ++k) {
         const DiffConstraint& c = constraints[k];
+        assert(c.bound >= kMinBound);
         if (c.bound >= D[size_t(c.i) * n + c.j]) continue;
         if (contradicts(c.bound, D[size_t(c.j) * n + c.i])) {
             becomeEmpty();

@@ -92,6 +92,7 @@ public:
     bool containsRealPoint(const double* v) const;
 
     // --- constraints, intersection and hull (non-empty; result: non-empty)
+    // Pre: b >= kMinBound (bounds made with makeBound always are).
     bool restrictBound(uint32_t i, uint32_t j, EncodedBound b);
     // x_k == v. Throws RuntimeException when v is outside the constant range.
     bool restrictClockValue(uint32_t k, int32_t v);
