@@ -545,6 +545,31 @@ TEST(ConcreteDelays, PickValuationRespectsDifferencesAndFixedClocks) {
     EXPECT_TRUE(z.containsRealPoint(none));
 }
 
+// On random zones: a picked valuation lies in the zone, and a valuation moved
+// by the delay to enter lies in it too.
+TEST(ConcreteDelays, RandomZonesPickAndEnter) {
+    std::mt19937 rng(99);
+    int entered = 0;
+    for (int round = 0; round < 2000; ++round) {
+        uint32_t n = 2 + rng() % 4;
+        Matrix m = randomZone(rng, n, 5, 8);
+        zoneref_t z(n);
+        z.assignMatrix(m.data(), n);
+        std::vector<double> out(n);
+        ASSERT_NO_THROW(z.pickValuation(out.data())) << "round " << round;
+        ASSERT_TRUE(z.containsRealPoint(out.data()));
+        std::vector<double> v(n, 0.0);
+        for (uint32_t i = 1; i < n; ++i) v[i] = (rng() % 20) / 2.0;
+        double delay;
+        if (z.delayToEnter(v.data(), n, &delay)) {
+            for (uint32_t i = 1; i < n; ++i) v[i] += delay;
+            ASSERT_TRUE(z.containsRealPoint(v.data())) << "round " << round;
+            ++entered;
+        }
+    }
+    EXPECT_GT(entered, 100);
+}
+
 // Random operations on shared and private handles agree with the raw
 // functions applied to plain matrices, and never change another holder.
 TEST(ZoneHandleProperties, OperationsMatchRawMatricesAndRespectSharing) {
