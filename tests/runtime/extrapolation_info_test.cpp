@@ -125,6 +125,17 @@ TEST(ExtrapolationInfo, AHugeRangeOfDifferencesIsRefused) {
     EXPECT_EQ(fits.getDifferenceConstraintCount(), 2u * 65536u);
 }
 
+TEST(ExtrapolationInfo, BoundsBeyondTheClockConstantsAreRefused) {
+    ExtrapolationInfo info;
+    try {
+        ranged({1}, {}, 0, 2000000000, false)->accept(info);
+        FAIL();
+    } catch (const RuntimeException& e) {
+        EXPECT_STREQ(e.what(), "Clock constraint with bounds from 0 to 2000000000 is out of range");
+    }
+    EXPECT_EQ(info.getUpperBound(1), kAbsent);
+}
+
 TEST(ExtrapolationInfo, SupremumClocksMustNeverBeAbstracted) {
     ExtrapolationInfo guarded;
     simple(1, 0, 11)->accept(guarded);  // x <= 5
