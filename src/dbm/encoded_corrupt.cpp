@@ -6,10 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-// The version number of the banner (a build setting, -DORVELT_VERSION=\"...\").
-#ifndef ORVELT_VERSION
-#define ORVELT_VERSION "0.1.0"
-#endif
+#include "base/version_number.h"
 
 namespace dbm::encoded {
 

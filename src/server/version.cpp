@@ -2,14 +2,13 @@
 // command line (-DORVELT_EDITION=\"...\" and so on); these are the defaults.
 #include "server/version.h"
 
+#include "base/version_number.h"
+
 #ifndef ORVELT_EDITION
 #define ORVELT_EDITION "Academic"
 #endif
 #ifndef ORVELT_PRODUCT
 #define ORVELT_PRODUCT "Orvelt"
-#endif
-#ifndef ORVELT_VERSION
-#define ORVELT_VERSION "0.1.0"
 #endif
 #ifndef ORVELT_REVISION
 #define ORVELT_REVISION "1"
