@@ -30,6 +30,7 @@ public:
         context.builder = nullptr;
         context.pendingStartToken = 0;
         context.arrayTypeDepth = 0;
+        context.pendingException = nullptr;
         resetScannerCondition();
     }
     GrammarContextReset(const GrammarContextReset&) = delete;
@@ -43,8 +44,12 @@ int runGrammar(ParserBuilder& builder, int syntaxMask, const std::string& path)
     context.syntaxMask = syntaxMask;
     context.builder = &builder;
     context.texts.reset();
+    context.pendingException = nullptr;
     startFragmentPositions(builder, path);
-    return vesk_parse() == 0 ? 0 : -1;
+    const int result = vesk_parse();
+    if (context.pendingException)
+        std::rethrow_exception(context.pendingException);
+    return result == 0 ? 0 : -1;
 }
 
 }  // namespace

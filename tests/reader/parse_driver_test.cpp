@@ -112,6 +112,19 @@ TEST(ParseDrivers, OtherBuilderExceptionsLeaveTheParseButNotABrokenReader)
     expectNextParseIsClean();
 }
 
+TEST(ParseDrivers, BuilderFailureWhileReportingASyntaxErrorLeavesTheParse)
+{
+    class FailingReports : public RecordingBuilder {
+    public:
+        void reportError(const std::string&) override { throw std::runtime_error("no report"); }
+    } builder;
+    EXPECT_THROW(parseWith(builder, "int x = ; int y;", VESK::PART_DECLARATIONS),
+                 std::runtime_error);
+    // Nothing after the failed report reached the builder.
+    EXPECT_FALSE(contains(builder.names(), "declVar(y,false)"));
+    expectNextParseIsClean();
+}
+
 TEST(ParseDrivers, RefusalOfAnAbstractBuilderLeavesTheParse)
 {
     class Refusing : public VESK::AbstractBuilder {
