@@ -2,6 +2,7 @@
 #include "parse_helper.h"
 #include "reader/abstract_builder.h"
 #include "reader/not_supported_exception.h"
+#include "reader/scanner_input.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -89,7 +90,7 @@ TEST(ParseDrivers, TypeExceptionIsReportedAtTheActionsRangeAndParsingGoesOn)
     EXPECT_EQ(p.names.back(), "exprBinary(0)");
 }
 
-// The expected calls of a clean parse of "int a[T][2]; b = 1" pieces.
+// The calls of a clean parse of "int b[2];".
 const Calls cleanDeclaration{"typeInt(0)", "typeDuplicate()", "exprNar(2)", "typeArrayOfSize(0)",
                              "declVar(b,false)", "typePop()"};
 
@@ -164,6 +165,23 @@ TEST(ParseDrivers, ExceptionFromTheScannersBuilderCallsLeavesACleanScanner)
     };
     EXPECT_THROW(parseWith(inComment, "/* a\n b */ int c;", VESK::PART_DECLARATIONS),
                  std::runtime_error);
+    expectNextParseIsClean();
+}
+
+TEST(ParseDrivers, ScannerInputFailureIsATypeExceptionAndLeavesACleanReader)
+{
+    std::FILE* file = std::fopen("/dev/null", "w");  // reading it fails
+    ASSERT_NE(file, nullptr);
+    RecordingBuilder builder;
+    VESK::scannerOpenFile(file);
+    try {
+        VESK::runParser(builder, true, VESK::PART_EXPRESSION, "");
+        ADD_FAILURE() << "no exception";
+    } catch (const VESK::TypeException& e) {
+        EXPECT_STREQ(e.what(), "input in flex scanner failed");
+    }
+    VESK::scannerCloseInput();
+    std::fclose(file);
     expectNextParseIsClean();
 }
 
