@@ -118,6 +118,11 @@ struct typechild_t {
 
 std::ostream& operator<<(std::ostream& os, const type_t& type);
 
+// Text of an array dimension given its index type: the size the reader
+// wrote (the index range is built as 0 .. size - 1), or the name of a named
+// index type.
+std::string arraySizeText(const type_t& indexType);
+
 }  // namespace VESK
 
 #include "model/expression.h"

@@ -11,9 +11,9 @@ namespace {
 
 std::string numbered(nodekind_t kind) { return "type(" + std::to_string(kind) + ")"; }
 
-// Size text of an array's index type: the size the reader wrote (the index
-// range is built as 0 .. size - 1), or the name of a named index type.
-std::string sizeText(const type_t& index) {
+}  // namespace
+
+std::string arraySizeText(const type_t& index) {
     type_t t = index;
     while (t.isPrefixKind() && t.childCount() > 0) t = t.child(0);
     if (t.kindCode() == NK_LABEL && t.childCount() > 0) return t.childLabel(0);
@@ -31,8 +31,6 @@ std::string sizeText(const type_t& index) {
     }
     return "(" + upper.render(false) + ") + 1";
 }
-
-}  // namespace
 
 std::string type_t::render() const {
     if (isNull()) return "unknown";
@@ -58,7 +56,7 @@ std::string type_t::declarationText() const {
         return text + "[" + lower.render(false) + "," + upper.render(false) + "]";
     }
     case NK_ARRAY:
-        return child(0).declarationText() + "[" + sizeText(child(1)) + "]";
+        return child(0).declarationText() + "[" + arraySizeText(child(1)) + "]";
     case NK_LABEL:
         return childLabel(0);
     case NK_TYPEDEF:
