@@ -1,3 +1,5 @@
+// Parse drivers: scanner input and grammar context around one run of the parser.
+
 #include "reader/parse_drivers.h"
 
 #include "reader/grammar.hpp"

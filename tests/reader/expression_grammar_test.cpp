@@ -1,3 +1,5 @@
+// Builder calls, precedence and recovery of the expression grammar.
+
 #include "parse_helper.h"
 #include "reader/grammar.hpp"
 #include "reader/parse_context.h"

@@ -1,3 +1,5 @@
+// Parse drivers: positions, refused parts, and a clean reader after failures.
+
 #include "model/model_exceptions.h"
 #include "parse_helper.h"
 #include "reader/abstract_builder.h"
