@@ -333,6 +333,19 @@ TEST_F(ExpressionBuilderTest, ErrorsAndWarningsCarryTheCurrentRange)
     EXPECT_EQ(system.warningList()[0].message, "$Some_warning");
 }
 
+TEST(ExpressionBuilderRange, BeforeAnyMarkEverythingCarriesTheWholeText)
+{
+    TimedAutomataSystem system;
+    ExpressionBuilder builder(system);
+    builder.recordPosition(1, 0, 1, "/nta/declaration");
+    builder.exprNar(1);
+    builder.reportError("$e");
+    EXPECT_EQ(builder.fragmentStack()[0].span(), NO_SPAN);
+    ASSERT_EQ(system.errorList().size(), 1u);
+    EXPECT_EQ(system.errorList()[0].startPosition, 0u);
+    EXPECT_EQ(system.errorList()[0].endPosition, 0x7fffffffu);
+}
+
 TEST_F(ExpressionBuilderTest, FormattedErrorsAreCutTo255Characters)
 {
     const std::string longText(300, 'a');
