@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,16 @@ TEST_F(ExpressionBuilderTest, FormattedErrorsAreCutTo255Characters)
     builder.reportErrorFormatted("%s", longText.c_str());
     ASSERT_EQ(system.errorList().size(), 1u);
     EXPECT_EQ(system.errorList()[0].message, std::string(255, 'a'));
+}
+
+TEST_F(ExpressionBuilderTest, MissingOperandsAreALogicErrorNotARead)
+{
+    EXPECT_THROW(builder.exprBinary(NK_ADD), std::logic_error);
+    EXPECT_THROW(builder.exprCallEnd(0xffffffffu), std::logic_error);
+    EXPECT_THROW(builder.typePop(), std::logic_error);
+    builder.exprNar(1);
+    EXPECT_THROW(builder.exprSimulate(1, 1, 0xffffffffu, true, 0), std::logic_error);
+    EXPECT_EQ(stack().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------
