@@ -57,6 +57,7 @@ public:
         if (offset == 0 && line == 1)
             base = position;
         lineMarks.push_back({position, offset, line, path});
+        fail("recordPosition");
     }
     void markPosition(int32_t s, int32_t e) override
     {
@@ -73,7 +74,11 @@ public:
         warnings.push_back(message + range());
         calls.push_back("warning(" + message + ")" + range());
     }
-    bool isTypeName(const char* name) override { return typeNames.count(name) != 0; }
+    bool isTypeName(const char* name) override
+    {
+        fail("isTypeName");
+        return typeNames.count(name) != 0;
+    }
 
     void typeDuplicate() override { record("typeDuplicate", args()); }
     void typePop() override { record("typePop", args()); }
@@ -270,6 +275,11 @@ private:
     {
         calls.push_back(std::string(name) + "(" + static_cast<const Args&>(args).str() + ")" +
                         range());
+        fail(name);
+    }
+
+    void fail(const char* name)
+    {
         auto it = failOn.find(name);
         if (it != failOn.end())
             it->second();
