@@ -162,6 +162,16 @@ void fed_t::subtractMatrixInPlace(const EncodedBound* q, uint32_t n) {
         h->count = 0;
         return;
     }
+    // q may be the matrix of one of this list's own blocks: hold that block,
+    // so that cutting or dropping its zone can neither write into q nor
+    // recycle it while it is read.
+    zoneref_t holdQ(n);
+    for (FedNode* node = h->list; node != nullptr; node = node->next) {
+        if (node->zone.matrix() == q) {
+            holdQ = node->zone;
+            break;
+        }
+    }
     FedScratch<uint32_t, 64> bits(minGraphWords(n) + 1);
     int64_t constraints = -1;  // q's constraint list, computed on first need
     ZoneList result, pieces;

@@ -66,6 +66,7 @@ double* fed_t::pickValuation(double* out, uint8_t* flags) const {
 }
 
 bool fed_t::containsRealPoint(const double* v, uint32_t n) const {
+    assert(isEmpty() || n == h_->dimension);
     for (const zoneref_t& z : *this) {
         if (dbm::containsRealPoint(v, z.matrix(), n)) return true;
     }
@@ -73,6 +74,7 @@ bool fed_t::containsRealPoint(const double* v, uint32_t n) const {
 }
 
 bool fed_t::delayToEnter(const double* v, uint32_t n, double* delay, double* exact, uint8_t* strict) const {
+    assert(isEmpty() || n == h_->dimension);
     if (n == 1 && !isEmpty()) {
         *delay = 0;
         *exact = 0;
