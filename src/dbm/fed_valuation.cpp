@@ -118,9 +118,9 @@ bool fed_t::delayWindow(const double* v, uint32_t n, double* lo, double* hi, dou
     FedScratch<double, 64> w(n);
     for (bool extended = true; extended;) {
         extended = false;
+        delayValuation(v, n, d, w.data());
         for (const FedNode* node = h_->list; node != nullptr; node = node->next) {
             if (node == lastExtender) continue;
-            delayValuation(v, n, d, w.data());
             const EncodedBound* m = node->zone.matrix();
             if (!dbm::containsRealPoint(w.data(), m, n)) continue;
             const UpperLimit limit = n == 1 ? UpperLimit{false, 0, 0, 0} : upperLimitOf(m, n, v, w.data());
