@@ -3,6 +3,7 @@
 #include "dbm/matrix.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "base/hash.h"
 
@@ -11,14 +12,24 @@ namespace dbm {
 namespace {
 
 // rowI[j] = min(rowI[j], dik + rowK[j]) for every finite rowK[j].
-// Pre: dik finite.
+// Pre: dik finite. Written without branches over 32-bit lanes so that it
+// vectorises: the sum wraps, a wrap above is "no bound", a wrap below or a sum
+// near the bottom saturates at kMinBound, an infinite rowK[j] adds nothing,
+// and a sum above every finite bound leaves rowI[j] alone because entries
+// never exceed infinity.
 inline void relaxRow(EncodedBound* rowI, EncodedBound dik, const EncodedBound* rowK, uint32_t n) {
+    const uint32_t a = uint32_t(dik);
+    const int32_t onWrap = dik < 0 ? kMinBound : kInfinity;
     for (uint32_t j = 0; j < n; ++j) {
-        EncodedBound dkj = rowK[j];
-        if (dkj != kInfinity) {
-            EncodedBound s = addBounds(dik, dkj);
-            if (s < rowI[j]) rowI[j] = s;
-        }
+        uint32_t b = uint32_t(rowK[j]);
+        uint32_t w = a + b;
+        int32_t wrapped = int32_t((a ^ w) & (b ^ w));  // negative on signed overflow
+        int32_t sw = int32_t(w);
+        sw = sw <= kMinBound ? kMinBound + 1 : sw;
+        int32_t s = sw - int32_t((a | b) & 1);
+        s = wrapped < 0 ? onWrap : s;
+        s = int32_t(b) == kInfinity ? kInfinity : s;
+        rowI[j] = s < rowI[j] ? s : rowI[j];
     }
 }
 
@@ -139,6 +150,7 @@ bool restrictMatrixAll(EncodedBound* D, uint32_t n, const DiffConstraint* constr
     uint32_t applied = 0, li = 0, lj = 0;
     for (uint32_t k = 0; k < count; ++k) {
         const DiffConstraint& c = constraints[k];
+        assert(c.bound >= kMinBound);
         EncodedBound& entry = D[size_t(c.i) * n + c.j];
         if (c.bound >= entry) continue;
         entry = c.bound;
@@ -191,28 +203,61 @@ bool matricesIntersect(const EncodedBound* A, const EncodedBound* B, uint32_t n)
     return true;
 }
 
+namespace {
+
+// The scans below compare eight entries at a time with vector compares
+// (GCC vector extensions) and stop at the first block that decides.
+typedef int32_t Lanes __attribute__((vector_size(16)));
+
+inline Lanes loadLanes(const EncodedBound* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline bool anyLane(Lanes m) {
+    uint64_t halves[2];
+    std::memcpy(halves, &m, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// First k in [from, last) with A[k] != B[k], or last.
+size_t firstDifference(const EncodedBound* A, const EncodedBound* B, size_t from, size_t last) {
+    size_t k = from;
+    for (; k + 8 <= last; k += 8) {
+        Lanes ne = (loadLanes(A + k) != loadLanes(B + k)) | (loadLanes(A + k + 4) != loadLanes(B + k + 4));
+        if (anyLane(ne)) break;
+    }
+    while (k < last && A[k] == B[k]) ++k;
+    return k;
+}
+
+// True when some k in [from, last) has A[k] > B[k].
+bool anyGreater(const EncodedBound* A, const EncodedBound* B, size_t from, size_t last) {
+    size_t k = from;
+    for (; k + 8 <= last; k += 8) {
+        Lanes gt = (loadLanes(A + k) > loadLanes(B + k)) | (loadLanes(A + k + 4) > loadLanes(B + k + 4));
+        if (anyLane(gt)) return true;
+    }
+    for (; k < last; ++k)
+        if (A[k] > B[k]) return true;
+    return false;
+}
+
+}  // namespace
+
 Relation compareMatrices(const EncodedBound* A, const EncodedBound* B, uint32_t n) {
     if (n < 2 || A == B) return Equal;
     size_t last = size_t(n) * n - 1;  // exclusive: the last entry is diagonal
-    size_t k = 1;
-    while (k < last && A[k] == B[k]) ++k;
+    size_t k = firstDifference(A, B, 1, last);
     if (k == last) return Equal;
-    if (B[k] < A[k]) {
-        for (++k; k < last; ++k)
-            if (A[k] < B[k]) return Different;
-        return Superset;
-    }
-    for (++k; k < last; ++k)
-        if (A[k] > B[k]) return Different;
-    return Subset;
+    if (B[k] < A[k]) return anyGreater(B, A, k + 1, last) ? Different : Superset;
+    return anyGreater(A, B, k + 1, last) ? Different : Subset;
 }
 
 bool isSubsetMatrix(const EncodedBound* A, const EncodedBound* B, uint32_t n) {
     if (n <= 1 || A == B) return true;
-    size_t last = size_t(n) * n - 1;
-    for (size_t k = 1; k < last; ++k)
-        if (A[k] > B[k]) return false;
-    return true;
+    return !anyGreater(A, B, 1, size_t(n) * n - 1);
 }
 
 void hullIntoMatrix(EncodedBound* D, const EncodedBound* S, uint32_t n) {

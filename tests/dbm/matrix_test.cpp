@@ -51,6 +51,36 @@ TEST(EncodedBound, ConstantsOutsideTheRangeAreRejected) {
     EXPECT_THROW(dbm::checkConstant(INT64_MIN), RuntimeException);
 }
 
+// Chains of bounds at the ends of the constant range: sums saturate instead
+// of wrapping around (a wrapped sum would invent a tight bound or emptiness).
+TEST(Matrix, ClosureNearTheLimitsSaturates) {
+    const uint32_t n = 4;
+    for (uint32_t pivotFirst : {0u, 1u}) {
+        Matrix up = initial(n), down = initial(n);
+        up[1 * n + 2] = le(dbm::kMaxConstant);
+        up[2 * n + 3] = le(dbm::kMaxConstant);
+        down[1 * n + 2] = le(dbm::kMinConstant);
+        down[2 * n + 3] = le(dbm::kMinConstant);
+        if (pivotFirst) {
+            ASSERT_TRUE(dbm::closePivot(up.data(), n, 2));
+            ASSERT_TRUE(dbm::closePivot(down.data(), n, 2));
+        }
+        ASSERT_TRUE(dbm::closeMatrix(up.data(), n));
+        EXPECT_EQ(up[1 * n + 3], INF);
+        ASSERT_TRUE(dbm::closeMatrix(down.data(), n));
+        EXPECT_EQ(down[1 * n + 3], dbm::kMinBound);
+        EXPECT_EQ(down[0 * n + 3], dbm::kMinBound);
+        EXPECT_EQ(down[0 * n + 2], le(dbm::kMinConstant));
+    }
+    Matrix m = initial(n);
+    DiffConstraint cs[] = {{1, 2, le(dbm::kMinConstant)}, {2, 3, le(dbm::kMinConstant)}, {3, 0, le(dbm::kMaxConstant)}};
+    EXPECT_FALSE(dbm::restrictMatrixAll(m.data(), n, cs, 3)) << "x1 <= x3 - 2147483644 < 0";
+    m = initial(n);
+    EXPECT_TRUE(dbm::restrictMatrixAll(m.data(), n, cs + 1, 2));
+    EXPECT_EQ(m[0 * n + 3], le(dbm::kMinConstant));
+    EXPECT_EQ(m[2 * n + 0], le(0));
+}
+
 TEST(Matrix, InitAndShapeTests) {
     for (uint32_t n : {1u, 2u, 5u}) {
         Matrix m = initial(n);
