@@ -66,6 +66,8 @@ struct MergeCase {
     const char* expected;
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
 class AbsorbAndMergeTable : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(AbsorbAndMergeTable, Reduces) {
@@ -157,6 +159,8 @@ struct ZoneWiseCase {
     std::vector<zoneref_t> a, b;
     Relation expected;
 };
+
+void PrintTo(const ZoneWiseCase& c, std::ostream* os) { *os << c.name; }
 
 class CompareZoneWiseTable : public ::testing::TestWithParam<ZoneWiseCase> {};
 

@@ -15,6 +15,8 @@ struct SubtractCase {
     const char* expected;
 };
 
+void PrintTo(const SubtractCase& c, std::ostream* os) { *os << c.name; }
+
 fed_t fedOf(uint32_t n, const std::vector<std::vector<DiffConstraint>>& zones) {
     std::vector<zoneref_t> zs;
     for (const auto& cs : zones) {
