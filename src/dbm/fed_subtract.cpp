@@ -161,12 +161,15 @@ void subtractFromZone(FedNode* N, const EncodedBound* q, const uint32_t* bits, u
 
 // Mutual absorption: zones of L included in a zone of R and zones of R
 // included in a zone of L are erased (of two equal zones, R's goes).
-void absorbBetweenLists(ZoneList& R, ZoneList& L) {
+// Pre: every zone non-empty and of dimension n.
+void absorbBetweenLists(ZoneList& R, ZoneList& L, uint32_t n) {
     for (FedNode** ra = &R.first; *ra != nullptr;) {
         FedNode* a = *ra;
+        const EncodedBound* am = a->zone.matrix();
         bool erased = false;
         for (FedNode** lb = &L.first; *lb != nullptr;) {
-            Relation rel = a->zone.relation((*lb)->zone);
+            const EncodedBound* bm = (*lb)->zone.matrix();
+            const Relation rel = am == bm ? Equal : compareMatrices(am, bm, n);
             if (rel == Superset) {
                 L.eraseAt(lb);
             } else if (rel & Subset) {
@@ -227,7 +230,7 @@ void fed_t::subtractMatrixInPlace(const EncodedBound* q, uint32_t n) {
                 }
             }
             subtractFromZone(node, q, bits.data(), static_cast<uint32_t>(constraints), n, pieces);
-            absorbBetweenLists(result, pieces);
+            absorbBetweenLists(result, pieces, n);
             result = pieces.count < result.count ? concatLists(pieces, result) : concatLists(result, pieces);
             pieces = ZoneList{};
         }
