@@ -21,8 +21,22 @@ bool listsClosed = false;
 MatrixBlock* newBlock(uint32_t n) { return static_cast<MatrixBlock*>(::operator new(matrixBlockBytes(n))); }
 void freeBlock(MatrixBlock* block) { ::operator delete(block); }
 
+// Grows the recycling lists to cover dimension n. Done when a block is
+// allocated, where a failure can be thrown, so that releasing a block (often
+// from a destructor) never needs memory.
+void coverDimension(MatrixFreeLists& record, uint32_t n) {
+    if (n < record.size) return;
+    uint32_t size = n + 8;
+    MatrixBlock** grown = new MatrixBlock*[size]();
+    std::memcpy(grown, record.lists, sizeof(MatrixBlock*) * record.size);
+    delete[] record.lists;
+    record.lists = grown;
+    record.size = size;
+}
+
 MatrixBlock* popBlock(MatrixFreeLists& record, uint32_t n) {
-    if (n < record.size && record.lists[n] != nullptr) {
+    coverDimension(record, n);
+    if (record.lists[n] != nullptr) {
         MatrixBlock* block = record.lists[n];
         record.lists[n] = block->nextBlock();
         return block;
@@ -30,15 +44,13 @@ MatrixBlock* popBlock(MatrixFreeLists& record, uint32_t n) {
     return newBlock(n);
 }
 
+// Pre: the block came from popBlock, so its dimension is covered; a block
+// made elsewhere goes straight back to the allocator.
 void pushBlock(MatrixFreeLists& record, MatrixBlock* block) {
     uint32_t n = block->dimension();
     if (n >= record.size) {
-        uint32_t size = n + 8;
-        MatrixBlock** grown = new MatrixBlock*[size]();
-        std::memcpy(grown, record.lists, sizeof(MatrixBlock*) * record.size);
-        delete[] record.lists;
-        record.lists = grown;
-        record.size = size;
+        freeBlock(block);
+        return;
     }
     block->next = record.lists[n];
     record.lists[n] = block;

@@ -36,25 +36,10 @@ namespace {
 
 uint32_t gNextDimension = 200;
 
-// Recycling the first block of a dimension beyond the recycling lists grows
-// them, which allocates; grow them once beyond every dimension used here, so
-// that a zone released while unwinding never needs memory.
-void growRecyclingLists() {
-    static const bool grown = [] {
-        zoneref_t z(600);
-        z.resetToUnconstrained();
-        return true;
-    }();
-    (void)grown;
-}
-
 // Zones over clocks 1 and 2 of a fresh large dimension.
 class FailureRound {
 public:
-    FailureRound() : n_(gNextDimension++) {
-        growRecyclingLists();
-        EXPECT_LT(n_, 600u);
-    }
+    FailureRound() : n_(gNextDimension++) {}
 
     zoneref_t zone(std::initializer_list<DiffConstraint> cs) const {
         zoneref_t z(n_);
