@@ -43,6 +43,7 @@ bool TypeChecker::annotateExpression(expression_t) { return true; }
 void TypeChecker::verifyProperty(expression_t) {}
 
 bool TypeChecker::knownAtCompileTime(const expression_t& expr) const {
+    if (expr.isNull()) return true;
     std::set<binding_t> reads;
     expr.gatherReads(reads, true);
     for (const binding_t& binding : reads) {
