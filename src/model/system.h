@@ -48,6 +48,15 @@ public:
     std::vector<diagnostic_t>& errorList() { return errors_; }
     std::vector<diagnostic_t>& warningList() { return warnings_; }
     const PositionIndex& positionIndex() const { return positions_; }
+    const std::list<templatedef_t>& templates() const { return templates_; }
+    const std::list<templatedef_t>& dynamicTemplates() const { return dynamicTemplates_; }
+    const std::list<instancedef_t>& processList() const { return processes_; }
+    const declarations_t& globalDeclarations() const { return globals_; }
+    const std::list<chanprioritydef_t>& chanPriorityList() const { return chanPriorities_; }
+    const std::vector<diagnostic_t>& errorList() const { return errors_; }
+    const std::vector<diagnostic_t>& warningList() const { return warnings_; }
+    const expression_t& beforeUpdateExpr() const { return beforeUpdate_; }
+    const expression_t& afterUpdateExpr() const { return afterUpdate_; }
 
     bool anyErrors() const { return !errors_.empty(); }
     bool anyWarnings() const { return !warnings_.empty(); }

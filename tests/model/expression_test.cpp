@@ -213,3 +213,9 @@ TEST_F(ExpressionTest, CallsUseTheFunctionRecord) {
     EXPECT_TRUE(r.count(f));
     EXPECT_TRUE(r.count(x));
 }
+
+// Handles are passed by value everywhere: they must stay one word.
+static_assert(sizeof(expression_t) == sizeof(void*));
+static_assert(sizeof(type_t) == sizeof(void*));
+static_assert(sizeof(binding_t) == sizeof(void*));
+static_assert(sizeof(scope_t) == sizeof(void*));
