@@ -446,6 +446,24 @@ TEST_F(SystemBuilderTest, IoDeclarationNeverPopsPastTheStack) {
     b.procEnd();
 }
 
+// Ends close what their beginnings opened, also scopes left open inside
+// them, and an end without a beginning closes nothing.
+TEST_F(SystemBuilderTest, EndsCloseTheirOwnScopes) {
+    b.procEnd();
+    b.procEdgeEnd("A", "B");
+    EXPECT_EQ(b.frameCount(), 1u);
+    openTemplate("P");
+    b.procEdgeBegin("A", "B", true, "SKIP");
+    b.procEdgeBegin("A", "B", true, "SKIP");  // the first edge was never ended
+    b.procEdgeEnd("A", "B");
+    EXPECT_EQ(b.frameCount(), 3u);
+    b.procEdgeBegin("A", "B", true, "SKIP");
+    b.procEnd();  // nor was this one
+    EXPECT_EQ(b.frameCount(), 1u);
+    globalInt("g");
+    EXPECT_EQ(system.globalDeclarations().variables.back().binding.name(), "g");
+}
+
 // Labels whose expressions the reader did not deliver take empty ones
 // instead of reading past the stack.
 TEST_F(SystemBuilderTest, ShortStacksAreTolerated) {
