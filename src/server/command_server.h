@@ -4,10 +4,9 @@
 // the command table and lets the handler read its own arguments and write its
 // reply. It owns the state every handler shares: the option set, the
 // old-syntax flag, the text of the last model document, the current parsed
-// system and the one model checker. The parsed system and the checker come
-// from the model reader and query checking; until those are wired in, both
-// slots stay empty and every command that needs a model answers
-// "No system received".
+// system (the last model that loaded and type-checked without errors) and
+// the one model checker, which compiles the parsed system. Until the model
+// checker is wired in, making it answers that compilation is not available.
 //
 // Exceptions leaving a handler are answered by the fault policy
 // (fault_policy.h): an error reply, and the loop goes on unless the fault is
@@ -21,6 +20,7 @@
 
 #include "base/host_statistics.h"
 #include "base/object.h"
+#include "server/model_replies.h"
 #include "server/verifier_options.h"
 
 namespace VESK {
@@ -71,6 +71,9 @@ public:
     VerifierOptions& options() { return options_; }
     bool oldSyntax() const { return oldSyntax_; }
     const std::string& lastSystemText() const { return lastSystemText_; }
+    // The document the current parsed system was read from: diagnostics of
+    // that system take their texts from it, not from a later failed document.
+    const std::string& parsedSystemText() const { return parsedSystemText_; }
     bool hasParsedSystem() const { return parsedSystem_ != nullptr; }
     bool hasModelChecker() const { return static_cast<bool>(modelChecker_); }
 
@@ -81,6 +84,11 @@ public:
 
 private:
     void newXMLSystem(int replyVersion);
+    // Records "$The_initial_state_is_undefined" in the parsed system when the
+    // compiled model has no initial state.
+    void checkInitialState();
+    // Names of the compiled model for the success reply of a load.
+    server::CompiledNames compiledNames() const;
     Step answerFault(const std::exception& e);
     void writeError(const char* message);
 
@@ -91,6 +99,7 @@ private:
     std::string lastSystemText_;
     // The model of the last load that passed parsing and type checking.
     std::shared_ptr<VESK::TimedAutomataSystem> parsedSystem_;
+    std::string parsedSystemText_;
     // Counted handle to the current model checker (a ModelChecker once query
     // checking is in place); made on first need, dropped on every change of
     // the model or of an option it copied.
