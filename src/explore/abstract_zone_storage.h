@@ -48,11 +48,15 @@ protected:
                 return handleOf(e + kLeadingWords);
             }
         }
+        // Grow first, so that a failed allocation leaves the table as it was.
+        if (mayGrow_ && (mask_ >> growthShift_) < entryCount_ + 1) {
+            grow();
+            bucket = hash & mask_;
+        }
         uint32_t* block = write();
         block[2 * kLinkWords] = (hash & 0xffff0000u) | 1;
         linkAtHead(block, bucket);
         ++entryCount_;
-        if (mayGrow_ && (mask_ >> growthShift_) < entryCount_) grow();
         return handleOf(block + kLeadingWords);
     }
     // Drops one reference; true when the entry was freed.

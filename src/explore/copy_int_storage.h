@@ -14,7 +14,8 @@
 // hash & mask. The table doubles when the may-grow flag is set and
 // (mask >> growth shift) is below the entry count; entries of bucket i then
 // move to i or i + mask + 1 by the header's hash bit of value mask + 1, so no
-// vector is read again. Growth stops at 2^26 buckets.
+// vector is read again. Growth stops at 2^26 buckets. The table grows before
+// the new entry is allocated, so a failed allocation leaves it consistent.
 #pragma once
 
 #include "explore/discrete_storage.h"
@@ -63,6 +64,11 @@ protected:
             if (e[0] == header && (!countWord || e[1] == count) && match(e + 1 + countWord))
                 return handleOf(e);
         }
+        // Grow first, so that a failed allocation leaves the table as it was.
+        if (mayGrow_ && (mask_ >> growthShift_) < entryCount_ + 1) {
+            grow();
+            bucket = hash & mask_;
+        }
         uint32_t* block = allocator_->allocate(kLinkWords + 1 + countWord + dataWords);
         uint32_t* e = block + kLinkWords;
         e[0] = header;
@@ -71,7 +77,6 @@ protected:
         storeLink(block, buckets_[bucket]);
         buckets_[bucket] = e;
         ++entryCount_;
-        if (mayGrow_ && (mask_ >> growthShift_) < entryCount_) grow();
         return handleOf(e);
     }
 

@@ -60,7 +60,7 @@ public:
     virtual bool equals(const int32_t* values, uint32_t count, Handle h) = 0;
 
     // out[i] for i < length: the next stored element when bit i of the mask
-    // is set, else 0. Returns the stored count.
+    // is set, else 0. Returns the stored count. Pre: the mask covers length.
     virtual uint32_t unpackMasked(int32_t* out, uint32_t length, Handle h, const uint32_t* mask) = 0;
     // Stores the selected values; 0 when no bit is set.
     virtual Handle saveMasked(const int32_t* values, uint32_t length, const uint32_t* mask,
