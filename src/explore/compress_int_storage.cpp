@@ -3,6 +3,7 @@
 #include "base/hash.h"
 #include "runtime/location_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace storage {

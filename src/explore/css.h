@@ -111,9 +111,12 @@ public:
     // unless of dimension 1). Fills the node's header, links it, counts it.
     void insertNode(const HashedState& s, const dbm::zoneref_t& zone, int32_t listId, node_t* node);
 
+    // The cursors keep the address of the list set: it must outlive them.
     MatchCursor findMatch(const HashedState& s, const ListSet& lists) const;
+    MatchCursor findMatch(const HashedState& s, ListSet&& lists) const = delete;
     void nextMatch(MatchCursor& cursor) const;
     ListCursor firstInLists(const ListSet& lists) const;
+    ListCursor firstInLists(ListSet&& lists) const = delete;
     void nextInLists(ListCursor& cursor) const;
 
     // Takes the entry out of the store: counts, chain and handles. A waiting

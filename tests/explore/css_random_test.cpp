@@ -167,7 +167,8 @@ TEST_P(CSSRandomTest, AgreesWithAPlainReferenceStore) {
         TestState s(e.locations, e.variables, {0}, dbm::fed_t(kDim));
         std::vector<Node*> found, expected;
         CSS::HashedState h = css_->hashState(s.refresh());
-        for (CSS::MatchCursor c = css_->findMatch(h, {}); c.entry; css_->nextMatch(c)) found.push_back(c.entry);
+        const CSS::ListSet every;
+        for (CSS::MatchCursor c = css_->findMatch(h, every); c.entry; css_->nextMatch(c)) found.push_back(c.entry);
         for (const RefEntry& o : ref_.entries)
             if (o.list != 0 && o.locations == e.locations && o.variables == e.variables) expected.push_back(o.node);
         std::sort(found.begin(), found.end());
