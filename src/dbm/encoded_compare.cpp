@@ -34,7 +34,9 @@ bool equalsCopy32(const EncodedBound* D, uint32_t n, const uint32_t* entries) {
 
 bool equalsCopy(const EncodedBound* D, uint32_t n, const uint32_t* form) {
     if (!hasHalfBounds(formOf(form[0]))) return equalsCopy32(D, n, form + 1);
-    return forEachCopyEntry(form, [D](uint32_t k, EncodedBound e) { return D[k] == e; });
+    bool differs = false;
+    return forEachCopyRow(
+        form, D, [&differs](EncodedBound d, EncodedBound e) { differs |= d != e; }, [&differs] { return !differs; });
 }
 
 // Pre: bits and count are D's analysis with the implicit lower bounds dropped.
@@ -58,18 +60,22 @@ bool equalsMinimal(const EncodedBound* D, uint32_t n, const uint32_t* bits, uint
 Relation relationToCopy(const EncodedBound* D, const uint32_t* form) {
     bool tighter = false;  // some entry of D below the stored one
     bool looser = false;   // some entry of D above the stored one
-    forEachCopyEntry(form, [&](uint32_t k, EncodedBound e) {
-        tighter |= D[k] < e;
-        looser |= D[k] > e;
-        return !(tighter && looser);
-    });
+    forEachCopyRow(
+        form, D,
+        [&](EncodedBound d, EncodedBound e) {
+            tighter |= d < e;
+            looser |= d > e;
+        },
+        [&] { return !(tighter && looser); });
     if (tighter && looser) return Different;
     if (tighter) return Subset;
     return looser ? Superset : Equal;
 }
 
 bool includedInCopy(const EncodedBound* D, const uint32_t* form) {
-    return forEachCopyEntry(form, [D](uint32_t k, EncodedBound e) { return D[k] <= e; });
+    bool looser = false;
+    return forEachCopyRow(
+        form, D, [&looser](EncodedBound d, EncodedBound e) { looser |= d > e; }, [&looser] { return !looser; });
 }
 
 // Minimal form: walk the stored constraints; D is included when it satisfies

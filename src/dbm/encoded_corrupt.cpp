@@ -6,8 +6,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#ifndef ORVELT_VERSION_NUMBER
-#define ORVELT_VERSION_NUMBER "1.0.0"
+// The version number of the banner (a build setting, -DORVELT_VERSION=\"...\").
+#ifndef ORVELT_VERSION
+#define ORVELT_VERSION "0.1.0"
 #endif
 
 namespace dbm::encoded {
@@ -27,7 +28,7 @@ void writeText(const char* text) {
 }  // namespace
 
 void failCorruptForm(const char* text) {
-    writeText("\033[1;31mORVELT " ORVELT_VERSION_NUMBER);
+    writeText("\033[1;31mORVELT " ORVELT_VERSION);
     writeText(text);
     writeText("\033[0;0m\n");
     ::_exit(2);

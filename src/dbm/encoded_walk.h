@@ -47,23 +47,59 @@ bool forEachStoredConstraint(const uint32_t* form, Visit&& visit) {
     return true;
 }
 
-// Pre: form is a copy form (codes 0 and 1) of dimension n >= 2.
+template <bool Half>
+inline EncodedBound storedEntry(const uint32_t* entries, uint32_t s) {
+    if constexpr (Half)
+        return halfAt(entries, s);
+    else
+        return static_cast<EncodedBound>(entries[s]);
+}
+
+template <bool Half, typename Visit>
+bool forEachCopyEntryOf(uint32_t n, const uint32_t* entries, Visit& visit) {
+    uint32_t s = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t row = i * n;
+        for (uint32_t j = 0; j < i; ++j)
+            if (!visit(row + j, storedEntry<Half>(entries, s++))) return false;
+        for (uint32_t j = i + 1; j < n; ++j)
+            if (!visit(row + j, storedEntry<Half>(entries, s++))) return false;
+    }
+    return true;
+}
+
+// Row-wise walk for the hot comparisons: entry(d, e) runs on every
+// off-diagonal entry d of D's row with its stored e (no early exit inside a
+// row, so the loop stays branch-free); rowDone() after each row returns false
+// to stop. Returns false when stopped.
+template <bool Half, typename Entry, typename RowDone>
+bool forEachCopyRowOf(uint32_t n, const EncodedBound* D, const uint32_t* entries, Entry& entry,
+                      RowDone& rowDone) {
+    uint32_t s = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const EncodedBound* row = D + i * n;
+        for (uint32_t j = 0; j < i; ++j) entry(row[j], storedEntry<Half>(entries, s++));
+        for (uint32_t j = i + 1; j < n; ++j) entry(row[j], storedEntry<Half>(entries, s++));
+        if (!rowDone()) return false;
+    }
+    return true;
+}
+
+// Pre: form is a copy form of the dimension n of D.
+template <typename Entry, typename RowDone>
+bool forEachCopyRow(const uint32_t* form, const EncodedBound* D, Entry&& entry, RowDone&& rowDone) {
+    const uint32_t n = dimensionOf(form[0]);
+    if (hasHalfBounds(formOf(form[0]))) return forEachCopyRowOf<true>(n, D, form + 1, entry, rowDone);
+    return forEachCopyRowOf<false>(n, D, form + 1, entry, rowDone);
+}
+
+// Pre: form is a copy form (codes 0 and 1).
 // visit(k, stored) -> bool, k the entry index i·n + j.
 template <typename Visit>
 bool forEachCopyEntry(const uint32_t* form, Visit&& visit) {
     const uint32_t n = dimensionOf(form[0]);
-    const uint32_t* entries = form + 1;
-    const bool half = hasHalfBounds(formOf(form[0]));
-    uint32_t s = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        for (uint32_t j = 0; j < n; ++j) {
-            if (i == j) continue;
-            EncodedBound e = half ? halfAt(entries, s) : static_cast<EncodedBound>(entries[s]);
-            ++s;
-            if (!visit(i * n + j, e)) return false;
-        }
-    }
-    return true;
+    if (hasHalfBounds(formOf(form[0]))) return forEachCopyEntryOf<true>(n, form + 1, visit);
+    return forEachCopyEntryOf<false>(n, form + 1, visit);
 }
 
 }  // namespace dbm::encoded

@@ -41,13 +41,14 @@ uint32_t* writeOneWord(uint32_t header, void* context, base::AllocateWordsFn all
 }
 
 // Off-diagonal entries of D in row-major order, one a word or two a word.
-void writeCopyEntries(const EncodedBound* D, uint32_t n, bool half, uint32_t* out) {
+template <bool Half>
+void writeCopyEntries(const EncodedBound* D, uint32_t n, uint32_t* out) {
     uint32_t k = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const EncodedBound* row = D + i * n;
         for (uint32_t j = 0; j < n; ++j) {
             if (j == i) continue;
-            if (half)
+            if constexpr (Half)
                 storeHalf(out, k, row[j]);
             else
                 out[k] = static_cast<uint32_t>(row[j]);
@@ -61,7 +62,10 @@ uint32_t* writeCopy(const EncodedBound* D, uint32_t n, bool half, void* context,
     uint32_t* block = takeBlock(copySize(n, half), context, alloc, leading);
     uint32_t* form = block + leading;
     form[0] = n | (half ? kHalfBounds : 0);
-    writeCopyEntries(D, n, half, form + 1);
+    if (half)
+        writeCopyEntries<true>(D, n, form + 1);
+    else
+        writeCopyEntries<false>(D, n, form + 1);
     return block;
 }
 

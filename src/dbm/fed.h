@@ -114,19 +114,31 @@ public:
     bool makeRoomFor(const EncodedBound* m);
 
     // --- subtraction ---------------------------------------------------------
+    // This becomes this minus q / z / other. Pre: q closed, non-empty and of
+    // this dimension (it may be a matrix of one of this list's blocks); z and
+    // other of this dimension. Post: zones that q did not touch come out in
+    // reverse order, the pieces of cut zones absorb against the result
+    // gathered so far; nothing is merged.
     void subtractMatrix(const EncodedBound* q);
     void subtractZone(const zoneref_t& z);
     void subtractAll(const fed_t& other);
 
     // --- intersection, reduction, inclusion ----------------------------------
+    // This becomes the intersection with other (same dimension), reduced by
+    // absorbAndMerge in mode 0.
     void meetWith(const fed_t& other);
     // Removes included zones and merges pairs whose union is convex, comparing
     // each zone from position start on with the zones before it. Mode 0 merges
     // when the hull minus one zone lies in the other; mode 1 also when every
     // remaining piece lies in one further zone of the federation.
     void absorbAndMerge(uint32_t start, int mode);
+    // Exact: every valuation of this lies in other. Pre: same dimension.
     bool isIncludedIn(const fed_t& other) const;
+    // Sufficient zone-by-zone test: Subset bit when every zone of this lies in
+    // one zone of other, Superset bit the other way round; Different when the
+    // dimensions differ.
     Relation compareZoneWise(const fed_t& other) const;
+    // Subset bit: every zone lies in m; Superset bit: some zone includes m.
     Relation relationWithMatrix(const EncodedBound* m) const;
     bool isWithinZone(const zoneref_t& z) const;
     bool someZoneContains(const zoneref_t& z) const;
@@ -134,6 +146,9 @@ public:
     bool overlaps(const fed_t& other) const;
 
     // --- transformations ------------------------------------------------------
+    // Each detaches and changes every zone in place, keeping the list order.
+    // The restrict operations erase the zones they empty and return whether
+    // a zone is left. Pre: clock indices below the dimension.
     void toFuture();
     void toFutureExcept(const uint32_t* stopped);
     void toPast();
@@ -156,6 +171,8 @@ public:
     int32_t loosestLowerBound(uint32_t i) const;
 
     // --- valuations and delays --------------------------------------------------
+    // Valuations are arrays of n doubles, n the dimension. pickValuation
+    // throws std::out_of_range on an empty federation.
     double* pickValuation(double* out, uint8_t* flags) const;
     bool containsRealPoint(const double* v, uint32_t n) const;
     bool delayToEnter(const double* v, uint32_t n, double* delay, double* exact, uint8_t* strict) const;

@@ -22,9 +22,13 @@ inline bool separatedBy(EncodedBound a, EncodedBound b) {
 }
 
 // Entry-wise pre-test of zones A (before) and B (examined), dimension n >= 2.
+// Once neither can include the other and too few rows are left to reach the
+// equal rows a merge attempt needs, the verdict is Keep, which the caller
+// treats as it treats Separated.
 PairVerdict pretest(const EncodedBound* A, const EncodedBound* B, uint32_t n, int mode) {
     bool aIncludesB = true, bIncludesA = true;
     uint32_t equalRows = n <= 2 ? 1 : 0;
+    const uint32_t needed = mode == 0 ? (n >= 2 ? n - 2 : 0) : 1;
     for (uint32_t i = 1; i < n; ++i) {
         bool rowEqual = false;
         for (uint32_t j = 0; j < i; ++j) {
@@ -37,6 +41,7 @@ PairVerdict pretest(const EncodedBound* A, const EncodedBound* B, uint32_t n, in
             if (aij == bij && aji == bji) rowEqual = true;
         }
         if (rowEqual) ++equalRows;
+        if (!aIncludesB && !bIncludesA && equalRows + (n - 1 - i) < needed) return PairVerdict::Keep;
     }
     if (aIncludesB) return PairVerdict::FirstIncludesSecond;
     if (bIncludesA) return PairVerdict::SecondIncludesFirst;

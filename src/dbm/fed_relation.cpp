@@ -23,6 +23,7 @@ bool isZoneIncludedIn(const zoneref_t& z, const fed_t& g) {
 bool fed_t::isIncludedIn(const fed_t& other) const {
     if (isEmpty() || h_ == other.h_) return true;
     if (other.isEmpty()) return false;
+    assert(other.getDimension() == h_->dimension);
     if (size() == 1) return isZoneIncludedIn(firstZone(), other);
     if (relationWithMatrix(other.firstZone().matrix()) & Subset) return true;
     if (other.size() == 1) return false;
@@ -99,6 +100,7 @@ bool fed_t::isWithinMatrix(const EncodedBound* m, uint32_t n) const {
 bool fed_t::overlaps(const fed_t& other) const {
     if (h_ == other.h_) return true;
     const uint32_t n = h_->dimension;
+    assert(isEmpty() || other.isEmpty() || other.getDimension() == n);
     for (const zoneref_t& a : *this) {
         for (const zoneref_t& b : other) {
             if (matricesIntersect(a.matrix(), b.matrix(), n)) return true;

@@ -57,60 +57,90 @@ void cutPiece(const EncodedBound* r, const EncodedBound* q, uint32_t n, uint32_t
     out.pushFront(node);
 }
 
-// r minus q for the zone r held by node N, as pieces put at the front of out
-// as they are made. N is reused for the last piece or given back. On an
-// exception (no memory) out holds the pieces made so far and N with a valid
-// zone. Pre: n >= 2; q closed, meets r; bits/c is q's constraint list, c >= 1.
-void subtractFromZone(FedNode* N, const EncodedBound* q, const uint32_t* bits, uint32_t c, uint32_t n,
-                      ZoneList& out) {
-    FedScratch<Candidate, 128> cands(c);
-    uint32_t count = 0;
-    const EncodedBound* r = N->zone.matrix();
-    for (uint32_t w = 0, seen = 0; seen < c; ++w) {
-        for (uint32_t word = bits[w]; word != 0 && seen < c; word &= word - 1) {
-            uint32_t k = w * 32 + __builtin_ctz(word);
-            ++seen;
-            if (q[k] < r[k]) cands[count++] = Candidate{k / n, k % n};
+// The candidates of one zone r: the constraints of q's list that cut r
+// (q(i, j) tighter than r(i, j)), in bit order.
+class Candidates {
+public:
+    Candidates(const EncodedBound* q, const EncodedBound* r, const uint32_t* bits, uint32_t c, uint32_t n)
+        : items_(c) {
+        for (uint32_t w = 0, seen = 0; seen < c; ++w) {
+            for (uint32_t word = bits[w]; word != 0 && seen < c; word &= word - 1) {
+                const uint32_t k = w * 32 + uint32_t(__builtin_ctz(word));
+                ++seen;
+                if (q[k] < r[k]) items_[count_++] = Candidate{k / n, k % n};
+            }
         }
     }
-    if (count == 0) {  // r lies inside every constraint of q
+    uint32_t count() const { return count_; }
+    const Candidate& operator[](uint32_t k) { return items_[k]; }
+    // The last candidate moves into index k.
+    void remove(uint32_t k) { items_[k] = items_[--count_]; }
+
+private:
+    FedScratch<Candidate, 128> items_;
+    uint32_t count_ = 0;
+};
+
+enum class PassResult { Outside, Inside, Cut };
+
+// One pass over the candidates for r as cut so far: Outside when r has no
+// valuation in q, Inside when every candidate is satisfied (spent ones are
+// removed), else Cut with the chosen candidate in `chosen`: the first one
+// along which r is unbounded, otherwise the best score (first among equals).
+PassResult choose(Candidates& cands, const EncodedBound* q, const EncodedBound* r, uint32_t n, uint32_t& chosen) {
+    int64_t best = 0x7fffffff;
+    bool unbounded = false;
+    for (uint32_t k = 0; k < cands.count();) {
+        const uint32_t i = cands[k].i, j = cands[k].j;
+        const EncodedBound qij = q[i * n + j], rij = r[i * n + j];
+        if (contradicts(qij, r[j * n + i])) return PassResult::Outside;
+        if (rij <= qij) {  // spent: r satisfies it already
+            cands.remove(k);
+            continue;
+        }
+        if (!unbounded) {
+            if (rij == kInfinity) {
+                chosen = k;
+                unbounded = true;
+            } else if (const int64_t score = cutScore(q, r, n, i, j); score < best) {
+                best = score;
+                chosen = k;
+            }
+        }
+        ++k;
+    }
+    return cands.count() == 0 ? PassResult::Inside : PassResult::Cut;
+}
+
+// r minus q for the zone r held by node N, as pieces put at the front of out
+// as they are made: each pass cuts off r outside one constraint of q and
+// keeps r inside it; the last cut keeps r outside, in N. N is given back
+// when r turns out to lie in q. On an exception (no memory) out holds the
+// pieces made so far and N with a valid zone.
+// Pre: n >= 2; q closed and meets r; bits/c is q's constraint list, c >= 1.
+void subtractFromZone(FedNode* N, const EncodedBound* q, const uint32_t* bits, uint32_t c, uint32_t n,
+                      ZoneList& out) {
+    const EncodedBound* r = N->zone.matrix();
+    Candidates cands(q, r, bits, c, n);
+    if (cands.count() == 0) {  // r lies inside every constraint of q
         freeFedNode(N);
         return;
     }
     try {
         for (;;) {
-            int64_t best = 0x7fffffff;
             uint32_t chosen = 0;
-            bool unbounded = false;
-            for (uint32_t k = 0; k < count;) {
-                const uint32_t i = cands[k].i, j = cands[k].j;
-                const EncodedBound qij = q[i * n + j];
-                if (contradicts(qij, r[j * n + i])) {  // r, as cut so far, lies outside q
-                    out.pushFront(N);
-                    return;
-                }
-                if (r[i * n + j] <= qij) {  // already satisfied: spent
-                    cands[k] = cands[--count];
-                    if (count == 0) {
-                        freeFedNode(N);
-                        return;
-                    }
-                    continue;
-                }
-                if (!unbounded) {
-                    if (r[i * n + j] == kInfinity) {
-                        chosen = k;
-                        unbounded = true;
-                    } else if (int64_t s = cutScore(q, r, n, i, j); s < best) {
-                        best = s;
-                        chosen = k;
-                    }
-                }
-                ++k;
+            const PassResult result = choose(cands, q, r, n, chosen);
+            if (result == PassResult::Outside) {
+                out.pushFront(N);
+                return;
+            }
+            if (result == PassResult::Inside) {
+                freeFedNode(N);
+                return;
             }
             const uint32_t i = cands[chosen].i, j = cands[chosen].j;
-            cands[chosen] = cands[--count];
-            if (count == 0) {  // the last cut: keep r outside the constraint
+            cands.remove(chosen);
+            if (cands.count() == 0) {  // the last cut: keep r outside the constraint
                 EncodedBound* rw = N->zone.mutableMatrix();
                 rw[j * n + i] = complementBound(q[i * n + j]);
                 closeAfterPair(rw, n, j, i);
@@ -131,12 +161,15 @@ void subtractFromZone(FedNode* N, const EncodedBound* q, const uint32_t* bits, u
 
 // Mutual absorption: zones of L included in a zone of R and zones of R
 // included in a zone of L are erased (of two equal zones, R's goes).
-void absorbBetweenLists(ZoneList& R, ZoneList& L) {
+// Pre: every zone non-empty and of dimension n.
+void absorbBetweenLists(ZoneList& R, ZoneList& L, uint32_t n) {
     for (FedNode** ra = &R.first; *ra != nullptr;) {
         FedNode* a = *ra;
+        const EncodedBound* am = a->zone.matrix();
         bool erased = false;
         for (FedNode** lb = &L.first; *lb != nullptr;) {
-            Relation rel = a->zone.relation((*lb)->zone);
+            const EncodedBound* bm = (*lb)->zone.matrix();
+            const Relation rel = am == bm ? Equal : compareMatrices(am, bm, n);
             if (rel == Superset) {
                 L.eraseAt(lb);
             } else if (rel & Subset) {
@@ -161,6 +194,16 @@ void fed_t::subtractMatrixInPlace(const EncodedBound* q, uint32_t n) {
         h->list = nullptr;
         h->count = 0;
         return;
+    }
+    // q may be the matrix of one of this list's own blocks: hold that block,
+    // so that cutting or dropping its zone can neither write into q nor
+    // recycle it while it is read.
+    zoneref_t holdQ(n);
+    for (FedNode* node = h->list; node != nullptr; node = node->next) {
+        if (node->zone.matrix() == q) {
+            holdQ = node->zone;
+            break;
+        }
     }
     FedScratch<uint32_t, 64> bits(minGraphWords(n) + 1);
     int64_t constraints = -1;  // q's constraint list, computed on first need
@@ -187,7 +230,7 @@ void fed_t::subtractMatrixInPlace(const EncodedBound* q, uint32_t n) {
                 }
             }
             subtractFromZone(node, q, bits.data(), static_cast<uint32_t>(constraints), n, pieces);
-            absorbBetweenLists(result, pieces);
+            absorbBetweenLists(result, pieces, n);
             result = pieces.count < result.count ? concatLists(pieces, result) : concatLists(result, pieces);
             pieces = ZoneList{};
         }

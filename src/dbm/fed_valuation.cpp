@@ -66,6 +66,7 @@ double* fed_t::pickValuation(double* out, uint8_t* flags) const {
 }
 
 bool fed_t::containsRealPoint(const double* v, uint32_t n) const {
+    assert(isEmpty() || n == h_->dimension);
     for (const zoneref_t& z : *this) {
         if (dbm::containsRealPoint(v, z.matrix(), n)) return true;
     }
@@ -73,6 +74,7 @@ bool fed_t::containsRealPoint(const double* v, uint32_t n) const {
 }
 
 bool fed_t::delayToEnter(const double* v, uint32_t n, double* delay, double* exact, uint8_t* strict) const {
+    assert(isEmpty() || n == h_->dimension);
     if (n == 1 && !isEmpty()) {
         *delay = 0;
         *exact = 0;
@@ -116,9 +118,9 @@ bool fed_t::delayWindow(const double* v, uint32_t n, double* lo, double* hi, dou
     FedScratch<double, 64> w(n);
     for (bool extended = true; extended;) {
         extended = false;
+        delayValuation(v, n, d, w.data());
         for (const FedNode* node = h_->list; node != nullptr; node = node->next) {
             if (node == lastExtender) continue;
-            delayValuation(v, n, d, w.data());
             const EncodedBound* m = node->zone.matrix();
             if (!dbm::containsRealPoint(w.data(), m, n)) continue;
             const UpperLimit limit = n == 1 ? UpperLimit{false, 0, 0, 0} : upperLimitOf(m, n, v, w.data());

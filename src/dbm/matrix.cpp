@@ -3,6 +3,7 @@
 #include "dbm/matrix.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "base/hash.h"
 
@@ -149,6 +150,7 @@ bool restrictMatrixAll(EncodedBound* D, uint32_t n, const DiffConstraint* constr
     uint32_t applied = 0, li = 0, lj = 0;
     for (uint32_t k = 0; k < count; ++k) {
         const DiffConstraint& c = constraints[k];
+        assert(c.bound >= kMinBound);
         EncodedBound& entry = D[size_t(c.i) * n + c.j];
         if (c.bound >= entry) continue;
         entry = c.bound;
@@ -201,28 +203,61 @@ bool matricesIntersect(const EncodedBound* A, const EncodedBound* B, uint32_t n)
     return true;
 }
 
+namespace {
+
+// The scans below compare eight entries at a time with vector compares
+// (GCC vector extensions) and stop at the first block that decides.
+typedef int32_t Lanes __attribute__((vector_size(16)));
+
+inline Lanes loadLanes(const EncodedBound* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline bool anyLane(Lanes m) {
+    uint64_t halves[2];
+    std::memcpy(halves, &m, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// First k in [from, last) with A[k] != B[k], or last.
+size_t firstDifference(const EncodedBound* A, const EncodedBound* B, size_t from, size_t last) {
+    size_t k = from;
+    for (; k + 8 <= last; k += 8) {
+        Lanes ne = (loadLanes(A + k) != loadLanes(B + k)) | (loadLanes(A + k + 4) != loadLanes(B + k + 4));
+        if (anyLane(ne)) break;
+    }
+    while (k < last && A[k] == B[k]) ++k;
+    return k;
+}
+
+// True when some k in [from, last) has A[k] > B[k].
+bool anyGreater(const EncodedBound* A, const EncodedBound* B, size_t from, size_t last) {
+    size_t k = from;
+    for (; k + 8 <= last; k += 8) {
+        Lanes gt = (loadLanes(A + k) > loadLanes(B + k)) | (loadLanes(A + k + 4) > loadLanes(B + k + 4));
+        if (anyLane(gt)) return true;
+    }
+    for (; k < last; ++k)
+        if (A[k] > B[k]) return true;
+    return false;
+}
+
+}  // namespace
+
 Relation compareMatrices(const EncodedBound* A, const EncodedBound* B, uint32_t n) {
     if (n < 2 || A == B) return Equal;
     size_t last = size_t(n) * n - 1;  // exclusive: the last entry is diagonal
-    size_t k = 1;
-    while (k < last && A[k] == B[k]) ++k;
+    size_t k = firstDifference(A, B, 1, last);
     if (k == last) return Equal;
-    if (B[k] < A[k]) {
-        for (++k; k < last; ++k)
-            if (A[k] < B[k]) return Different;
-        return Superset;
-    }
-    for (++k; k < last; ++k)
-        if (A[k] > B[k]) return Different;
-    return Subset;
+    if (B[k] < A[k]) return anyGreater(B, A, k + 1, last) ? Different : Superset;
+    return anyGreater(A, B, k + 1, last) ? Different : Subset;
 }
 
 bool isSubsetMatrix(const EncodedBound* A, const EncodedBound* B, uint32_t n) {
     if (n <= 1 || A == B) return true;
-    size_t last = size_t(n) * n - 1;
-    for (size_t k = 1; k < last; ++k)
-        if (A[k] > B[k]) return false;
-    return true;
+    return !anyGreater(A, B, 1, size_t(n) * n - 1);
 }
 
 void hullIntoMatrix(EncodedBound* D, const EncodedBound* S, uint32_t n) {

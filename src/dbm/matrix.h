@@ -43,7 +43,7 @@ bool closePivot(EncodedBound* D, uint32_t n, uint32_t k);
 void closeActive(EncodedBound* D, uint32_t n, const int32_t* lower, const int32_t* upper);
 
 // Tightens closed D by every constraint and re-closes locally; false when
-// empty (D[0] = -1 when a pair test fails).
+// empty (D[0] = -1 when a pair test fails). Pre: every bound >= kMinBound.
 bool restrictMatrixAll(EncodedBound* D, uint32_t n, const DiffConstraint* constraints, uint32_t count);
 // D becomes the closed intersection of closed D and S; false when empty.
 bool intersectMatrices(EncodedBound* D, const EncodedBound* S, uint32_t n);

@@ -3,6 +3,7 @@
 #include "dbm/zoneref.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "base/hash.h"
@@ -56,6 +57,12 @@ void zoneref_t::recycleAndEmpty() {
     MatrixBlock* b = block();
     word_ = 2 * uintptr_t(b->dimension()) + 1;
     recycleMatrixBlock(b);
+}
+
+uint32_t zoneref_t::hashValue(uint32_t seed) const {
+    if (isEmpty()) return uint32_t(word_);
+    uint32_t n = getDimension();
+    return base::hashBytes(matrix(), uint32_t(size_t(n) * n * sizeof(EncodedBound)), seed);
 }
 
 void zoneref_t::deduplicate() {
@@ -160,6 +167,7 @@ bool zoneref_t::containsRealPoint(const double* v) const {
 }
 
 bool zoneref_t::restrictBound(uint32_t i, uint32_t j, EncodedBound b) {
+    assert(b >= kMinBound);
     uint32_t n = getDimension();
     const EncodedBound* D = matrix();
     if (b >= D[size_t(i) * n + j]) return true;
@@ -207,6 +215,7 @@ bool zoneref_t::restrictAll(const DiffConstraint* constraints, uint32_t count) {
     const DiffConstraint* last = nullptr;
     for (uint32_t k = 0; k < count; ++k) {
         const DiffConstraint& c = constraints[k];
+        assert(c.bound >= kMinBound);
         if (c.bound >= D[size_t(c.i) * n + c.j]) continue;
         if (contradicts(c.bound, D[size_t(c.j) * n + c.i])) {
             becomeEmpty();

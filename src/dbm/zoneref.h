@@ -61,6 +61,9 @@ public:
     }
 
     uintptr_t word() const { return word_; }
+    // Hash of the zone: the word itself for an empty zone, else hashBytes of
+    // the n*n entries with the given seed.
+    uint32_t hashValue(uint32_t seed = 0) const;
     bool isEmpty() const { return (word_ & 1) != 0; }
     uint32_t getDimension() const { return isEmpty() ? uint32_t(word_ >> 1) : block()->dimension(); }
     // Pre: non-empty.
@@ -89,6 +92,7 @@ public:
     bool containsRealPoint(const double* v) const;
 
     // --- constraints, intersection and hull (non-empty; result: non-empty)
+    // Pre: b >= kMinBound (bounds made with makeBound always are).
     bool restrictBound(uint32_t i, uint32_t j, EncodedBound b);
     // x_k == v. Throws RuntimeException when v is outside the constant range.
     bool restrictClockValue(uint32_t k, int32_t v);

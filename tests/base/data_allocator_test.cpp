@@ -2,8 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <new>
 #include <vector>
+
+// This test binary routes the global allocator through malloc so that the
+// allocator's failure paths can be exercised: while refuseLargeBlocks is set,
+// every request of 1 MiB or more (pools, grown free-list tables) fails.
+namespace {
+bool refuseLargeBlocks = false;
+}
+
+void* operator new(std::size_t size) {
+    if (refuseLargeBlocks && size >= (std::size_t{1} << 20)) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -107,6 +126,32 @@ TEST_F(DataAllocatorTest, RequestBeyondAPoolIsRefusedAndChangesNothing) {
     EXPECT_THROW(alloc.allocate(0xffffffffu), std::bad_alloc);
     EXPECT_EQ(alloc.poolCount(), 1u);
     EXPECT_EQ(alloc.allocate(8), a + 8);
+}
+
+class DataAllocatorFailure : public DataAllocatorTest {
+protected:
+    void TearDown() override { refuseLargeBlocks = false; }
+};
+
+TEST_F(DataAllocatorFailure, FailedPoolLeavesTheOldRestListedAndTheAllocatorUsable) {
+    uint32_t* first = alloc.allocate(DataAllocator::kPoolWords - 10);
+    refuseLargeBlocks = true;
+    EXPECT_THROW(alloc.allocate(20), std::bad_alloc);
+    EXPECT_EQ(alloc.poolCount(), 1u);
+    EXPECT_EQ(alloc.allocate(10), first + DataAllocator::kPoolWords - 10);  // the rest, from its list
+    EXPECT_THROW(alloc.allocate(3), std::bad_alloc);  // nothing left to carve
+    refuseLargeBlocks = false;
+    uint32_t* fresh = alloc.allocate(20);
+    EXPECT_EQ(alloc.poolCount(), 2u);
+    EXPECT_EQ(alloc.allocate(3), fresh + 20);
+}
+
+TEST_F(DataAllocatorFailure, FailedTableGrowthLeavesTheRestInThePool) {
+    uint32_t* first = alloc.allocate(1000);
+    refuseLargeBlocks = true;  // listing the huge rest needs a huge table
+    EXPECT_THROW(alloc.allocate(DataAllocator::kPoolWords), std::bad_alloc);
+    EXPECT_EQ(alloc.freeListTableSize(), 145u);
+    EXPECT_EQ(alloc.allocate(8), first + 1000);  // still carved from the first pool
 }
 
 TEST(DataAllocatorCallbacks, ForwardToTheAllocator) {

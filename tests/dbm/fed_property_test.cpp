@@ -135,6 +135,20 @@ public:
         return zs.empty() ? fed_t(n_) : fedOfList(n_, zs);
     }
 
+    // The zones of f, each cut in two along a random constraint.
+    fed_t splitEach(const fed_t& f) {
+        std::vector<zoneref_t> halves;
+        for (const zoneref_t& z : f) {
+            zoneref_t in = z, out = z;
+            const DiffConstraint c = randomConstraint();
+            const bool inOk = in.restrictBound(c.i, c.j, c.bound);
+            const bool outOk = out.restrictBound(c.j, c.i, dbm::complementBound(c.bound));
+            if (inOk) halves.push_back(in);
+            if (outOk) halves.push_back(out);
+        }
+        return halves.empty() ? fed_t(n_) : fedOfList(n_, halves);
+    }
+
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
 
 private:
@@ -145,6 +159,11 @@ private:
     }
 
     bool tighten(zoneref_t& z) {
+        const DiffConstraint c = randomConstraint();
+        return z.restrictBound(c.i, c.j, c.bound);
+    }
+
+    DiffConstraint randomConstraint() {
         uint32_t i, j;
         if (n_ == 2) {
             i = pick(0, 1);
@@ -157,8 +176,7 @@ private:
         }
         int c = pick(0, kMaxConstant);
         if (i == 0 || (j != 0 && pick(0, 1))) c = -c;  // lower bounds and negative differences
-        const EncodedBound b = pick(0, 1) ? dbm::boundLt(c) : dbm::boundLe(c);
-        return z.restrictBound(i, j, b);
+        return DiffConstraint{i, j, pick(0, 1) ? dbm::boundLt(c) : dbm::boundLe(c)};
     }
 
     uint32_t n_;
@@ -220,8 +238,11 @@ TEST_P(FedAgainstPointSets, InclusionAndRelations) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         fed_t f = gen.fed(3), g = gen.fed(4);
-        // Make inclusion likely now and then: g covers f plus more.
-        if (gen.pick(0, 2) == 0) g.addAll(f);
+        // Make inclusion likely now and then: g covers f plus more, or f cut
+        // in halves so that no single zone of g holds a zone of f.
+        const int shape = gen.pick(0, 3);
+        if (shape == 0) g.addAll(f);
+        if (shape == 1) g = gen.splitEach(f);
         if (gen.pick(0, 3) == 0 && !g.isEmpty()) g.subtractZone(gen.zone());
         const PointSet pf = ref.of(f), pg = ref.of(g);
 

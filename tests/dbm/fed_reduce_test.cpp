@@ -66,6 +66,8 @@ struct MergeCase {
     const char* expected;
 };
 
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
 class AbsorbAndMergeTable : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(AbsorbAndMergeTable, Reduces) {
@@ -84,6 +86,16 @@ std::vector<zoneref_t> hullCoveredByThird() {
     return {x, a, b};
 }
 
+// The same with X cut in two along y = 1: the piece of the hull outside A
+// and B lies in X1 and X2 together but in neither alone.
+std::vector<zoneref_t> hullCoveredByTwo() {
+    std::vector<zoneref_t> zs = hullCoveredByThird();
+    zoneref_t x1 = zs[0], x2 = zs[0];
+    x1.restrictBound(2, 0, dbm::boundLe(1));
+    x2.restrictBound(0, 2, dbm::boundLe(-1));
+    return {x1, x2, zs[1], zs[2]};
+}
+
 const MergeCase kMergeCases[] = {
     {"TouchingClosedMerge", {interval(0, 2), interval(2, -1)}, 0, 0, "true"},
     {"OppositeStrictnessMerge", {interval(0, 0), zoneOf(2, {loGt(1, 0)})}, 0, 0, "true"},
@@ -99,6 +111,8 @@ const MergeCase kMergeCases[] = {
     {"Mode0NeedsHullMinusBInA", hullCoveredByThird(), 2, 0,
      "(1<x && x-y<1 && y<=2) || (x<=1 && y<=2) || (x<=3 && y-x<=-1)"},
     {"Mode1AcceptsPiecesInAThirdZone", hullCoveredByThird(), 2, 1, "(x<=3 && y<=2)"},
+    {"Mode1NeedsOneZonePerPiece", hullCoveredByTwo(), 3, 1,
+     "(1<x && x-y<1 && y<=1) || (1<x && 1<=y && x-y<1 && y<=2) || (x<=1 && y<=2) || (x<=3 && y-x<=-1)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AbsorbAndMergeTable, ::testing::ValuesIn(kMergeCases),
@@ -145,6 +159,8 @@ struct ZoneWiseCase {
     std::vector<zoneref_t> a, b;
     Relation expected;
 };
+
+void PrintTo(const ZoneWiseCase& c, std::ostream* os) { *os << c.name; }
 
 class CompareZoneWiseTable : public ::testing::TestWithParam<ZoneWiseCase> {};
 

@@ -142,6 +142,24 @@ TEST(FedHandle, WriteWalkErasesInPlace) {
     EXPECT_EQ(keep.size(), 3u);
 }
 
+TEST(FedHandle, FreedHeadersAndNodesGoBackToTheirPools) {
+    zoneref_t z = interval(1, 2);
+    const dbm::FedHeader* header;
+    const dbm::FedNode* node;
+    {
+        fed_t f(z);
+        header = f.header();
+        node = header->list;
+        EXPECT_EQ(z.block()->refCount, 2);
+    }
+    // The node no longer holds the zone, and both are the next ones handed out.
+    EXPECT_EQ(z.block()->refCount, 1);
+    EXPECT_EQ(node->zone.word(), 3u);
+    fed_t g(z);
+    EXPECT_EQ(g.header(), header);
+    EXPECT_EQ(g.header()->list, node);
+}
+
 TEST(FedUnion, AddZoneEqualToPresentOneReplacesIt) {
     zoneref_t a = interval(0, 1), b = interval(3, 4);
     fed_t f = fedOfList(2, {a, b});

@@ -15,6 +15,8 @@ struct SubtractCase {
     const char* expected;
 };
 
+void PrintTo(const SubtractCase& c, std::ostream* os) { *os << c.name; }
+
 fed_t fedOf(uint32_t n, const std::vector<std::vector<DiffConstraint>>& zones) {
     std::vector<zoneref_t> zs;
     for (const auto& cs : zones) {
@@ -111,6 +113,17 @@ TEST(FedSubtract, SubtractMatrixLeavesSharedHolderAlone) {
     f.subtractMatrix(q.matrix());
     EXPECT_EQ(text(f), "(3<x && x<=10)");
     EXPECT_EQ(text(keep), "(x<=10)");
+}
+
+TEST(FedSubtract, SubtractMatrixOfItsOwnPrivateBlock) {
+    // The first zone's block is held by the federation alone: subtracting its
+    // own matrix must neither recycle nor change it while it is read.
+    // Cutting the second zone takes a fresh block for a piece, which must
+    // not be the first zone's recycled one.
+    fed_t f = fedOf(2, {{loGe(1, 3), upLe(1, 5)}, {upLe(1, 9)}});
+    ASSERT_EQ(f.firstZone().block()->refCount, 1);
+    f.subtractMatrix(f.firstZone().matrix());
+    EXPECT_EQ(text(f), "(x<3) || (5<x && x<=9)");
 }
 
 TEST(FedSubtract, SubtractingAZoneOfTheListItself) {

@@ -81,6 +81,8 @@ struct WindowCase {
     double tolerance;  // for lo and hi, which are nudged past strict bounds
 };
 
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
 class DelayWindowTable : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(DelayWindowTable, Window) {

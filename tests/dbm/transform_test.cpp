@@ -193,6 +193,41 @@ TEST_F(TransformProperties, ResultsAreClosed) {
     }
 }
 
+TEST_F(TransformProperties, StoppedVariantsWithoutStoppedClocksMatchPlainOnes) {
+    const uint32_t none[1] = {0};
+    for (int round = 0; round < 2000; ++round) {
+        uint32_t n = 2 + rng() % 5;
+        Matrix m = randomZone(rng, n, 5, 10);
+        Matrix a = m, b = m;
+        dbm::toPastMatrix(a.data(), n, 1);
+        dbm::toPastMatrixExcept(b.data(), n, none);
+        ASSERT_EQ(a, b) << "round " << round;
+        a = m;
+        b = m;
+        dbm::toFutureMatrix(a.data(), n);
+        dbm::toFutureMatrixExcept(b.data(), n, none);
+        ASSERT_EQ(a, b);
+    }
+}
+
+// A stopped clock keeps its value while the others advance: every point of
+// the delayed zone is reached from a point of the zone.
+TEST_F(TransformProperties, DelayWithStoppedClocksKeepsTheirValues) {
+    for (int round = 0; round < 500; ++round) {
+        uint32_t n = 3 + rng() % 3;
+        Matrix m = randomZone(rng, n, 4, 6);
+        uint32_t stopped = 1u << (1 + rng() % (n - 1));
+        Matrix f = m;
+        dbm::toFutureMatrixExcept(f.data(), n, &stopped);
+        ASSERT_TRUE(dbm::isSubsetMatrix(m.data(), f.data(), n));
+        for (uint32_t k = 1; k < n; ++k) {
+            if (!(stopped >> k & 1)) continue;
+            ASSERT_EQ(f[k * n], m[k * n]) << "upper bound of a stopped clock";
+            ASSERT_EQ(f[k], m[k]) << "lower bound of a stopped clock";
+        }
+    }
+}
+
 TEST_F(TransformProperties, ExtrapolationsWidenAndStayClosed) {
     for (int round = 0; round < 2000; ++round) {
         uint32_t n = 2 + rng() % 5;

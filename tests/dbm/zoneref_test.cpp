@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/exceptions.h"
+#include "base/hash.h"
 #include "dbm/chunk_pool.h"
 #include "dbm/matrix.h"
 #include "dbm/transform.h"
@@ -39,6 +40,15 @@ TEST(ZoneHandle, EmptyZoneWords) {
     EXPECT_EQ(zoneref_t(7).word(), 15u);
     EXPECT_TRUE(zoneref_t(7).isEmpty());
     EXPECT_EQ(zoneref_t(7).getDimension(), 7u);
+}
+
+TEST(ZoneHandle, HashValue) {
+    EXPECT_EQ(zoneref_t(7).hashValue(), 15u);
+    zoneref_t a = zoneOf(3, {{X, 0, le(4)}}), b = zoneOf(3, {{X, 0, le(4)}}), c = zoneOf(3, {});
+    EXPECT_EQ(a.hashValue(), b.hashValue());
+    EXPECT_NE(a.hashValue(), c.hashValue());
+    EXPECT_EQ(a.hashValue(), base::hashBytes(a.matrix(), 36, 0));
+    EXPECT_EQ(a.hashValue(5), base::hashBytes(a.matrix(), 36, 5));
 }
 
 TEST(ZoneHandle, CopySharesAndReleaseCounts) {
@@ -533,6 +543,31 @@ TEST(ConcreteDelays, PickValuationRespectsDifferencesAndFixedClocks) {
     double none[3];
     z.pickValuation(none);
     EXPECT_TRUE(z.containsRealPoint(none));
+}
+
+// On random zones: a picked valuation lies in the zone, and a valuation moved
+// by the delay to enter lies in it too.
+TEST(ConcreteDelays, RandomZonesPickAndEnter) {
+    std::mt19937 rng(99);
+    int entered = 0;
+    for (int round = 0; round < 2000; ++round) {
+        uint32_t n = 2 + rng() % 4;
+        Matrix m = randomZone(rng, n, 5, 8);
+        zoneref_t z(n);
+        z.assignMatrix(m.data(), n);
+        std::vector<double> out(n);
+        ASSERT_NO_THROW(z.pickValuation(out.data())) << "round " << round;
+        ASSERT_TRUE(z.containsRealPoint(out.data()));
+        std::vector<double> v(n, 0.0);
+        for (uint32_t i = 1; i < n; ++i) v[i] = (rng() % 20) / 2.0;
+        double delay;
+        if (z.delayToEnter(v.data(), n, &delay)) {
+            for (uint32_t i = 1; i < n; ++i) v[i] += delay;
+            ASSERT_TRUE(z.containsRealPoint(v.data())) << "round " << round;
+            ++entered;
+        }
+    }
+    EXPECT_GT(entered, 100);
 }
 
 // Random operations on shared and private handles agree with the raw
