@@ -1,0 +1,134 @@
+// Equality and relation of a live closed matrix with a stored zone. Copy
+// forms are compared entry by entry; minimal forms constraint by constraint
+// against the matrix, relying on the minimal graph being deterministic (equal
+// closed matrices have equal graphs). The relation test decodes the stored
+// zone only when the constraint walk cannot decide.
+#include "dbm/encoded.h"
+
+#include "base/hash.h"
+#include "dbm/encoded_format.h"
+#include "dbm/encoded_scratch.h"
+#include "dbm/encoded_walk.h"
+#include "dbm/matrix.h"
+#include "dbm/min_graph.h"
+
+namespace dbm {
+
+using namespace encoded;
+
+namespace {
+
+// Header 1: the stored zone of dimension 1 (the single entry <= 0).
+bool equalsDimensionOne(const EncodedBound* D, uint32_t n) { return n == 1 && D[0] == kLeZero; }
+
+// Row i of D without its diagonal entry is two runs, stored contiguously.
+bool equalsCopy32(const EncodedBound* D, uint32_t n, const uint32_t* entries) {
+    const auto* d = reinterpret_cast<const uint32_t*>(D);
+    for (uint32_t i = 0; i < n; ++i, entries += n - 1) {
+        const uint32_t* row = d + i * n;
+        if (!base::equalWords(row, entries, i) || !base::equalWords(row + i + 1, entries + i, n - 1 - i))
+            return false;
+    }
+    return true;
+}
+
+bool equalsCopy(const EncodedBound* D, uint32_t n, const uint32_t* form) {
+    if (!hasHalfBounds(formOf(form[0]))) return equalsCopy32(D, n, form + 1);
+    return forEachCopyEntry(form, [D](uint32_t k, EncodedBound e) { return D[k] == e; });
+}
+
+// Pre: bits and count are D's analysis with the implicit lower bounds dropped.
+bool equalsMinimal(const EncodedBound* D, uint32_t n, const uint32_t* bits, uint32_t count,
+                   const uint32_t* form) {
+    if (minimalCount(form) != count) return false;
+    const Form f = formOf(form[0]);
+    if (f == BitMatrix32 || f == BitMatrix16) {
+        const uint32_t* storedBits = minimalBounds(form) + boundWords(count, hasHalfBounds(f));
+        if (!base::equalWords(storedBits, bits, minGraphWords(n))) return false;
+        return forEachStoredConstraint(
+            form, [D, n](uint32_t i, uint32_t j, EncodedBound s) { return D[i * n + j] == s; });
+    }
+    if (count == 0) return isInitMatrix(D, n);
+    return forEachStoredConstraint(form, [D, n, bits](uint32_t i, uint32_t j, EncodedBound s) {
+        return D[i * n + j] == s && minGraphBit(bits, i * n + j);
+    });
+}
+
+// Copy form, exact relation: note in which directions the entries differ.
+Relation relationToCopy(const EncodedBound* D, const uint32_t* form) {
+    bool tighter = false;  // some entry of D below the stored one
+    bool looser = false;   // some entry of D above the stored one
+    forEachCopyEntry(form, [&](uint32_t k, EncodedBound e) {
+        tighter |= D[k] < e;
+        looser |= D[k] > e;
+        return !(tighter && looser);
+    });
+    if (tighter && looser) return Different;
+    if (tighter) return Subset;
+    return looser ? Superset : Equal;
+}
+
+bool includedInCopy(const EncodedBound* D, const uint32_t* form) {
+    return forEachCopyEntry(form, [D](uint32_t k, EncodedBound e) { return D[k] <= e; });
+}
+
+// Minimal form: walk the stored constraints; D is included when it satisfies
+// all of them. Decodes into scratch only when the walk leaves the answer open.
+Relation relationToMinimal(const EncodedBound* D, uint32_t n, const uint32_t* form, EncodedBound* scratch) {
+    bool tighter = false;
+    bool included = forEachStoredConstraint(form, [&](uint32_t i, uint32_t j, EncodedBound s) {
+        EncodedBound d = D[i * n + j];
+        if (s < d) return false;
+        tighter |= d < s;
+        return true;
+    });
+    Relation walked = included ? Subset : Different;
+    if (scratch == nullptr || tighter) return walked;
+    decodeEncoded(scratch, form);
+    return compareMatrices(D, scratch, n);
+}
+
+}  // namespace
+
+bool equalsEncoded(const EncodedBound* D, uint32_t n, EncodedDBM form) {
+    const uint32_t header = form[0];
+    const Form f = formOf(header);
+    if (isCorruptForm(f)) failCorruptForm(kCorruptCompare);
+    if (header == 1) return equalsDimensionOne(D, n);
+    if (dimensionOf(header) != n) return false;
+    if (!isMinimalForm(f)) return equalsCopy(D, n, form);
+    ScratchWords bits(minGraphWords(n) + 1);
+    uint32_t count = analyseMinimalGraph(D, n, bits.data());
+    if (n >= 2) count = dropImplicitLowerBounds(D, n, bits.data(), count);
+    return equalsMinimal(D, n, bits.data(), count, form);
+}
+
+bool equalsEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits, uint32_t& count,
+                           EncodedDBM form) {
+    const uint32_t header = form[0];
+    const Form f = formOf(header);
+    if (isCorruptForm(f)) failCorruptForm(kCorruptCompare);
+    if (header == 1) return equalsDimensionOne(D, n);
+    if (dimensionOf(header) != n) return false;
+    if (!isMinimalForm(f)) return equalsCopy(D, n, form);
+    if (n >= 2) count = dropImplicitLowerBounds(D, n, bits, count);
+    return equalsMinimal(D, n, bits, count, form);
+}
+
+Relation compareWithEncoded(const EncodedBound* D, uint32_t n, EncodedDBM form, EncodedBound* scratch) {
+    const uint32_t header = form[0];
+    const Form f = formOf(header);
+    if (isCorruptForm(f)) failCorruptForm(kCorruptRelation);
+    if (header == 1 || dimensionOf(header) != n) {
+        if (header == 1 && equalsDimensionOne(D, n)) return scratch ? Equal : Subset;
+        return Different;
+    }
+    if (!isMinimalForm(f)) {
+        if (n < 2) return scratch ? Equal : Subset;
+        if (scratch) return relationToCopy(D, form);
+        return includedInCopy(D, form) ? Subset : Different;
+    }
+    return relationToMinimal(D, n, form, scratch);
+}
+
+}  // namespace dbm

@@ -1,0 +1,24 @@
+#include "runtime/double_clock_expr.h"
+
+#include "runtime/expression_visitor.h"
+#include "runtime/public_state.h"
+
+DoubleClockExpr::DoubleClockExpr(const ExpressionRef& i, const ExpressionRef& j,
+                                 const ExpressionRef& bound, bool strict, bool negateBound)
+    : i_(i), j_(j), bound_(bound), strict_(strict), negateBound_(negateBound) {
+    convex = true;
+}
+
+void DoubleClockExpr::accept(ExpressionVisitor& visitor) { visitor.visitDoubleClockExpr(this); }
+
+ExpressionRef DoubleClockExpr::negate() {
+    return ExpressionRef(new DoubleClockExpr(j_, i_, bound_, !strict_, !negateBound_));
+}
+
+int32_t DoubleClockExpr::evaluate(PublicState& state) {
+    const int32_t i = i_->evaluate(state);
+    const int32_t j = j_->evaluate(state);
+    bound_->evaluate(state);
+    const double d = negateBound_ ? -state.doubleRet : state.doubleRet;
+    return state.satisfiesDouble(i, j, d, strict_) ? 1 : 0;
+}

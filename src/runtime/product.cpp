@@ -1,0 +1,31 @@
+#include "runtime/product.h"
+
+#include "runtime/expression_visitor.h"
+#include "runtime/int_arithmetic.h"
+#include "runtime/runtime_errors.h"
+
+namespace {
+const ExpressionRef& checked(const ExpressionRef& operand) {
+    if (!operand->trivial) throw Bug("Product used with non-trivial expressions.");
+    return operand;
+}
+}  // namespace
+
+Product::Product(const ExpressionRef& left, const ExpressionRef& right)
+    : left_(checked(left)), right_(checked(right)) {
+    trivial = true;
+    convex = true;
+    addVariablesOf(*left_);
+    addVariablesOf(*right_);
+}
+
+void Product::accept(ExpressionVisitor& visitor) {
+    left_->accept(visitor);
+    right_->accept(visitor);
+    visitor.visitProduct(this);
+}
+
+int32_t Product::evaluate(PublicState& state) {
+    const int32_t left = left_->evaluate(state);
+    return wrappingMultiply(left, right_->evaluate(state));
+}

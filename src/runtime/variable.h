@@ -1,0 +1,70 @@
+// A compiled variable: a trivial expression that knows where its value lives.
+//
+// Every constant, integer, boolean, meta variable, double, clock and location
+// predicate of a compiled model is a Variable. Members:
+//   id        position in the System's variable numbering (static variables
+//             first, then dynamic ones); 0 until the System registers it, and
+//             the System also puts it into `reads`
+//   constant  the value is known without a state (Expression::isConstant)
+//   dynamic   it belongs to a dynamic process template
+//   hybrid    a clock declared with the hybrid prefix
+//   value     an integer constant's value, or the initial value
+//   min, max  the admissible range
+//   name      empty for constants
+// Subclasses decide where the value lives (state arrays, clock valuation, the
+// object itself) and how a write is checked. As an expression a variable
+// evaluates to getValue and is not visited.
+#pragma once
+
+#include "runtime/expression.h"
+
+#include <iosfwd>
+#include <string>
+
+class Variable : public TrivialExpression {
+public:
+    void accept(ExpressionVisitor&) override {}
+    int32_t evaluate(PublicState& state) override { return getValue(state); }
+    bool isConstant() const override { return constant_; }
+
+    virtual int32_t getValue(PublicState& state);
+    virtual double getDoubleValue(PublicState& state);
+    // False, with nothing changed, when the value is refused.
+    virtual bool setValue(PublicState& state, int32_t value);
+    // setValue with x truncated toward zero; false when x is no 32-bit integer.
+    virtual bool setDoubleValue(PublicState& state, double value);
+    // setValue(getValue + delta), the sum wrapping around in 32 bits.
+    virtual bool addValue(PublicState& state, int32_t delta);
+    std::string getName() const override { return name_; }
+    // Writes the variable's descriptor; this default ends the line itself.
+    virtual std::ostream& writeDescriptor(std::ostream& out) const;
+    virtual bool setInitialValue(PublicState& state, int32_t value);
+    virtual bool setInitialDoubleValue(PublicState& state, double value);
+
+    int32_t getInitialValue() const { return value_; }
+    int32_t getId() const { return id_; }
+    void setId(int32_t id) { id_ = id; }
+    bool isDynamic() const { return dynamic_; }
+    void setDynamic(bool dynamic) { dynamic_ = dynamic; }
+    bool isHybrid() const { return hybrid_; }
+    void setHybrid(bool hybrid) { hybrid_ = hybrid; }
+    int32_t getMin() const { return min_; }
+    int32_t getMax() const { return max_; }
+
+protected:
+    Variable(bool constant, int32_t value, int32_t min, int32_t max, std::string name);
+    bool inRange(int32_t v) const { return v >= min_ && v <= max_; }
+    [[noreturn]] static void neverSet();
+
+    int32_t id_ = 0;
+    bool constant_;
+    bool dynamic_ = false;
+    bool hybrid_ = false;
+    int32_t value_;
+    int32_t min_;
+    int32_t max_;
+    std::string name_;
+};
+
+// Writes the variable's descriptor.
+std::ostream& operator<<(std::ostream& out, const Variable& variable);
