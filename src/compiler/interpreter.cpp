@@ -566,11 +566,13 @@ L_opSpawn: {
     const int32_t k = spawner_->parameterCount(dynamicTemplate);
     assert(k >= 0 && sp - k > ib);
     *sp = tos;
-    const std::vector<int32_t> arguments(sp - k, sp);
-    sp -= k;  // the result takes the place of the first argument
-    STASH();
     int32_t result = 0;
     {
+        // Objects with destructors must end before the next dispatch: a
+        // computed goto leaves a scope without running them.
+        const std::vector<int32_t> arguments(sp - k, sp);
+        sp -= k;  // the result takes the place of the first argument
+        STASH();
         NestedRun nested(*this, spIndex + 1, dpIndex);
         result = spawner_->spawnProcess(dynamicTemplate, arguments, state);
     }

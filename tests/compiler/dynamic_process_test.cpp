@@ -82,6 +82,7 @@ TEST_F(DynamicProcesses, DynamicEvalRunsNestedAboveTheOuterWords) {
     EXPECT_EQ(program->intResult(3), 6);
     EXPECT_EQ(errorOf(emit({{kPush, 0}, {kPush, -1}, {kOpDynamicEval}, {kHalt}}), &concrete),
               "Process -1 has no member expression 0");
+    context->members.clear();  // the expression holds the Program, which holds the context
 }
 
 TEST_F(DynamicProcesses, SpawnWithoutACompilerIsRefused) {
