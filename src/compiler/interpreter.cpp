@@ -131,35 +131,33 @@ __attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool
         ensureRoom(ibIndex, dbIndex, start);
     }
     const int32_t* pc = code_.data() + start;
-    int32_t* ib = intStack_.get() + ibIndex;
-    int32_t* sp = ib;
+    int32_t* sp = intStack_.get() + ibIndex;
     int32_t tos = 0;
     double* db = doubleStack_.get() + dbIndex;
     double* dp = db;
     int32_t fp = 0;
-    const int32_t* ilimit = intStack_.get() + (intCapacity_ - intEstimate_);
-    const double* dlimit = doubleStack_.get() + (doubleCapacity_ - doubleEstimate_);
-    VariableLists vars = context_->variables();
+    vars_ = context_->variables();
     int64_t spIndex = 0, dpIndex = 0, pcIndex = 0;
 
 #define NEXT goto* const_cast<void*>(static_cast<const void*>(base + *pc++))
 #define PUSH(v) do { const int32_t pushed_ = (v); *sp = tos; ++sp; tos = pushed_; } while (0)
 #define POP() (tos = *--sp)
 #define BINARY(expr) do { const int32_t b = tos; const int32_t a = *--sp; tos = (expr); } while (0)
-#define VAR(id) (vars[(id)])
+#define VAR(id) (vars_[(id)])
 #define DPUSH(x) (*dp++ = (x))
 #define DPOP() (dp != db ? *--dp : 0.0)
 #define FAIL(message) fail(pc - 1, (message))
 #define STASH() (*sp = tos, spIndex = sp - intStack_.get(), dpIndex = dp - doubleStack_.get(), \
                  pcIndex = pc - code_.data())
-#define RELOAD() (ib = intStack_.get() + ibIndex, sp = intStack_.get() + spIndex,              \
-                  db = doubleStack_.get() + dbIndex, dp = doubleStack_.get() + dpIndex,        \
-                  pc = code_.data() + pcIndex,                                                 \
-                  ilimit = intStack_.get() + (intCapacity_ - intEstimate_),                    \
-                  dlimit = doubleStack_.get() + (doubleCapacity_ - doubleEstimate_))
+#define RELOAD() (sp = intStack_.get() + spIndex, db = doubleStack_.get() + dbIndex,            \
+                  dp = doubleStack_.get() + dpIndex, pc = code_.data() + pcIndex)
+// The run's bottom word; the stack may have moved since the run began.
+#define IB (intStack_.get() + ibIndex)
 #define CHECK_ROOM(addr)                                                     \
     do {                                                                     \
-        if (sp > ilimit || dp > dlimit) [[unlikely]] {                       \
+        if ((sp - intStack_.get()) + intEstimate_ > intCapacity_ ||          \
+            (dp - doubleStack_.get()) + doubleEstimate_ > doubleCapacity_)   \
+            [[unlikely]] {                                                   \
             STASH();                                                         \
             ensureRoom(spIndex, dpIndex, (addr));                            \
             RELOAD();                                                        \
@@ -440,13 +438,13 @@ L_jmpz: {
 L_halt:
     *sp = tos;
     savedDoubleTop_ = dp - db;
-    return static_cast<int32_t>(sp - ib);
+    return static_cast<int32_t>(sp - IB);
 L_call: {
     const int32_t target = VAR(tos)->evaluate(state);
     assert(target >= 0 && target < codeSize());
     tos = static_cast<int32_t>(pc - code_.data());
     PUSH(fp);
-    fp = static_cast<int32_t>(sp - ib);
+    fp = static_cast<int32_t>(sp - IB);
     pc = code_.data() + target;
     CHECK_ROOM(target);
     NEXT;
@@ -454,6 +452,7 @@ L_call: {
 L_return: {
     *sp = tos;
     const int32_t frame = fp;
+    int32_t* const ib = IB;
     pc = code_.data() + ib[frame - 1];
     fp = ib[frame];
     sp = ib + frame - 2;
@@ -564,7 +563,7 @@ L_opSpawn: {
     }
     const int32_t dynamicTemplate = tos;
     const int32_t k = spawner_->parameterCount(dynamicTemplate);
-    assert(k >= 0 && sp - k > ib);
+    assert(k >= 0 && sp - k > IB);
     *sp = tos;
     int32_t result = 0;
     {
@@ -577,7 +576,7 @@ L_opSpawn: {
         result = spawner_->spawnProcess(dynamicTemplate, arguments, state);
     }
     RELOAD();
-    vars = context_->variables();
+    vars_ = context_->variables();
     tos = result;
     CHECK_ROOM(static_cast<int32_t>(pc - code_.data()) - 1);
     NEXT;
@@ -607,7 +606,7 @@ L_opDynamicEval: {
         value = expr->evaluate(state);
     }
     RELOAD();
-    vars = context_->variables();
+    vars_ = context_->variables();
     POP();
     tos = value;
     CHECK_ROOM(static_cast<int32_t>(pc - code_.data()) - 1);
@@ -728,6 +727,7 @@ L_nop:
 #undef STASH
 #undef RELOAD
 #undef CHECK_ROOM
+#undef IB
 #undef DOUBLE_BINARY
 #undef DOUBLE_UNARY
 }

@@ -169,6 +169,7 @@ private:
     ProcessSpawner* spawner_ = nullptr;
     bool optimise_;
     StackBase runBase_;
+    VariableLists vars_;  // the context's lists, as of the latest run start or spawn
 };
 
 using ProgramRef = base::ObjectRef<Program>;
