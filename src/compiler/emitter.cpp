@@ -98,6 +98,8 @@ int32_t Program::startBlock() {
 
 void Program::patchOpcode(int32_t addr, int32_t opcode) {
     code_[addr] = handlerTable_[opcode];
+    const int32_t operandEnd = addr + operandCount(opcode);
+    std::erase_if(window_, [&](int32_t a) { return a > addr && a <= operandEnd; });
     const int32_t next = addr + 1 < codeSize() ? code_[addr + 1] : 0;
     countPushes(opcode, next);
     ensureEstimatesFit();

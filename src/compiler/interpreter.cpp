@@ -6,10 +6,12 @@
 //   pc     the word after the current handler word (operands are pc[0..]),
 //   sp     the slot of the integer top, whose value lives in `tos` and is
 //          written to the slot only when another word is pushed over it,
-//   ib     the run's bottom word (position 0); positions are relative to it,
 //   dp     one past the double top, db the run's first double,
 //   fp     the position of the current call frame,
-//   flag   the double-activity flag.
+//   flag   the double-activity flag;
+// the run's bottom word (position 0, to which positions are relative) is at
+// index ibIndex of the integer stack, and the variable lists are in vars_.
+// Few locals keep pc, sp and tos in registers across the handlers.
 // The stacks need no bound check on straight-line code (the emitter's depth
 // estimates); at calls, returns and backward jumps the run checks that the
 // room left covers the estimates and grows the stacks otherwise. A double

@@ -1,3 +1,4 @@
+// Mnemonics and operand counts of the 85 instructions.
 #include "compiler/opcode.h"
 
 #include "runtime/runtime_errors.h"

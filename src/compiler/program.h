@@ -75,7 +75,7 @@ public:
     void setSpawner(ProcessSpawner* spawner) { spawner_ = spawner; }
     ProcessSpawner* spawner() const { return spawner_; }
 
-    // ---- emitter (program_emitter.cpp) ----
+    // ---- emitter (emitter.cpp) ----
     // Appends one instruction (as many operands as operandCount gives; a
     // doublePush takes the low word, then the high word), keeps the stacks
     // large enough and folds constants unless the optimiser is off.
@@ -83,6 +83,7 @@ public:
     void emitDoublePush(CodePosition pos, double value);
     int32_t startBlock();
     void patch(int32_t addr, int32_t word) { code_[addr] = word; }
+    // Also drops the words that become operands from the folding window.
     void patchOpcode(int32_t addr, int32_t opcode);
     int32_t emitNops(CodePosition pos, int32_t count);
     int32_t mark();
@@ -128,8 +129,8 @@ private:
     void ensureEstimatesFit();
     void growIntStack(int64_t capacity);
     void growDoubleStack(int64_t capacity);
-    // Makes room for `ints` words and `doubles` doubles above the given
-    // absolute positions plus the estimates; throws when beyond the limits.
+    // Grows the stacks so that the estimates fit above the given absolute
+    // tops; throws "Stack overflow" (at faultAddr) beyond the limits.
     void ensureRoom(int64_t intTop, int64_t doubleTop, int32_t faultAddr);
 
     // constant folder (constant_folder.cpp)

@@ -207,9 +207,11 @@ TEST_F(ConstantFolder, EmitNopsStartsAWindowOfPlaceholders) {
     const int32_t at = program->emitNops({3, 4}, 3);
     EXPECT_EQ(at, 2);
     EXPECT_EQ(program->codeSize(), 5);
+    EXPECT_EQ(program->foldingWindow(), (std::vector<int32_t>{2, 3, 4}));
     program->patchOpcode(at, kJmp);
     program->patch(at + 1, 5);
     EXPECT_EQ(program->opcodeAt(at), kJmp);
+    EXPECT_EQ(program->foldingWindow(), (std::vector<int32_t>{2, 4}));  // 3 is an operand now
     EXPECT_EQ(program->positionAt(at + 2), (CodePosition{3, 4}));
 }
 
