@@ -52,10 +52,24 @@ struct Case {
     int32_t top;             // expected top word
     const char* error;       // expected message, or nullptr
     int32_t failing;         // index of the instruction that fails
+    int32_t bound = -1;      // the encoded bound the state is asked about, if any
 };
 
 TEST_F(Interpreter, ExamplesAndIntegerInstructions) {
+    // For the function example: f(p) stores 2p into r; its code is at 2.
+    const int32_t p = context->addInt("p", -100, 100, 0);
+    const int32_t r = context->addInt("r", -100, 100, 1);
+    const int32_t f = context->addConstant(2);
+    state.clocks = {0.0, 5.0, 2.0, 0.0};
     const Case cases[] = {
+        {"cexpr weak asks for 7", {{kPush, 1}, {kPush, 2}, {kPush, 3}, {kCexpr, 0}}, 1, 1, nullptr, 0, 7},
+        {"cexpr strict asks for 6", {{kPush, 1}, {kPush, 2}, {kPush, 3}, {kCexpr, 1}}, 1, 0, nullptr, 0, 6},
+        {"function called twice",
+         {{kJmp, 12},
+          {kPush, r}, {kLid, p}, {kPush, 2}, {kMult}, {kStore}, {kPop}, {kReturn},
+          {kPush, 99}, {kStoreIPop, p, 3}, {kPush, f}, {kCall}, {kLid, r},
+          {kStoreIPop, p, 4}, {kPush, f}, {kCall}, {kLid, r}, {kPlus}, {kPlus}},
+         1, 99 + 6 + 8, nullptr, 0},
         {"halt alone", {}, 0, 0, nullptr, 0},
         {"push", {{kPush, 5}}, 1, 5, nullptr, 0},
         {"mod", {{kPush, 7}, {kPush, 2}, {kMod}}, 1, 1, nullptr, 0},
@@ -110,8 +124,13 @@ TEST_F(Interpreter, ExamplesAndIntegerInstructions) {
             EXPECT_EQ(where, (CodePosition{10 * c.failing, 10 * c.failing + 5}));
             continue;
         }
+        state.asked.clear();
         const int32_t depth = run(start);
         EXPECT_EQ(depth, c.depth);
+        if (c.bound >= 0) {
+            ASSERT_EQ(state.asked.size(), 1u);
+            EXPECT_EQ(state.asked[0], std::make_tuple(1, 2, c.bound));
+        }
         if (depth > 0) {
             EXPECT_EQ(program->intResult(depth), c.top);
         }
