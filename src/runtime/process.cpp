@@ -168,18 +168,17 @@ void Process::computeMaximalConstants(System& system, bool clockCopies) {
 
 void Process::computeLiveVariables(System& system) {
     const size_t words = (static_cast<size_t>(system.getVariableCount()) + 31) / 32;
-    std::vector<std::vector<uint32_t>> bits(locations_.size(), std::vector<uint32_t>(words, 0u));
+    std::vector<uint32_t> bits(locations_.size() * words, 0u);
+    auto bitsOf = [&](const Location* l) { return bits.data() + static_cast<size_t>(l->getLocalIndex()) * words; };
     for (Location* location : locations_) {
         if (location == nullptr) continue;
-        std::vector<uint32_t>& own = bits[location->getLocalIndex()];
-        location->getReadVariables(own.data(), words);
-        for (const EdgeRef& edge : outgoing_[location->getLocalIndex()]) {
-            location->addReadVariables(edge->getReads(), own.data());
-        }
+        uint32_t* own = bitsOf(location);
+        location->getReadVariables(own, words);
+        for (const EdgeRef& edge : outgoing_[location->getLocalIndex()]) location->addReadVariables(edge->getReads(), own);
     }
     fixpoint(edges_, locations_.size(), [&](Edge& edge) {
         Location* source = edge.getSource();
         return source->addReadVariablesExcept(edge.getTarget()->getLiveVariables(), edge.getWrites(),
-                                              bits[source->getLocalIndex()].data());
+                                              bitsOf(source));
     });
 }
