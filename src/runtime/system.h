@@ -44,6 +44,9 @@ class SymbolicState;
 namespace dbm {
 class fed_t;
 }
+namespace VESK {
+struct templatedef_t;
+}
 
 using FreeStatePool = std::deque<SymbolicState*>;
 using VariableRef = base::ObjectRef<Variable>;
@@ -96,6 +99,8 @@ public:
     // Whether channel a outranks channel b (0: the default level).
     bool hasPriority(int32_t a, int32_t b) const;
     const ChannelPriorities& getPriorities() const { return priorities_; }
+    // Whether the last successful check found a total priority order.
+    bool hasTotalPriorityOrder() const { return priorities_.isTotal(); }
 
     // --- special variables (the checkers) ---------------------------------------------
     Variable* addTimeClock();
@@ -181,6 +186,10 @@ public:
     void printStatistics(std::ostream& out);
 
     // --- model facts ----------------------------------------------------------------------
+    // Set by the compiler from the parsed system and its own findings, and by
+    // the checkers from their options; the System only stores them (besides
+    // clockRates, read by delays, clockCopies, read by finaliseProcesses, and
+    // modest, read by applyUpdates).
     bool modest = false;
     bool prioritiesDeclared = false;
     bool variableCompilation = false;
@@ -196,11 +205,15 @@ public:
     bool doubleConstraints = false;
     bool nonZeroClockStart = false;
     bool codeGeneratorMarker = false;
-    bool nonSymbolic = false;
-    bool resample = false;
+    bool nonSymbolic = false;          // a guard involves doubles: no symbolic queries
+    bool resample = false;             // concrete delays never reuse a cached delay
+    bool globalState = false;          // the global declarations hold state
+    bool nonLinear = false;            // non-linear arithmetic on clocks
+    bool floatingInvariant = false;    // an invariant involves a double or a non-constant rate
+    bool clockOutsideGuards = false;   // clock expressions outside guards
     std::vector<ProgressMeasure> progressMeasures;
     std::vector<GanttRow> ganttRows;
-    std::vector<void*> dynamicTemplates;  // the compiler's records
+    std::vector<VESK::templatedef_t*> dynamicTemplates;  // the parsed records; not owned
     std::vector<std::vector<VESK::expression_t>> templateExpressions;
 
 private:
