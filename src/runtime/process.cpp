@@ -45,7 +45,9 @@ void Process::checkHybridClocks(System& system) {
 // Channel bits of the source location and the urgent edge lists, per edge.
 void Process::buildEdgeLists() {
     for (Location* location : locations_) {
-        if (location != nullptr) location->resetChannelSets();
+        if (location == nullptr) continue;
+        location->resetChannelSets();
+        location->clearUrgentEdges();
     }
     for (auto& list : outgoing_) list.clear();
     for (auto& list : incoming_) list.clear();

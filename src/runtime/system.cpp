@@ -62,6 +62,13 @@ void System::shiftDynamicIds(int32_t delta) {
     }
 }
 
+void System::shiftExtraClockIndices(int32_t delta) {
+    for (int32_t id : extraClocks_) {
+        auto* clock = static_cast<ClockVariable*>(getVariable(id));
+        clock->setIndex(clock->getIndex() + delta);
+    }
+}
+
 Variable* System::addConstant(int32_t value, bool dynamic) {
     return addVariable(new ConstantVariable(value, dynamic), dynamic);
 }
@@ -125,6 +132,7 @@ Variable* System::addFPVariable(std::string name, double value, bool dynamic) {
 
 Variable* System::addClock(std::string name, double initialValue, bool extra) {
     const int32_t index = extra ? getClockCount() + getExtraClockCount() : getClockCount();
+    if (!extra) shiftExtraClockIndices(1);
     Variable* v = addVariable(new ClockVariable(std::move(name), index, initialValue), extra);
     (extra ? extraClocks_ : clocks_).push_back(v->getId());
     return v;
@@ -241,6 +249,7 @@ void System::removeTimeClock() {
     }
     eraseStaticVariables(getStaticVariableCount() - 1);
     clocks_.pop_back();
+    shiftExtraClockIndices(-1);
     timeClockPosition_ = -1;
 }
 
@@ -251,6 +260,7 @@ void System::removeTau(int32_t clockCount) {
     }
     eraseStaticVariables(getStaticVariableCount() - 1);
     clocks_.pop_back();
+    shiftExtraClockIndices(-1);
 }
 
 void System::addDepthVariable() {

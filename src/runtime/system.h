@@ -16,7 +16,8 @@
 // has the current dimensions. A static variable registered while dynamic
 // variables exist shifts the dynamic ids (and the lists that record them) by
 // one; removing static variables shifts them back, so ids and lists agree
-// with getVariable at all times.
+// with getVariable at all times; likewise the clock indices of the extra
+// clocks follow the ordinary clocks, so getClockVariable(p) has index p.
 #pragma once
 
 #include "runtime/channel_priorities.h"
@@ -219,6 +220,7 @@ public:
 private:
     Variable* registerVariable(Variable* variable, bool dynamic);
     void shiftDynamicIds(int32_t delta);
+    void shiftExtraClockIndices(int32_t delta);
     void eraseStaticVariables(int32_t from);
     Variable* lastStaticVariable() const;
     bool lastStaticIs(const char* name) const;

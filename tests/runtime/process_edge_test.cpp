@@ -109,6 +109,9 @@ TEST_F(ProcessChannels, UrgentReceiveSetsBitsAndJoinsUrgentEdges) {
     ASSERT_EQ(a->getUrgentEdges().size(), 1u);
     EXPECT_EQ(a->getUrgentEdges()[0], e);
     EXPECT_EQ(e->getProcess(), p);
+    p->finalise(*m.system, false, true);  // a second finalise rebuilds, not appends
+    EXPECT_EQ(a->getUrgentEdges().size(), 1u);
+    EXPECT_EQ(p->getOutgoing(0).size(), 1u);
 }
 
 TEST_F(ProcessChannels, UrgentBroadcastSendAndReceive) {

@@ -270,9 +270,11 @@ TEST(SystemIds, DynamicIdsStayValidAcrossStaticAdditions) {
     EXPECT_EQ(m.system->getDynamicStateVariableIds(), (std::vector<int32_t>{d->getId()}));
     EXPECT_EQ(m.system->getDynamicInitialisationList(), (std::vector<int32_t>{d->getId()}));
     EXPECT_EQ(m.system->getClockVariable(m.system->getClockCount()), c);
+    EXPECT_EQ(static_cast<ClockVariable*>(c)->getIndex(), m.system->getClockCount());
     m.system->removeTau(m.system->getClockCount() - 1);
     EXPECT_EQ(m.system->getVariable(d->getId()), d);
     EXPECT_EQ(m.system->getClockVariable(m.system->getClockCount()), c);
+    EXPECT_EQ(static_cast<ClockVariable*>(c)->getIndex(), m.system->getClockCount());
 }
 
 TEST(SystemLookups, CollectClocksAndClockVariables) {
