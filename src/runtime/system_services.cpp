@@ -128,7 +128,9 @@ void System::applyUpdates(PublicState& state, Edge* const* transition) {
 // on the zone from the last to the first and imposes the recorded constraints.
 void System::computeResets(PublicState& source, Edge* const* transition, dbm::fed_t& zone, Expression* extra,
                            int32_t group, const uint8_t* mask) {
-    WordBuffer variables(stateWords_);
+    // Room for the dynamic words too: an update of a spawned process's variable
+    // writes there (the decorator copies only the static words).
+    WordBuffer variables(stateWords_ + dynamicStateWords_);
     WordBuffer meta(metaWords_);
     StepBackRecorder recorder(&source, variables.data(), meta.data());
     for (int32_t p = 0; p < getProcessCount(); ++p) {
