@@ -228,6 +228,7 @@ private:
     void evaluate(Expression* expression, PublicState& state) const;
 
     std::unique_ptr<int32_t[]> scratch_;
+    int32_t scratchWords_ = 0;
     std::vector<ProcessRef> processes_;
     std::vector<ProcessRef> dynamicProcesses_;
     std::vector<VariableRef> variables_;

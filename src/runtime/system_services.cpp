@@ -116,8 +116,14 @@ void System::applyUpdates(PublicState& state, Edge* const* transition) {
         evaluate(stepUpdate_.get(), state);
         return;
     }
-    if (!scratch_) scratch_.reset(new int32_t[static_cast<size_t>(std::max(stateWords_, 1))]);
-    ModestState decorated(&state, scratch_.get(), stateWords_);
+    // Every discrete state of this System has at least the static and dynamic
+    // words; the scratch copy covers both, so no update writes past it.
+    const int32_t words = stateWords_ + dynamicStateWords_;
+    if (!scratch_ || scratchWords_ < words) {
+        scratch_.reset(new int32_t[static_cast<size_t>(std::max(words, 1))]);
+        scratchWords_ = words;
+    }
+    ModestState decorated(&state, scratch_.get(), words);
     evaluate(globalUpdate_.get(), decorated);
     for (Edge* const* e = transition; *e != nullptr; ++e) evaluate((*e)->getUpdate(), decorated);
     evaluate(stepUpdate_.get(), decorated);
