@@ -19,6 +19,9 @@ public:
     std::ostream& writeDescriptor(std::ostream& out) const override;
 
     int32_t getIndex() const { return index_; }
+    // The System renumbers the clocks of dynamic processes, which follow the
+    // ordinary clocks, when an ordinary clock comes or goes.
+    void setIndex(int32_t index) { index_ = index; }
     double getInitialDoubleValue() const { return initialValue_; }
 
 private:

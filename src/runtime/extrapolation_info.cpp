@@ -2,6 +2,7 @@
 
 #include "runtime/clock_bound_expr.h"
 #include "runtime/clock_expr.h"
+#include "runtime/edge.h"
 #include "runtime/location.h"
 #include "runtime/simple_constraint_expr.h"
 
@@ -110,6 +111,8 @@ void ExtrapolationInfo::collectEdgeLabels(Expression* guard, Expression* update)
     if (guard != nullptr) guard->accept(*this);
     if (update != nullptr) update->accept(*this);
 }
+
+void ExtrapolationInfo::visitEdge(Edge* edge) { collectEdgeLabels(edge->getGuard(), edge->getUpdate()); }
 
 void ExtrapolationInfo::visitLocation(Location* location) {
     if (Expression* invariant = location->getInvariant()) invariant->accept(*this);

@@ -11,7 +11,8 @@
 // 0 for clock 0 in both maps. Ordered containers let two collectors compare
 // and merge in one parallel walk.
 //
-// The collector is a ModelVisitor (locations: their invariants) and an
+// The collector is a ModelVisitor (locations: their invariants; edges: their
+// guards and updates) and an
 // ExpressionVisitor (simple constraints, clock expressions, sup and inf).
 #pragma once
 
@@ -70,6 +71,8 @@ public:
     void collectEdgeLabels(Expression* guard, Expression* update);
 
     void visitLocation(Location* location) override;
+    // The edge's full guard, then its update.
+    void visitEdge(Edge* edge) override;
     void visitClockExpr(ClockExpr* expression) override;
     void visitSimpleConstraintExpr(SimpleConstraintExpr* expression) override;
     void visitClockSupExpr(ClockSupExpr* expression) override;

@@ -80,6 +80,10 @@ public:
     ChannelSets& getUrgentChannels() { return urgentChannels_; }
     const ChannelSets& getUrgentChannels() const { return urgentChannels_; }
     void addUrgentEdge(Edge* edge) { urgentEdges_.push_back(edge); }
+    void clearUrgentEdges() {
+        urgentEdges_.clear();
+        urgentBroadcastEdges_.clear();
+    }
     void addUrgentBroadcastEdge(Edge* edge) { urgentBroadcastEdges_.push_back(edge); }
     const std::vector<Edge*>& getUrgentEdges() const { return urgentEdges_; }
     const std::vector<Edge*>& getUrgentBroadcastEdges() const { return urgentBroadcastEdges_; }
