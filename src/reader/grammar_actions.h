@@ -51,3 +51,5 @@ inline ParserBuilder& grammarBuilder()
     } while (0)
 
 #define ARRAY_DEPTH (::VESK::parseContext().arrayTypeDepth)
+// Source location name of the last transition completed with a body.
+#define LAST_SOURCE (::VESK::parseContext().lastSourceName)

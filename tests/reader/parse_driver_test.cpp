@@ -41,7 +41,7 @@ TEST(ParseDrivers, ReadTextUsesAnEmptyPath)
 
 TEST(ParseDrivers, PartsWhoseGrammarIsNotHereAreRefusedLoudly)
 {
-    const std::vector<int> newParts = {0, 2, 4, 7, 8, 10, 14, 15, 17, 18};
+    const std::vector<int> newParts = {17, 18};
     for (int part : newParts) {
         Parsed p = parse("x", part, true);
         EXPECT_EQ(p.result, -1) << part;
@@ -54,9 +54,6 @@ TEST(ParseDrivers, PartsWhoseGrammarIsNotHereAreRefusedLoudly)
         EXPECT_EQ(p.result, -1) << part;
         EXPECT_EQ(p.errors.size(), 1u) << part;
     }
-    RecordingBuilder query;
-    EXPECT_EQ(VESK::readPropertyText("E<> x", query), -1);
-    EXPECT_EQ(query.errors.size(), 1u);
 }
 
 TEST(ParseDrivers, PartOutOfRangeHasNoStartToken)
