@@ -150,30 +150,46 @@ ORVELT:
     | T_NEW_INST Declarations
     | T_NEW_SYSTEM XTA
     | T_NEW_PARAMETERS ParameterList
-    | T_NEW_INVARIANT Expression
+    | T_NEW_INVARIANT WholeExpression
     | T_EXPONENTIALRATE ExpRate
     | T_NEW_SELECT SelectList
-    | T_NEW_GUARD Expression { CALL(@2, @2, procGuard()); }
+    | T_NEW_GUARD WholeExpression { CALL(@2, @2, procGuard()); }
     | T_NEW_SYNC SyncExpr
-    | T_NEW_ASSIGN ExprList { CALL(@2, @2, procUpdate()); }
-    | T_OLD_ASSIGN ExprList { CALL(@2, @2, procUpdate()); }
-    | T_EXPRESSION Expression
-    | T_EXPRESSION_LIST ExprList
+    | T_NEW_ASSIGN WholeExprList { CALL(@2, @2, procUpdate()); }
+    | T_OLD_ASSIGN WholeExprList { CALL(@2, @2, procUpdate()); }
+    | T_EXPRESSION WholeExpression
+    | T_EXPRESSION_LIST WholeExprList
     | T_PROPERTY PropertyList
     | T_XTA_PROCESS ProcDecl
-    | T_PROBABILITY Expression { CALL(@2, @2, procProb()); }
-    | T_UPDATE ExprList { CALL(@2, @2, procLscUpdate()); }
-    | T_CONDITION Expression { CALL(@2, @2, procCondition()); }
-    /* Sub-grammars that this reader does not read yet: refuse them loudly. */
-    | T_INSTANCELINE { NOT_YET("chart instance lines"); }
-    | T_MESSAGE { NOT_YET("chart messages"); }
-    | T_OLD { NOT_YET("old-syntax models"); }
-    | T_OLD_DECLARATION { NOT_YET("old-syntax declarations"); }
-    | T_OLD_LOCAL_DECL { NOT_YET("old-syntax local declarations"); }
-    | T_OLD_INST { NOT_YET("old-syntax instantiations"); }
-    | T_OLD_PARAMETERS { NOT_YET("old-syntax parameters"); }
-    | T_OLD_INVARIANT { NOT_YET("old-syntax invariants"); }
-    | T_OLD_GUARD { NOT_YET("old-syntax guards"); }
+    | T_PROBABILITY WholeExpression { CALL(@2, @2, procProb()); }
+    | T_UPDATE WholeExprList { CALL(@2, @2, procLscUpdate()); }
+    | T_CONDITION WholeExpression { CALL(@2, @2, procCondition()); }
+    | T_INSTANCELINE InstanceLineExpression
+    | T_MESSAGE MessExpr
+    | T_OLD OldXTA { CALL(@2, @2, documentComplete()); }
+    | T_OLD_DECLARATION OldDeclaration
+    | T_OLD_LOCAL_DECL OldVarDeclList
+    | T_OLD_INST Instantiations
+    | T_OLD_PARAMETERS OldProcParamList
+    | T_OLD_INVARIANT OldInvariant
+    | T_OLD_GUARD OldGuardList { CALL(@2, @2, procGuard()); }
+    ;
+
+/* An expression fragment ends with its expression. The error alternatives
+ * never complete (the scanner never produces T_CONTROL): they keep the state
+ * after a complete expression free of a default reduction, so that a token
+ * that cannot follow is reported right there, as the one unexpected token,
+ * before the fragment's callback runs; the parse then ends at the error. */
+WholeExpression:
+      Expression
+    | Expression error T_CONTROL
+    ;
+
+WholeExprList:
+      Expression
+    | Expression error T_CONTROL
+    | ExprList ',' Expression { CALL(@1, @3, exprComma()); }
+    | ExprList ',' Expression error T_CONTROL
     ;
 
 /* ---- The model: declarations, instantiations and the system section ---- */
@@ -518,6 +534,174 @@ Assign:
       %empty
     | T_ASSIGN ExprList ';' { CALL(@2, @2, procUpdate()); }
     | T_ASSIGN error ';'
+    ;
+
+/* ---- Live sequence chart fragments ---- */
+
+/* A name with arguments is read in the scope that instanceNameBegin opens. */
+InstanceLineExpression:
+      NonTypeId { CALL(@1, @1, instanceName($1, false)); }
+    | NonTypeId '(' { CALL(@1, @1, instanceNameBegin($1)); } ArgList ')'
+        { CALL(@1, @5, instancNameEnd($1, uint32_t($4))); }
+    ;
+
+/* A message label followed by garbage is still delivered. */
+MessExpr:
+      Expression { CALL(@1, @1, procMessage(0)); }
+    | Expression error { CALL(@1, @1, procMessage(0)); }
+    ;
+
+/* ---- The old syntax ---- */
+
+OldXTA:
+      OldDeclaration Instantiations System
+    ;
+
+OldDeclaration:
+      %empty
+    | OldDeclaration OldVarDecl
+    | OldDeclaration OldProcDecl
+    ;
+
+/* Old constants are integers written "const name value", the value directly
+ * after the name (and its array dimensions). */
+OldVarDecl:
+      VariableDecl
+    | T_OLDCONST { CALL(@1, @1, typeInt(1)); } OldConstDeclIdList ';'
+        { CALL(@1, @3, typePop()); }
+    | T_OLDCONST error ';'
+    ;
+
+OldConstDeclIdList:
+      OldConstDeclId
+    | OldConstDeclIdList ',' OldConstDeclId
+    ;
+
+OldConstDeclId:
+      NonTypeId { CALL(@1, @1, typeDuplicate()); } ArrayDecl Initializer
+        { CALL(@1, @4, declVar($1, true)); }
+    ;
+
+/* A header with an error still opens the template; without a usable name it
+ * is called "_". procEnd covers the body from the end of the '{'. */
+OldProcDecl:
+      T_PROCESS Id OldProcParams '{'
+        { CALL(@1, @4, procBegin($2, true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@5, @6, procEnd()); }
+    | T_PROCESS Id OldProcParams error '{'
+        { CALL(@1, @5, procBegin($2, true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@6, @7, procEnd()); }
+    | T_PROCESS Id error '{'
+        { CALL(@1, @4, procBegin($2, true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@5, @6, procEnd()); }
+    | T_PROCESS error '{'
+        { CALL(@1, @3, procBegin("_", true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@4, @5, procEnd()); }
+    | T_PROCESS Id '{'
+        { CALL(@1, @3, procBegin($2, true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@4, @5, procEnd()); }
+    ;
+
+OldProcParams:
+      '(' ')'
+    | '(' OldProcParamList ')'
+    | '(' error ')'
+    ;
+
+/* Groups separated by ';'. A group of reference parameters pushes its type
+ * once and pops it at its end; every constant parameter gets a fresh const
+ * int type of its own. */
+OldProcParamList:
+      OldProcParam { CALL(@1, @1, typePop()); }
+    | OldProcConstParam
+    | OldProcParamList ';' OldProcParam { CALL(@1, @3, typePop()); }
+    | OldProcParamList ';' OldProcConstParam
+    ;
+
+OldProcParam:
+      Type { CALL(@1, @1, typeDuplicate()); } NonTypeId ArrayDecl
+        { CALL(@1, @4, declParameter($3, true)); }
+    | OldProcParam { CALL(@1, @1, typeDuplicate()); } ',' NonTypeId ArrayDecl
+        { CALL(@1, @5, declParameter($4, true)); }
+    ;
+
+OldProcConstParam:
+      T_OLDCONST { CALL(@1, @1, typeInt(1)); } NonTypeId ArrayDecl
+        { CALL(@3, @4, declParameter($3, false)); }
+    | OldProcConstParam ',' { CALL(@1, @1, typeInt(1)); } NonTypeId ArrayDecl
+        { CALL(@4, @5, declParameter($4, false)); }
+    ;
+
+OldProcBody:
+      OldVarDeclList OldStates LocFlags Init OldTransitions
+    ;
+
+OldVarDeclList:
+      %empty
+    | OldVarDeclList OldVarDecl
+    ;
+
+OldStates:
+      T_STATE OldStateDeclList ';'
+    | error ';'
+    ;
+
+OldStateDeclList:
+      OldStateDecl
+    | OldStateDeclList ',' OldStateDecl
+    ;
+
+OldStateDecl:
+      NonTypeId { CALL(@1, @1, procState($1, false, false)); }
+    | NonTypeId '{' OldInvariant '}' { CALL(@1, @4, procState($1, true, false)); }
+    ;
+
+/* A conjunction written with commas; a bad conjunct before a comma is
+ * dropped. */
+OldInvariant:
+      Expression
+    | Expression error ','
+    | OldInvariant ',' Expression { CALL(@1, @3, exprBinary(VESK::NK_AND)); }
+    ;
+
+OldTransitions:
+      %empty
+    | T_TRANS OldTransitionList ';'
+    | T_TRANS error ';'
+    ;
+
+OldTransitionList:
+      OldTransition
+    | OldTransitionList ',' OldTransitionOpt
+    ;
+
+OldTransition:
+      NonTypeId T_ARROW NonTypeId '{'
+        { CALL(@1, @3, procEdgeBegin($1, $3, true, "")); }
+      OldGuard Sync Assign '}'
+        {
+            LAST_SOURCE = $1;
+            CALL(@1, @8, procEdgeEnd($1, $3));
+        }
+    ;
+
+OldTransitionOpt:
+      T_ARROW NonTypeId '{'
+        { CALL(@1, @2, procEdgeBegin(LAST_SOURCE.c_str(), $2, true, "")); }
+      OldGuard Sync Assign '}'
+        { CALL(@1, @7, procEdgeEnd(LAST_SOURCE.c_str(), $2)); }
+    | OldTransition
+    ;
+
+OldGuard:
+      %empty
+    | T_GUARD OldGuardList ';' { CALL(@2, @2, procGuard()); }
+    | T_GUARD OldGuardList error ';' { CALL(@2, @3, procGuard()); }
+    ;
+
+OldGuardList:
+      Expression
+    | OldGuardList ',' Expression { CALL(@1, @3, exprBinary(VESK::NK_AND)); }
     ;
 
 /* ---- Queries ---- */

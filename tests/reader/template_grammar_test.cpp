@@ -212,6 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "typeVoid()", "declFuncBegin(f)", "declFuncEnd()"},
                   0}));
 
+TEST(TemplateGrammar, GarbageAfterACompleteLabelIsReportedAloneAndNothingIsDelivered)
+{
+    for (int part : {VESK::PART_GUARD, VESK::PART_INVARIANT, VESK::PART_PROBABILITY,
+                     VESK::PART_ASSIGNMENT, VESK::PART_EXPRESSION, VESK::PART_CONDITION}) {
+        Parsed p = parse("x + y z w", part);
+        EXPECT_EQ(p.result, -1) << part;
+        EXPECT_EQ(p.errors, Calls{"$syntax_error: $unexpected T_ID @6..7"}) << part;
+        EXPECT_EQ(p.names.back(), "error($syntax_error: $unexpected T_ID)") << part;
+    }
+}
+
 TEST(TemplateGrammar, SelectLabelRanges)
 {
     //                 0123456789012345678
