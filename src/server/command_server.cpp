@@ -94,9 +94,13 @@ void CommandServer::writeError(const char* message) {
 void CommandServer::ensureModelChecker() {
     if (modelChecker_) return;
     if (!parsedSystem_) throw ProtocolError("No system received");
-    // A parsed system exists only once model loading creates one, and the
-    // checker is created together with that path.
-    throw ProtocolError("Model checking is not available yet");
+    throw ProtocolError("Model compilation is not available yet");
 }
+
+// The initial state can be tried only on a compiled model; ensureModelChecker
+// refuses before this is reached until compilation is in place.
+void CommandServer::checkInitialState() {}
+
+server::CompiledNames CommandServer::compiledNames() const { return server::CompiledNames(); }
 
 void CommandServer::dropModelChecker() { modelChecker_.reset(); }

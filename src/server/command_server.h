@@ -4,10 +4,9 @@
 // the command table and lets the handler read its own arguments and write its
 // reply. It owns the state every handler shares: the option set, the
 // old-syntax flag, the text of the last model document, the current parsed
-// system and the one model checker. The parsed system and the checker come
-// from the model reader and query checking; until those are wired in, both
-// slots stay empty and every command that needs a model answers
-// "No system received".
+// system (the last model that loaded and type-checked without errors) and
+// the one model checker, which compiles the parsed system. Until the model
+// checker is wired in, making it answers that compilation is not available.
 //
 // Exceptions leaving a handler are answered by the fault policy
 // (fault_policy.h): an error reply, and the loop goes on unless the fault is
@@ -21,6 +20,7 @@
 
 #include "base/host_statistics.h"
 #include "base/object.h"
+#include "server/model_replies.h"
 #include "server/verifier_options.h"
 
 namespace VESK {
@@ -81,6 +81,11 @@ public:
 
 private:
     void newXMLSystem(int replyVersion);
+    // Records "$The_initial_state_is_undefined" in the parsed system when the
+    // compiled model has no initial state.
+    void checkInitialState();
+    // Names of the compiled model for the success reply of a load.
+    server::CompiledNames compiledNames() const;
     Step answerFault(const std::exception& e);
     void writeError(const char* message);
 

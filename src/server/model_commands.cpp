@@ -1,9 +1,20 @@
 // Model loading (newXMLSystem2, newXMLSystem3) and getSystemInfo.
+//
+// A load reads the document, keeps it as the last system text whatever
+// happens next, and fills a fresh parsed system from it. A document with
+// errors (syntax, structure or types) leaves the previous parsed system
+// current. A document without errors replaces it; the model checker then
+// compiles it, and a model that fails to compile or whose initial state is
+// undefined leaves no parsed system current.
 #include <istream>
+#include <memory>
 #include <ostream>
 
 #include "base/host_statistics.h"
+#include "model/system.h"
+#include "reader/load.h"
 #include "server/command_server.h"
+#include "server/model_replies.h"
 #include "server/protocol_error.h"
 #include "server/wire.h"
 
@@ -11,16 +22,28 @@ void CommandServer::newXMLSystem2() { newXMLSystem(2); }
 
 void CommandServer::newXMLSystem3() { newXMLSystem(3); }
 
-// Reads the document and keeps it as the last system text. Parsing, type
-// checking and compiling it belong to the model reader and query checking;
-// until they are wired in, the command answers with an error and leaves the
-// previously loaded model (none) current.
-void CommandServer::newXMLSystem(int /*replyVersion*/) {
+void CommandServer::newXMLSystem(int replyVersion) {
     dropModelChecker();
     std::string document;
     if (!server::readBlock(in_, document)) throw ProtocolError("Protocol violation when receiving system");
     lastSystemText_ = std::move(document);
-    throw ProtocolError("Model loading is not available yet");
+
+    auto loaded = std::make_shared<VESK::TimedAutomataSystem>();
+    VESK::loadXmlBuffer(lastSystemText_.c_str(), *loaded, !oldSyntax_);
+    if (loaded->anyErrors()) {
+        server::writeLoadFailure(out_, lastSystemText_, loaded->errorList(), loaded->warningList());
+        return;
+    }
+    parsedSystem_ = std::move(loaded);
+    ensureModelChecker();
+    checkInitialState();
+    if (parsedSystem_->anyErrors()) {
+        server::writeLoadFailure(out_, lastSystemText_, parsedSystem_->errorList(), parsedSystem_->warningList());
+        dropModelChecker();
+        parsedSystem_.reset();
+        return;
+    }
+    server::writeLoadSuccess(out_, lastSystemText_, parsedSystem_->warningList(), compiledNames(), replyVersion);
 }
 
 // Replies with the host's total memory with swap, total memory and swap

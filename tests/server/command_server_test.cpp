@@ -188,7 +188,7 @@ TEST_F(Server, ModelDocumentIsKeptAsLastSystemText) {
     server->serveLine("newXMLSystem3");
     EXPECT_EQ(server->lastSystemText(), "<nta>a.b</nta>\n");
     EXPECT_TRUE(checkerDestroyed);
-    EXPECT_EQ(out.str(), "error\nModel loading is not available yet.\n");
+    EXPECT_EQ(out.str(), "ok\nerror\n/nta.\n1 1 1 2\nUnexpected end of XML document.\na..b.\n.\n0\n");
     EXPECT_FALSE(server->hasParsedSystem());
 }
 

@@ -1,0 +1,46 @@
+// Helpers of the grammar's actions.
+//
+// Every builder operation an action calls is preceded by markPosition with
+// the construct's range and guarded: a VESK::TypeException thrown by it is
+// recorded unchanged as an error at the builder's current range and the
+// action goes on. Any other exception leaves the parse; the parse driver then
+// restores the scanner and the grammar context before passing it on.
+#pragma once
+
+#include "model/model_exceptions.h"
+#include "model/node_kind.h"
+#include "reader/parse_context.h"
+
+#include <climits>
+
+namespace VESK {
+
+// The range of an item without a particular position.
+inline constexpr SourceRange noRange{0, INT32_MAX};
+
+inline ParserBuilder& grammarBuilder()
+{
+    return *parseContext().builder;
+}
+
+}  // namespace VESK
+
+#define CALL(first, last, call)                                              \
+    do {                                                                     \
+        try {                                                                \
+            ::VESK::grammarBuilder().markPosition((first).start, (last).end); \
+            ::VESK::grammarBuilder().call;                                   \
+        } catch (const ::VESK::TypeException& typeError) {                   \
+            ::VESK::reportMessage(::VESK::grammarBuilder(), typeError.what()); \
+        }                                                                    \
+    } while (0)
+
+// Refuses a document part whose sub-grammar this reader does not read yet.
+#define NOT_YET(what)                                                        \
+    do {                                                                     \
+        ::VESK::reportMessage(::VESK::grammarBuilder(),                      \
+                              "Reading " what " is not supported yet");      \
+        YYABORT;                                                             \
+    } while (0)
+
+#define ARRAY_DEPTH (::VESK::parseContext().arrayTypeDepth)

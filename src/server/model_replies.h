@@ -1,0 +1,75 @@
+// Replies about a loaded model: diagnostic records and the failure and
+// success replies of model loading.
+//
+// A diagnostic record on the wire is: the path of the element holding the
+// offending text (payload, may be empty); a position line "L1 C1 L2 C2"
+// (lines of the start and end marks, columns counted from 1 within those
+// lines); the message (payload); and the offending text (payload). When the
+// positions do not lie at or after their marks the position line is
+// "0 1 0 2147483647" and the context text replaces the offending text.
+//
+// DiagnosticWriter serves one reply: it parses the last model document at
+// most once, at the first record that needs an element's text, and answers
+// every further path from that parse.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/positions.h"
+#include "reader/xml_text_at_path.h"
+
+namespace server {
+
+class DiagnosticWriter {
+public:
+    // documentText is the last model document; it must outlive the writer.
+    DiagnosticWriter(std::ostream& out, const std::string& documentText);
+
+    // One record. source is the text the record's positions count in (a
+    // query, for instance) or null; records with a path take the text of
+    // their element from the document instead.
+    void write(const VESK::diagnostic_t& diagnostic, const std::string* source = nullptr);
+    // For each record: the tag ("error" or "warning"), a newline, the record.
+    void writeAll(const char* tag, const std::vector<VESK::diagnostic_t>& diagnostics);
+
+private:
+    std::string fragmentOf(const VESK::diagnostic_t& diagnostic, const std::string* source);
+
+    std::ostream& out_;
+    const std::string& document_;
+    std::unique_ptr<VESK::DocumentTexts> texts_;  // made on first need
+};
+
+// The characters of source that a diagnostic points at: counted from the
+// start mark's offset within its fragment, as many as the record spans,
+// clamped to the text.
+std::string cutFragment(const std::string& source, const VESK::diagnostic_t& diagnostic);
+
+// Names of a compiled model, as the success reply lists them.
+struct CompiledNames {
+    struct Process {
+        std::string name;
+        std::string templateName;
+        std::vector<std::pair<std::string, std::string>> parameters;  // parameter text, value text
+    };
+    std::vector<std::string> variables;  // state variables, then meta variables not starting with '#'
+    std::vector<std::string> clocks;     // without the clock added for fastest traces
+    std::vector<Process> processes;
+    std::vector<std::string> ganttRows;
+};
+
+// "ok", the errors, the warnings, ".", "0".
+void writeLoadFailure(std::ostream& out, const std::string& documentText,
+                      const std::vector<VESK::diagnostic_t>& errors,
+                      const std::vector<VESK::diagnostic_t>& warnings);
+// "ok", the warnings, ".", "1", then the names; replyVersion 3 closes every
+// process with a second ".".
+void writeLoadSuccess(std::ostream& out, const std::string& documentText,
+                      const std::vector<VESK::diagnostic_t>& warnings, const CompiledNames& names,
+                      int replyVersion);
+
+}  // namespace server

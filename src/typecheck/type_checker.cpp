@@ -1,0 +1,71 @@
+// The type checker frame: construction, the compile-time rule, diagnostics
+// and the place of every check in the walk (see type_checker.h).
+#include "typecheck/type_checker.h"
+
+#include <set>
+
+namespace VESK {
+
+TypeChecker::TypeChecker(TimedAutomataSystem& system, bool refinement) : system_(system) {
+    system_.traverse(computable_);
+    if (!system_.beforeUpdateExpr().isNull()) annotateExpression(system_.beforeUpdateExpr());
+    if (!system_.afterUpdateExpr().isNull()) annotateExpression(system_.afterUpdateExpr());
+    refinement_ = refinement;
+}
+
+TypeChecker::~TypeChecker() = default;
+
+bool TypeChecker::onTemplateStart(templatedef_t& templ) {
+    currentTemplate_ = &templ;
+    return true;
+}
+
+void TypeChecker::onTemplateEnd(templatedef_t&) { currentTemplate_ = nullptr; }
+
+// The checks below are the rule entry points of the checker; until their
+// rules are in place they accept everything.
+void TypeChecker::onSystemEnd(TimedAutomataSystem&) {}
+void TypeChecker::onVariable(variabledef_t&) {}
+void TypeChecker::onLocation(locationdef_t&) {}
+void TypeChecker::onEdge(edgedef_t&) {}
+void TypeChecker::onInstance(instancedef_t&) {}
+void TypeChecker::onProcess(instancedef_t&) {}
+void TypeChecker::onFunction(functiondef_t&) {}
+void TypeChecker::onIoDeclaration(iodecldef_t&) {}
+void TypeChecker::onProgressMeasure(progressdef_t&) {}
+void TypeChecker::onGanttChart(ganttdef_t&) {}
+void TypeChecker::onInstanceLine(instancelinedef_t&) {}
+void TypeChecker::onMessage(messagedef_t&) {}
+void TypeChecker::onCondition(conditiondef_t&) {}
+void TypeChecker::onLscUpdate(lscupdatedef_t&) {}
+
+bool TypeChecker::annotateExpression(expression_t) { return true; }
+void TypeChecker::verifyProperty(expression_t) {}
+
+bool TypeChecker::knownAtCompileTime(const expression_t& expr) const {
+    std::set<binding_t> reads;
+    expr.gatherReads(reads, true);
+    for (const binding_t& binding : reads) {
+        if (binding.isNull()) return false;  // a call of the random function
+        if (binding.declaredType().kindCode() == NK_FUNCTION) continue;
+        if (!computable_.contains(binding)) return false;
+    }
+    return true;
+}
+
+void TypeChecker::errorAtExpression(const expression_t& expr, const std::string& message) {
+    const textspan_t& span = expr.span();
+    system_.reportError(span.start, span.end, message, "");
+}
+
+void TypeChecker::errorAtType(const type_t& type, const std::string& message) {
+    const textspan_t& span = type.span();
+    system_.reportError(span.start, span.end, message, "");
+}
+
+void TypeChecker::warnAt(const expression_t& expr, const std::string& message) {
+    const textspan_t& span = expr.span();
+    system_.reportWarning(span.start, span.end, message);
+}
+
+}  // namespace VESK

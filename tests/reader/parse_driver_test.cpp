@@ -1,0 +1,179 @@
+#include "model/model_exceptions.h"
+#include "parse_helper.h"
+#include "reader/abstract_builder.h"
+#include "reader/not_supported_exception.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace test_reader;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+TEST(ParseDrivers, FragmentPositionsCarryThePath)
+{
+    RecordingBuilder builder;
+    parseWith(builder, "x\n+ y", VESK::PART_EXPRESSION);
+    ASSERT_EQ(builder.lineMarks.size(), 2u);
+    EXPECT_EQ(builder.lineMarks[0].path, "doc/path");
+    EXPECT_EQ(builder.lineMarks[0].line, 1);
+    EXPECT_EQ(builder.lineMarks[1].path, "doc/path");
+    EXPECT_EQ(builder.lineMarks[1].line, 2);
+    EXPECT_EQ(builder.lineMarks[1].offset, 2);
+}
+
+TEST(ParseDrivers, ReadTextUsesAnEmptyPath)
+{
+    RecordingBuilder builder;
+    VESK::readText("int x;", builder, true);
+    ASSERT_FALSE(builder.lineMarks.empty());
+    EXPECT_EQ(builder.lineMarks[0].path, "");
+}
+
+TEST(ParseDrivers, PartsWhoseGrammarIsNotHereAreRefusedLoudly)
+{
+    const std::vector<int> newParts = {0, 2, 4, 7, 8, 10, 14, 15, 17, 18};
+    for (int part : newParts) {
+        Parsed p = parse("x", part, true);
+        EXPECT_EQ(p.result, -1) << part;
+        ASSERT_EQ(p.errors.size(), 1u) << part;
+        EXPECT_NE(p.errors[0].find("is not supported yet"), std::string::npos) << part;
+    }
+    const std::vector<int> oldParts = {0, 1, 2, 3, 5, 6, 9};
+    for (int part : oldParts) {
+        Parsed p = parse("x", part, false);
+        EXPECT_EQ(p.result, -1) << part;
+        EXPECT_EQ(p.errors.size(), 1u) << part;
+    }
+    RecordingBuilder query;
+    EXPECT_EQ(VESK::readPropertyText("E<> x", query), -1);
+    EXPECT_EQ(query.errors.size(), 1u);
+}
+
+TEST(ParseDrivers, PartOutOfRangeHasNoStartToken)
+{
+    Parsed p = parse("x", 21);
+    EXPECT_EQ(p.result, -1);
+    EXPECT_EQ(messages(p), Calls{"$syntax_error: $unexpected T_ID"});
+    EXPECT_EQ(parse("x", -1).result, -1);
+}
+
+TEST(ParseDrivers, ReadsFromAFile)
+{
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fputs("whatever", file);
+    std::rewind(file);
+    RecordingBuilder builder;
+    EXPECT_EQ(VESK::readTextFile(file, builder, true), -1);
+    EXPECT_EQ(builder.errors.size(), 1u);
+    std::fclose(file);
+    // The next text parse is not disturbed by the file buffer.
+    EXPECT_EQ(parse("1 + 2", VESK::PART_EXPRESSION).names,
+              (Calls{"exprNar(1)", "exprNar(2)", "exprBinary(0)"}));
+}
+
+TEST(ParseDrivers, TypeExceptionIsReportedAtTheActionsRangeAndParsingGoesOn)
+{
+    RecordingBuilder builder;
+    builder.failOn["exprId"] = [] { throw VESK::TypeException("$Unknown_identifier: 100%s"); };
+    Parsed p = parseWith(builder, "x + y", VESK::PART_EXPRESSION);
+    EXPECT_EQ(p.result, 0);
+    EXPECT_EQ(p.errors, (Calls{"$Unknown_identifier: 100%s @0..1", "$Unknown_identifier: 100%s @4..5"}));
+    EXPECT_EQ(p.names.back(), "exprBinary(0)");
+}
+
+// The expected calls of a clean parse of "int a[T][2]; b = 1" pieces.
+const Calls cleanDeclaration{"typeInt(0)", "typeDuplicate()", "exprNar(2)", "typeArrayOfSize(0)",
+                             "declVar(b,false)", "typePop()"};
+
+void expectNextParseIsClean()
+{
+    RecordingBuilder builder;
+    Parsed p = parseWith(builder, "int b[2];", VESK::PART_DECLARATIONS);
+    EXPECT_EQ(p.result, 0);
+    EXPECT_TRUE(p.errors.empty());
+    EXPECT_EQ(p.names, cleanDeclaration);
+}
+
+TEST(ParseDrivers, OtherBuilderExceptionsLeaveTheParseButNotABrokenReader)
+{
+    RecordingBuilder builder;
+    builder.typeNames = {"T"};
+    builder.failOn["typeName"] = [] { throw std::runtime_error("builder failure"); };
+    EXPECT_THROW(parseWith(builder, "int a[T][2]; int c;", VESK::PART_DECLARATIONS),
+                 std::runtime_error);
+    expectNextParseIsClean();
+}
+
+TEST(ParseDrivers, RefusalOfAnAbstractBuilderLeavesTheParse)
+{
+    class Refusing : public VESK::AbstractBuilder {
+    public:
+        void recordPosition(uint32_t, int32_t, int32_t, const std::string&) override {}
+        void reportError(const std::string&) override {}
+        void reportWarning(const std::string&) override {}
+        void exprProbaQuantitative(int32_t, int32_t, bool) override {}
+        void exprMitlEventually(int32_t, int32_t) override {}
+        void exprMitlAlways(int32_t, int32_t) override {}
+        void exprSimulate(int32_t, int32_t, uint32_t, bool, int32_t) override {}
+    } refusing;
+    try {
+        VESK::readFragment("int x; int y;", refusing, true, VESK::PART_DECLARATIONS, "");
+        FAIL() << "no refusal";
+    } catch (const VESK::NotSupportedException& e) {
+        EXPECT_STREQ(e.what(), "typeInt is not supported");
+    }
+    expectNextParseIsClean();
+}
+
+TEST(ParseDrivers, ExceptionFromTheScannersBuilderCallsLeavesACleanScanner)
+{
+    RecordingBuilder builder;
+    builder.failOn["isTypeName"] = [] { throw std::runtime_error("lookup failure"); };
+    EXPECT_THROW(parseWith(builder, "int longer_name;", VESK::PART_DECLARATIONS),
+                 std::runtime_error);
+    expectNextParseIsClean();
+
+    // A failure inside a block comment must not leave the scanner in the
+    // comment condition for the next text.
+    RecordingBuilder inComment;
+    int marks = 0;
+    inComment.failOn["recordPosition"] = [&marks] {
+        if (++marks == 2)
+            throw std::runtime_error("index failure");
+    };
+    EXPECT_THROW(parseWith(inComment, "/* a\n b */ int c;", VESK::PART_DECLARATIONS),
+                 std::runtime_error);
+    expectNextParseIsClean();
+}
+
+// Parses a deeply nested expression on a thread with a small stack: the
+// parser stacks must not need hundreds of kilobytes of automatic storage.
+void* parseDeeply(void* out)
+{
+    const std::string deep = std::string(190, '(') + "x" + std::string(190, ')');
+    *static_cast<int*>(out) = parse(deep, VESK::PART_EXPRESSION).result;
+    return nullptr;
+}
+
+TEST(ParseDrivers, DeepParseFitsASmallThreadStack)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 128 * 1024);
+    int result = 1;
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, parseDeeply, &result), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(result, 0);
+}
+
+}  // namespace
