@@ -1,3 +1,5 @@
+// Refusing defaults of the builder interface and the bounded formatted reports.
+
 #include "reader/abstract_builder.h"
 
 #include "reader/not_supported_exception.h"

@@ -9,13 +9,22 @@
 
 #include <boost/format.hpp>
 
-#include <cassert>
+#include <stdexcept>
 
 namespace VESK {
 
 namespace {
 
 constexpr int32_t kIntLimit = 32767;
+
+// The readers announce every operand before the operation that takes it; a
+// shortfall is a fault of the reader, reported as a logic error rather than
+// read past the stack.
+void require(bool holds, const char* what)
+{
+    if (!holds)
+        throw std::logic_error(what);
+}
 
 }  // namespace
 
@@ -42,13 +51,13 @@ textspan_t ExpressionBuilder::currentSpan() const
 
 expression_t& ExpressionBuilder::fragmentAt(std::size_t depth)
 {
-    assert(depth < fragments.size());
+    require(depth < fragments.size(), "expression fragment stack underflow");
     return fragments[fragments.size() - 1 - depth];
 }
 
 expression_t ExpressionBuilder::popFragment()
 {
-    assert(!fragments.empty());
+    require(!fragments.empty(), "expression fragment stack underflow");
     expression_t top = fragments.back();
     fragments.pop_back();
     return top;
@@ -56,7 +65,7 @@ expression_t ExpressionBuilder::popFragment()
 
 std::vector<expression_t> ExpressionBuilder::popFragments(std::size_t count)
 {
-    assert(count <= fragments.size());
+    require(count <= fragments.size(), "expression fragment stack underflow");
     std::vector<expression_t> taken(fragments.end() - static_cast<std::ptrdiff_t>(count),
                                     fragments.end());
     fragments.resize(fragments.size() - count);
@@ -65,7 +74,7 @@ std::vector<expression_t> ExpressionBuilder::popFragments(std::size_t count)
 
 type_t ExpressionBuilder::popType()
 {
-    assert(!typeFragments.empty());
+    require(!typeFragments.empty(), "type fragment stack underflow");
     type_t top = typeFragments.back();
     typeFragments.pop_back();
     return top;
@@ -84,7 +93,6 @@ void ExpressionBuilder::enterScope(const scope_t& scope)
 void ExpressionBuilder::leaveScope()
 {
     // The global frame stays: only frames pushed over it are ever left.
-    assert(frames.size() > 1);
     if (frames.size() > 1)
         frames.pop_back();
 }
@@ -187,7 +195,7 @@ bool ExpressionBuilder::isPropertyBuilder()
 
 void ExpressionBuilder::typeDuplicate()
 {
-    assert(!typeFragments.empty());
+    require(!typeFragments.empty(), "type fragment stack underflow");
     pushType(typeFragments.back());
 }
 

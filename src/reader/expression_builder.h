@@ -153,7 +153,8 @@ protected:
     static textspan_t defaultSpan();
 
     // Fragment stack access; depth 0 is the top. Pre: the readers pushed the
-    // fragments an operation takes (asserted).
+    // fragments an operation takes; otherwise std::logic_error is thrown and
+    // nothing is read past the stack.
     expression_t& fragmentAt(std::size_t depth);
     expression_t popFragment();
     std::vector<expression_t> popFragments(std::size_t count);

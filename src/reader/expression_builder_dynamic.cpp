@@ -8,13 +8,12 @@
 // over the same name hides the outer entry only until its end.
 #include "reader/expression_builder.h"
 
-#include <cassert>
 
 namespace VESK {
 
 void ExpressionBuilder::exprSpawn(uint32_t count)
 {
-    const std::vector<expression_t> operands = popFragments(count + 1);
+    const std::vector<expression_t> operands = popFragments(std::size_t{count} + 1);
     const type_t type = operands.front().typeOf();
     pushFragment(expression_t::makeWithOperands(NK_SPAWN, operands, currentSpan(), type));
 }

@@ -8,7 +8,6 @@
 
 #include <boost/format.hpp>
 
-#include <cassert>
 
 namespace VESK {
 
@@ -135,7 +134,7 @@ void ExpressionBuilder::exprCallBegin()
 
 void ExpressionBuilder::exprCallEnd(uint32_t count)
 {
-    std::vector<expression_t> operands = popFragments(count + 1);
+    std::vector<expression_t> operands = popFragments(std::size_t{count} + 1);
     const expression_t callee = operands.front();
     const type_t type = callee.typeOf();
     switch (type.kindCode()) {

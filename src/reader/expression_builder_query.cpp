@@ -8,7 +8,6 @@
 // operands made from arguments carry the default span.
 #include "reader/expression_builder.h"
 
-#include <cassert>
 
 namespace VESK {
 
@@ -151,7 +150,7 @@ void ExpressionBuilder::exprSimulate(int32_t runs, int32_t boundKind, uint32_t c
                                      bool hasPredicate, int32_t k)
 {
     const uint32_t bk = static_cast<uint32_t>(boundKind);
-    const std::size_t others = count + 1 + (hasPredicate ? 1 : 0);
+    const std::size_t others = std::size_t{count} + 1 + (hasPredicate ? 1 : 0);
     std::vector<expression_t> operands{expression_t::makeInt(runs, defaultSpan()),
                                        boundOperand(bk, others)};
     const std::vector<expression_t> taken = popFragments(others);

@@ -60,9 +60,15 @@ const char* translateParserMessage(const char* message);
 #define YYINITDEPTH 200
 #define YY_(Msgid) ::VESK::translateParserMessage(Msgid)
 
+// Reports a syntax error or a full stack. An exception of the builder is kept
+// for the driver; the next action then abandons the parse.
 static void vesk_error(const char* message)
 {
-    ::VESK::reportScanError(message);
+    try {
+        ::VESK::reportScanError(message);
+    } catch (...) {
+        ::VESK::parseContext().pendingException = std::current_exception();
+    }
 }
 }
 

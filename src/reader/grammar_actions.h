@@ -3,8 +3,9 @@
 // Every builder operation an action calls is preceded by markPosition with
 // the construct's range and guarded: a VESK::TypeException thrown by it is
 // recorded unchanged as an error at the builder's current range and the
-// action goes on. Any other exception leaves the parse; the parse driver then
-// restores the scanner and the grammar context before passing it on.
+// action goes on. Any other exception is kept in the parse context and the
+// parse is abandoned at once (the parser's own cleanup runs); the driver then
+// restores the scanner and the grammar context and rethrows it.
 #pragma once
 
 #include "model/model_exceptions.h"
@@ -12,6 +13,7 @@
 #include "reader/parse_context.h"
 
 #include <climits>
+#include <exception>
 
 namespace VESK {
 
@@ -27,11 +29,16 @@ inline ParserBuilder& grammarBuilder()
 
 #define CALL(first, last, call)                                              \
     do {                                                                     \
+        if (::VESK::parseContext().pendingException)                         \
+            YYABORT;                                                         \
         try {                                                                \
             ::VESK::grammarBuilder().markPosition((first).start, (last).end); \
             ::VESK::grammarBuilder().call;                                   \
         } catch (const ::VESK::TypeException& typeError) {                   \
             ::VESK::reportMessage(::VESK::grammarBuilder(), typeError.what()); \
+        } catch (...) {                                                      \
+            ::VESK::parseContext().pendingException = std::current_exception(); \
+            YYABORT;                                                         \
         }                                                                    \
     } while (0)
 

@@ -1,3 +1,5 @@
+// The keyword table, looked up by binary search over an index sorted once.
+
 #include "reader/keywords.h"
 
 #include "reader/grammar.hpp"

@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cstring>
-#include <memory>
 
 #include "reader/expression_builder.h"
 #include "reader/parse_context.h"

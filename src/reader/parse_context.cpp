@@ -1,3 +1,5 @@
+// The process-wide parse context and the scanner's position bookkeeping.
+
 #include "reader/parse_context.h"
 
 #include "reader/grammar.hpp"

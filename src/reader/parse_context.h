@@ -12,6 +12,7 @@
 #include "reader/text_arena.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace VESK {
@@ -34,6 +35,10 @@ struct ParseContext {
     std::string lastSourceName;
 
     TextArena texts;
+
+    // An exception of a builder operation (other than TypeException) that
+    // ended the parse; the driver rethrows it once the parse has returned.
+    std::exception_ptr pendingException;
 };
 
 ParseContext& parseContext();

@@ -1,3 +1,5 @@
+// Parse drivers: scanner input and grammar context around one run of the parser.
+
 #include "reader/parse_drivers.h"
 
 #include "reader/grammar.hpp"
@@ -30,6 +32,7 @@ public:
         context.builder = nullptr;
         context.pendingStartToken = 0;
         context.arrayTypeDepth = 0;
+        context.pendingException = nullptr;
         resetScannerCondition();
     }
     GrammarContextReset(const GrammarContextReset&) = delete;
@@ -43,8 +46,12 @@ int runGrammar(ParserBuilder& builder, int syntaxMask, const std::string& path)
     context.syntaxMask = syntaxMask;
     context.builder = &builder;
     context.texts.reset();
+    context.pendingException = nullptr;
     startFragmentPositions(builder, path);
-    return vesk_parse() == 0 ? 0 : -1;
+    const int result = vesk_parse();
+    if (context.pendingException)
+        std::rethrow_exception(context.pendingException);
+    return result == 0 ? 0 : -1;
 }
 
 }  // namespace

@@ -27,8 +27,14 @@ add_custom_command(
   COMMENT "Generating the model scanner"
   VERBATIM)
 
-set_source_files_properties(${READER_GENERATED_DIR}/grammar.cpp ${READER_GENERATED_DIR}/scanner.cpp
-  PROPERTIES COMPILE_OPTIONS "-Wno-unused-function;-Wno-sign-compare;-Wno-unused-parameter")
+# Generated code is not held to the project's warning set. The parser frees
+# its stacks only when they were moved off the initial arrays, which never
+# happens with fixed stacks; some builds still warn about it.
+set(READER_GENERATED_OPTIONS -Wno-unused-function -Wno-sign-compare -Wno-unused-parameter)
+set_source_files_properties(${READER_GENERATED_DIR}/scanner.cpp
+  PROPERTIES COMPILE_OPTIONS "${READER_GENERATED_OPTIONS}")
+set_source_files_properties(${READER_GENERATED_DIR}/grammar.cpp
+  PROPERTIES COMPILE_OPTIONS "${READER_GENERATED_OPTIONS};-Wno-free-nonheap-object")
 
 list(APPEND ORVELT_GENERATED_SOURCES
   ${READER_GENERATED_DIR}/grammar.cpp ${READER_GENERATED_DIR}/scanner.cpp)

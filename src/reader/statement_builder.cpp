@@ -5,7 +5,7 @@
 
 #include <boost/format.hpp>
 
-#include <cassert>
+#include <stdexcept>
 
 namespace VESK {
 
@@ -112,7 +112,8 @@ void StatementBuilder::typeArrayOfSize(uint32_t count)
 void StatementBuilder::typeArrayOfType(uint32_t count)
 {
     const type_t index = popType();
-    assert(count >= 1 && count <= typeFragments.size());
+    if (count < 1 || count > typeFragments.size())
+        throw std::logic_error("array element type missing from the type fragment stack");
     type_t& element = typeFragments[typeFragments.size() - count];
     element = type_t::makeArray(element, index, currentSpan());
     if (currentTemplate != nullptr)
@@ -136,7 +137,8 @@ void StatementBuilder::structField(const char* name)
 
 void StatementBuilder::typeStruct(int32_t prefix, uint32_t count)
 {
-    assert(count <= pendingFieldTypes.size());
+    if (count > pendingFieldTypes.size())
+        throw std::logic_error("fewer pending structure fields than announced");
     const auto first = static_cast<std::ptrdiff_t>(pendingFieldTypes.size() - count);
     const std::vector<type_t> fields(pendingFieldTypes.begin() + first, pendingFieldTypes.end());
     const std::vector<std::string> labels(pendingFieldNames.begin() + first,

@@ -9,7 +9,6 @@
 
 #include <boost/format.hpp>
 
-#include <cassert>
 
 namespace VESK {
 

@@ -87,13 +87,23 @@ void SystemBuilder::procBegin(const char* name, bool isTimedAutomaton, const std
         currentTemplate = isTA ? &system.declareTemplate(name, parameterFrame, true, std::string(), std::string())
                                : &system.declareTemplate(name, parameterFrame, false, type, mode);
     }
+    templateDepth = frameCount();
     enterScope(currentTemplate->declarations.scope);
     parameterFrame = scope_t::makeRoot();
 }
 
+void SystemBuilder::leaveScopesDownTo(size_t depth) {
+    while (frameCount() > depth && frameCount() > 1) leaveScope();
+}
+
+// Scopes a reader left open inside the template (after an error it
+// recovered from) are closed with it.
 void SystemBuilder::procEnd() {
     currentTemplate = nullptr;
-    leaveScope();
+    currentEdge = nullptr;
+    if (templateDepth != 0) leaveScopesDownTo(templateDepth);
+    templateDepth = 0;
+    edgeDepth = 0;
 }
 
 void SystemBuilder::procState(const char* name, bool hasInvariant, bool hasRate) {
@@ -142,6 +152,7 @@ bool SystemBuilder::findEdgeEnd(const char* name, binding_t& binding) const {
 void SystemBuilder::procEdgeBegin(const char* source, const char* target, bool controllable,
                                   const char* actionName) {
     currentEdge = nullptr;
+    edgeDepth = frameCount();
     binding_t from, to;
     if (!findEdgeEnd(source, from)) {
         reportError("$No_such_location_or_branchpoint_(source)");
@@ -162,7 +173,8 @@ void SystemBuilder::procEdgeBegin(const char* source, const char* target, bool c
 
 void SystemBuilder::procEdgeEnd(const char*, const char*) {
     currentEdge = nullptr;
-    leaveScope();
+    if (edgeDepth != 0) leaveScopesDownTo(edgeDepth);
+    edgeDepth = 0;
 }
 
 void SystemBuilder::procSelect(const char* name) { addSelectSymbol(name, topFrame()); }

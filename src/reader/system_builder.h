@@ -12,6 +12,9 @@
 // - currentEdge: the edge whose labels are being read (a record of the
 //   system), or null when there is none or its ends were refused; the labels
 //   of an edge without record are read and dropped;
+// - the frame counts at which the open template and edge began, so that
+//   their ends close exactly the scopes they opened and any left open
+//   inside them, and an end without a beginning closes nothing;
 // - currentGantt: the gantt chart being built, owned until ganttDeclEnd
 //   hands a copy to the system;
 // - currentIODecl: the I/O declaration being filled (a record of the
@@ -106,9 +109,15 @@ protected:
     void beginDynamicBody(templatedef_t& templ);
     // The template or instance record a binding of kind 142 or 145 names.
     static instancedef_t& instanceRecord(const binding_t& binding);
+    // Leaves scopes until depth frames remain (never the global one).
+    void leaveScopesDownTo(size_t depth);
 
     int32_t priorityLevel = 0;
     edgedef_t* currentEdge = nullptr;
+    // Frame counts before the open template's and edge's scopes were
+    // entered; 0 when none is open.
+    size_t templateDepth = 0;
+    size_t edgeDepth = 0;
     std::unique_ptr<ganttdef_t> currentGantt;
     iodecldef_t* currentIODecl = nullptr;
 };

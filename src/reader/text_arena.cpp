@@ -1,3 +1,5 @@
+// Chunked storage of the name texts of one parse.
+
 #include "reader/text_arena.h"
 
 #include <cassert>

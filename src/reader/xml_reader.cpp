@@ -157,7 +157,10 @@ void XMLReader::advance() {
     }
     if (xmlTextReaderRead(reader_.get()) != 1) fail("Unexpected end of XML document");
     if (nodeType() == ELEMENT) {
-        int32_t tag = currentTag();
+        const xmlChar* name = xmlTextReaderConstLocalName(reader_.get());
+        int32_t tag = name ? lookupXmlTag(reinterpret_cast<const char*>(name)) : -1;
+        // An unknown element is located at the element that holds it.
+        if (tag < 0) throw XmlDocumentError("Unknown tag in XML file", pathDown(elementStack_.size() - 1, TAG_NONE));
         elementStack_.back().push_back(tag);
         elementStack_.emplace_back();
     }
@@ -232,9 +235,12 @@ std::string XMLReader::readNameElement(bool required) {
     return name;
 }
 
-std::string XMLReader::currentPath(int32_t stop) const {
+std::string XMLReader::currentPath(int32_t stop) const { return pathDown(elementStack_.size(), stop); }
+
+std::string XMLReader::pathDown(size_t levels, int32_t stop) const {
     std::string path;
-    for (const std::vector<int32_t>& level : elementStack_) {
+    for (size_t i = 0; i < levels && i < elementStack_.size(); ++i) {
+        const std::vector<int32_t>& level = elementStack_[i];
         if (level.empty()) break;
         int32_t tag = level.back();
         path += pathComponent(tag, static_cast<int32_t>(std::count(level.begin(), level.end(), tag)));

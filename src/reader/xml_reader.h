@@ -128,6 +128,8 @@ private:
     std::string readEndpoint(int32_t tag, const char* missing);
     void readDeclarations();
     void reportTypeException(const std::exception& e);
+    // currentPath over the first levels of the element stack only.
+    std::string pathDown(size_t levels, int32_t stop) const;
     void leaveElement();
 
     std::unique_ptr<_xmlTextReader, ReaderFree> reader_;

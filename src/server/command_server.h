@@ -71,6 +71,9 @@ public:
     VerifierOptions& options() { return options_; }
     bool oldSyntax() const { return oldSyntax_; }
     const std::string& lastSystemText() const { return lastSystemText_; }
+    // The document the current parsed system was read from: diagnostics of
+    // that system take their texts from it, not from a later failed document.
+    const std::string& parsedSystemText() const { return parsedSystemText_; }
     bool hasParsedSystem() const { return parsedSystem_ != nullptr; }
     bool hasModelChecker() const { return static_cast<bool>(modelChecker_); }
 
@@ -96,6 +99,7 @@ private:
     std::string lastSystemText_;
     // The model of the last load that passed parsing and type checking.
     std::shared_ptr<VESK::TimedAutomataSystem> parsedSystem_;
+    std::string parsedSystemText_;
     // Counted handle to the current model checker (a ModelChecker once query
     // checking is in place); made on first need, dropped on every change of
     // the model or of an option it copied.

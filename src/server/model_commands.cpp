@@ -35,12 +35,14 @@ void CommandServer::newXMLSystem(int replyVersion) {
         return;
     }
     parsedSystem_ = std::move(loaded);
+    parsedSystemText_ = lastSystemText_;
     ensureModelChecker();
     checkInitialState();
     if (parsedSystem_->anyErrors()) {
         server::writeLoadFailure(out_, lastSystemText_, parsedSystem_->errorList(), parsedSystem_->warningList());
         dropModelChecker();
         parsedSystem_.reset();
+        parsedSystemText_.clear();
         return;
     }
     server::writeLoadSuccess(out_, lastSystemText_, parsedSystem_->warningList(), compiledNames(), replyVersion);

@@ -29,6 +29,7 @@ void TypeChecker::onTemplateEnd(templatedef_t&) { currentTemplate_ = nullptr; }
 void TypeChecker::onInstanceLine(instancelinedef_t&) {}
 
 bool TypeChecker::knownAtCompileTime(const expression_t& expr) const {
+    if (expr.isNull()) return true;
     std::set<binding_t> reads;
     expr.gatherReads(reads, true);
     for (const binding_t& binding : reads) {

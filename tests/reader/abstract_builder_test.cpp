@@ -1,3 +1,5 @@
+// Defaults and refusals of the builder base.
+
 #include "reader/abstract_builder.h"
 #include "reader/not_supported_exception.h"
 

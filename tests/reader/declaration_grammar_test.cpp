@@ -1,3 +1,5 @@
+// Builder calls and recovery of the declaration grammar.
+
 #include "parse_helper.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model_exceptions.h"
 #include "reader/load.h"
 #include "reader/xml_reader.h"
 #include "xml_reader_test_support.h"
@@ -203,6 +204,87 @@ TEST_F(WalkTest, ReferencesResolveAcrossTemplatesToTheLatestId) {
          "<queries/></nta>");
     EXPECT_EQ(builder.calls[2], "procStateInit A");
     EXPECT_EQ(builder.calls[6], "procStateInit B");
+}
+
+TEST_F(WalkTest, LocationLabelsCountOnlyWhenTheirParseIsAccepted) {
+    walk("<nta><declaration>clock x;</declaration><template><name>P</name>"
+         "<location id=\"a\"><label kind=\"invariant\">x &lt;</label></location>"
+         "<location id=\"b\"><label kind=\"invariant\">x &lt;= 2</label><label kind=\"comments\">c</label>"
+         "</location>"
+         "<init ref=\"a\"/></template><queries/></nta>");
+    EXPECT_EQ(builder.calls[1], "procState _a 0 0");  // the parse was abandoned
+    EXPECT_EQ(builder.calls[2], "procState _b 1 0");
+    EXPECT_EQ(pathOf("$syntax_error: $unexpected $end"), "/nta/template[1]/location[1]/label[1]");
+}
+
+TEST_F(WalkTest, TransitionLabelOfKindInvariantIsParsed) {
+    walk("<nta><template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
+         "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"select\"/>"
+         "<label kind=\"invariant\">1 &lt;</label></transition></template><queries/></nta>");
+    EXPECT_EQ(pathOf("$syntax_error: $unexpected $end"), "/nta/template[1]/transition[1]/label[2]");
+}
+
+// A builder whose chosen callback throws the model's exception.
+class ThrowingRecorder : public WalkRecorder {
+public:
+    ThrowingRecorder(TimedAutomataSystem& system, std::string victim) : WalkRecorder(system), victim_(victim) {}
+    void procBegin(const char* name, bool ta, const std::string& type, const std::string& mode) override {
+        WalkRecorder::procBegin(name, ta, type, mode);
+        maybeThrow("procBegin", name);
+    }
+    void procState(const char* name, bool invariant, bool rate) override {
+        maybeThrow("procState", name);
+        WalkRecorder::procState(name, invariant, rate);
+    }
+    void procEdgeBegin(const char* source, const char* target, bool controllable, const char* action) override {
+        maybeThrow("procEdgeBegin", source);
+        WalkRecorder::procEdgeBegin(source, target, controllable, action);
+    }
+
+private:
+    void maybeThrow(const std::string& call, const std::string& name) {
+        if (call + " " + name == victim_) throw TypeException("$thrown_by " + victim_);
+    }
+    std::string victim_;
+};
+
+constexpr const char* kTwoTemplates =
+    "<nta><template><name>P</name><location id=\"a\"><name>A</name></location>"
+    "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+    "<transition><source ref=\"a\"/><target ref=\"b\"/><label kind=\"guard\">true</label></transition>"
+    "<transition><source ref=\"b\"/><target ref=\"a\"/></transition></template>"
+    "<template><name>Q</name><location id=\"c\"/><init ref=\"c\"/></template><queries/></nta>";
+
+TEST_F(WalkTest, TypeExceptionsEndOnlyTheirElement) {
+    struct Case {
+        const char* victim;
+        Strings calls;
+        Strings errors;
+    };
+    const Case cases[] = {
+        {"procState A",
+         {"procBegin P ta", "procState B 0 0", "procStateInit A", "procEdgeBegin A B 1 SKIP", "procGuard",
+          "procEdgeEnd A B", "procEdgeBegin B A 1 SKIP", "procEdgeEnd B A", "procEnd", "procBegin Q ta",
+          "procState _c 0 0", "procStateInit _c", "procEnd", "documentComplete"},
+         {"$thrown_by procState A", "$Location_expected", "$No_such_location_or_branchpoint_(source)",
+          "$No_such_location_or_branchpoint_(destination)", "$Missing_system_tag"}},
+        // The rest of the transition is not read: the searches that follow
+        // stop at its label, which ends the template and the document.
+        {"procEdgeBegin A",
+         {"procBegin P ta", "procState A 0 0", "procState B 0 0", "procStateInit A", "procEnd", "documentComplete"},
+         {"$thrown_by procEdgeBegin A", "$Missing_system_tag"}},
+        // Thrown at the template's start: the reader stays inside it and the
+        // searches that follow stop at its first location.
+        {"procBegin P", {"procBegin P ta", "documentComplete"}, {"$thrown_by procBegin P", "$Missing_system_tag"}},
+    };
+    for (const Case& c : cases) {
+        TimedAutomataSystem fresh;
+        ThrowingRecorder recorder(fresh, c.victim);
+        std::string document = kTwoTemplates;
+        EXPECT_EQ(readXmlBuffer(document.c_str(), recorder, true), 0) << c.victim;
+        EXPECT_EQ(recorder.calls, c.calls) << c.victim;
+        EXPECT_EQ(messagesOf(fresh.errorList()), c.errors) << c.victim;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -333,12 +334,35 @@ TEST_F(ExpressionBuilderTest, ErrorsAndWarningsCarryTheCurrentRange)
     EXPECT_EQ(system.warningList()[0].message, "$Some_warning");
 }
 
+TEST(ExpressionBuilderRange, BeforeAnyMarkEverythingCarriesTheWholeText)
+{
+    TimedAutomataSystem system;
+    ExpressionBuilder builder(system);
+    builder.recordPosition(1, 0, 1, "/nta/declaration");
+    builder.exprNar(1);
+    builder.reportError("$e");
+    EXPECT_EQ(builder.fragmentStack()[0].span(), NO_SPAN);
+    ASSERT_EQ(system.errorList().size(), 1u);
+    EXPECT_EQ(system.errorList()[0].startPosition, 0u);
+    EXPECT_EQ(system.errorList()[0].endPosition, 0x7fffffffu);
+}
+
 TEST_F(ExpressionBuilderTest, FormattedErrorsAreCutTo255Characters)
 {
     const std::string longText(300, 'a');
     builder.reportErrorFormatted("%s", longText.c_str());
     ASSERT_EQ(system.errorList().size(), 1u);
     EXPECT_EQ(system.errorList()[0].message, std::string(255, 'a'));
+}
+
+TEST_F(ExpressionBuilderTest, MissingOperandsAreALogicErrorNotARead)
+{
+    EXPECT_THROW(builder.exprBinary(NK_ADD), std::logic_error);
+    EXPECT_THROW(builder.exprCallEnd(0xffffffffu), std::logic_error);
+    EXPECT_THROW(builder.typePop(), std::logic_error);
+    builder.exprNar(1);
+    EXPECT_THROW(builder.exprSimulate(1, 1, 0xffffffffu, true, 0), std::logic_error);
+    EXPECT_EQ(stack().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,3 +1,5 @@
+// Builder calls, precedence and recovery of the expression grammar.
+
 #include "parse_helper.h"
 #include "reader/grammar.hpp"
 #include "reader/parse_context.h"
@@ -160,6 +162,25 @@ TEST(ExpressionGrammar, OldSyntaxReadsBuiltinNamesAsCalls)
     Parsed p = parse("cos(x)", VESK::PART_EXPRESSION, false);
     EXPECT_EQ(p.result, 0);
     EXPECT_EQ(p.names, (Calls{"exprId(cos)", "exprCallBegin()", "exprId(x)", "exprCallEnd(1)"}));
+}
+
+TEST(ExpressionGrammar, OldSyntaxComparisonLexemes)
+{
+    Parsed p = parse("a =< b && c => d", VESK::PART_EXPRESSION, false);
+    EXPECT_EQ(p.result, 0);
+    EXPECT_EQ(p.names, (Calls{"exprId(a)", "exprId(b)", "exprBinary(18)", "exprId(c)", "exprId(d)",
+                              "exprBinary(21)", "exprBinary(10)"}));
+    Parsed q = parse("a =< b", VESK::PART_EXPRESSION, true);
+    EXPECT_EQ(q.errors, (Calls{"$Unknown_symbol @2..4", "$syntax_error: $unexpected T_ERROR, $expecting $end @2..4"}));
+}
+
+TEST(ExpressionGrammar, ParserMessagesTranslateToKeys)
+{
+    EXPECT_STREQ(VESK::translateParserMessage("syntax error: cannot back up"),
+                 "$syntax_error: $cannot_back_up");
+    EXPECT_STREQ(VESK::translateParserMessage("syntax error, unexpected %s, expecting %s or %s or %s"),
+                 "$syntax_error: $unexpected %s, $expecting %s $or %s $or %s");
+    EXPECT_STREQ(VESK::translateParserMessage("something else"), "something else");
 }
 
 TEST(ExpressionGrammar, ErrorAlternatives)

@@ -1,7 +1,10 @@
+// Parse drivers: positions, refused parts, and a clean reader after failures.
+
 #include "model/model_exceptions.h"
 #include "parse_helper.h"
 #include "reader/abstract_builder.h"
 #include "reader/not_supported_exception.h"
+#include "reader/scanner_input.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -89,7 +92,7 @@ TEST(ParseDrivers, TypeExceptionIsReportedAtTheActionsRangeAndParsingGoesOn)
     EXPECT_EQ(p.names.back(), "exprBinary(0)");
 }
 
-// The expected calls of a clean parse of "int a[T][2]; b = 1" pieces.
+// The calls of a clean parse of "int b[2];".
 const Calls cleanDeclaration{"typeInt(0)", "typeDuplicate()", "exprNar(2)", "typeArrayOfSize(0)",
                              "declVar(b,false)", "typePop()"};
 
@@ -109,6 +112,19 @@ TEST(ParseDrivers, OtherBuilderExceptionsLeaveTheParseButNotABrokenReader)
     builder.failOn["typeName"] = [] { throw std::runtime_error("builder failure"); };
     EXPECT_THROW(parseWith(builder, "int a[T][2]; int c;", VESK::PART_DECLARATIONS),
                  std::runtime_error);
+    expectNextParseIsClean();
+}
+
+TEST(ParseDrivers, BuilderFailureWhileReportingASyntaxErrorLeavesTheParse)
+{
+    class FailingReports : public RecordingBuilder {
+    public:
+        void reportError(const std::string&) override { throw std::runtime_error("no report"); }
+    } builder;
+    EXPECT_THROW(parseWith(builder, "int x = ; int y;", VESK::PART_DECLARATIONS),
+                 std::runtime_error);
+    // Nothing after the failed report reached the builder.
+    EXPECT_FALSE(contains(builder.names(), "declVar(y,false)"));
     expectNextParseIsClean();
 }
 
@@ -151,6 +167,23 @@ TEST(ParseDrivers, ExceptionFromTheScannersBuilderCallsLeavesACleanScanner)
     };
     EXPECT_THROW(parseWith(inComment, "/* a\n b */ int c;", VESK::PART_DECLARATIONS),
                  std::runtime_error);
+    expectNextParseIsClean();
+}
+
+TEST(ParseDrivers, ScannerInputFailureIsATypeExceptionAndLeavesACleanReader)
+{
+    std::FILE* file = std::fopen("/dev/null", "w");  // reading it fails
+    ASSERT_NE(file, nullptr);
+    RecordingBuilder builder;
+    VESK::scannerOpenFile(file);
+    try {
+        VESK::runParser(builder, true, VESK::PART_EXPRESSION, "");
+        ADD_FAILURE() << "no exception";
+    } catch (const VESK::TypeException& e) {
+        EXPECT_STREQ(e.what(), "input in flex scanner failed");
+    }
+    VESK::scannerCloseInput();
+    std::fclose(file);
     expectNextParseIsClean();
 }
 

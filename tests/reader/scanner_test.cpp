@@ -1,3 +1,5 @@
+// Tokens, values, ranges, line marks and lexical errors of the scanner.
+
 #include "reader/keywords.h"
 #include "reader/syntax.h"
 #include "scan_helper.h"

@@ -1,3 +1,5 @@
+// Builder calls and recovery of functions and statements.
+
 #include "parse_helper.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <libxml/xmlreader.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "reader/load.h"
@@ -206,6 +207,8 @@ struct NameCase {
     const char* name;
     const char* error;  // null: none
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << '"' << c.text << (c.raw ? "\" raw" : "\""); }
 
 class NameTest : public ReaderTest, public ::testing::WithParamInterface<NameCase> {};
 
