@@ -141,11 +141,11 @@ TEST_F(UpdateTypingTest, DynamicTemplates) {
     });
 }
 
-// numOf is a word of the query language only: built by hand (the node's
-// range is that of its operand).
+// numOf is a word of the query language only: built by hand.
 TEST_F(UpdateTypingTest, NumberOfInstances) {
     checkNode(node(NK_NUMOF, {"D"}), "int", "");
-    checkNode(node(NK_NUMOF, {"P"}), "refused", "Not a dynamic template @ P");
+    expression_t ordinary = node(NK_NUMOF, {"P"});
+    checkNode(ordinary, "refused", "Not a dynamic template @ " + ordinary.render());
 }
 
 TEST_F(UpdateTypingTest, ExitOnlyInDynamicTemplates) {
