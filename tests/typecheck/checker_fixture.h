@@ -115,11 +115,12 @@ protected:
         for (const std::string& text : operands) parsed.push_back(parse(text));
         return nodeOver(kind, parsed);
     }
-    // The range runs one past the last operand, so that it names no parsed
+    // The range runs far past the last operand, so that it lies in no parsed
     // text and diagnostics at the node show its rendering.
     static expression_t nodeOver(nodekind_t kind, const std::vector<expression_t>& operands) {
-        textspan_t span = operands.empty() ? NO_SPAN
-                                           : textspan_t{operands.front().span().start, operands.back().span().end + 1};
+        textspan_t span = operands.empty()
+                              ? NO_SPAN
+                              : textspan_t{operands.front().span().start, operands.back().span().end + 1000000};
         return expression_t::makeWithOperands(kind, operands, span);
     }
 
