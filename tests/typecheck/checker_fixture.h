@@ -63,10 +63,16 @@ class CheckerTest : public ::testing::Test {
 protected:
     TimedAutomataSystem system;
 
-    // Parses global (or, after beginTemplate, template) declarations.
-    void declare(const std::string& text) {
+    // Parses global (or, after beginTemplate, template) declarations. The
+    // reader's own errors fail the test unless allowed; allowed ones are
+    // dropped, so that only the checker's diagnostics remain.
+    void declare(const std::string& text, bool allowReaderErrors = false) {
         read(text, builder(), PART_DECLARATIONS, "/nta/declaration");
-        expectNoErrors("declarations: " + text);
+        if (allowReaderErrors) {
+            clearDiagnostics();
+        } else {
+            expectNoErrors("declarations: " + text);
+        }
     }
 
     // Declares a dynamic template ahead of its body.
