@@ -123,11 +123,17 @@ protected:
     }
     // The range runs far past the last operand, so that it lies in no parsed
     // text and diagnostics at the node show its rendering.
-    static expression_t nodeOver(nodekind_t kind, const std::vector<expression_t>& operands) {
+    expression_t nodeOver(nodekind_t kind, const std::vector<expression_t>& operands) {
         textspan_t span = operands.empty()
                               ? NO_SPAN
                               : textspan_t{operands.front().span().start, operands.back().span().end + 1000000};
-        return expression_t::makeWithOperands(kind, operands, span);
+        return made(expression_t::makeWithOperands(kind, operands, span));
+    }
+
+    // Registers a hand-built node: diagnostics at its range show its text.
+    expression_t made(const expression_t& e) {
+        made_.push_back(e);
+        return e;
     }
 
     // The checker over the system as it stands when first asked for.
@@ -157,7 +163,9 @@ protected:
             if (start >= base && end <= base + text.size() && start <= end) return text.substr(start - base, end - start);
         }
         if (start == NO_SPAN.start && end == NO_SPAN.end) return "*";
-        return renderedAt(root, start, end);
+        std::string found = renderedAt(root, start, end);
+        for (auto it = made_.rbegin(); found == "?" && it != made_.rend(); ++it) found = renderedAt(*it, start, end);
+        return found;
     }
 
     // Parses and annotates every row, each with fresh diagnostics.
@@ -231,6 +239,7 @@ private:
     }
 
     std::vector<std::pair<uint32_t, std::string>> sources_;
+    std::vector<expression_t> made_;
 
     std::unique_ptr<SystemBuilder> builder_;
     std::unique_ptr<TypeChecker> checker_;
