@@ -117,5 +117,14 @@ TEST_F(PropertyCheckTest, TimedLogicQuantifiersOnlyInTimedLogicProperties) {
                                    "; MITL inside forall or exists in non-MITL property @ " + rendered(outside));
 }
 
+TEST_F(PropertyCheckTest, HybridClockExpressions) {
+    expression_t clock = parse("x");
+    expression_t integer = parse("i");
+    expression_t writing = parse("x = 5");
+    expression_t illTyped = parse("x + p'");
+    for (const expression_t& e : {clock, integer, writing, illTyped}) checker().verifyHybridClock(e);
+    EXPECT_EQ(errorsAt(), "$Clock_expected @ i; $Index_must_be_side-effect_free @ x = 5; $Type_error @ p'");
+}
+
 }  // namespace
 }  // namespace test_typecheck
