@@ -5,7 +5,6 @@
 // Most of these rules are tables: rows of (operand class, operand class,
 // result kind) read top to bottom, the first row whose classes hold giving a
 // fresh result type of its kind. The tables are static arrays of Row.
-#include <iterator>
 #include <span>
 
 #include "typecheck/expression_typing.h"

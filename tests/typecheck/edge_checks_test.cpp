@@ -139,6 +139,16 @@ TEST_F(EdgeCheckTest, GuardFaults) {
                       "$Guard_must_be_side-effect_free @ w() == 1");
 }
 
+// Template declarations are visited before the template's edges, so a
+// local function has its write set when a guard calls it.
+TEST_F(EdgeCheckTest, LocalFunctionWritesAreKnownToGuards) {
+    templ = &beginTemplate("Q");
+    declare("int q; int h() { q = 2; return 1; }");
+    endTemplate();
+    edge("h() == 1");
+    EXPECT_EQ(walk(), "$Guard_must_be_side-effect_free @ h() == 1");
+}
+
 TEST_F(EdgeCheckTest, StrictLowerBoundOnControllableEdge) {
     edge("x > 3", expression_t(), "", false);
     walk();
