@@ -22,25 +22,11 @@ bool TypeChecker::onTemplateStart(templatedef_t& templ) {
 
 void TypeChecker::onTemplateEnd(templatedef_t&) { currentTemplate_ = nullptr; }
 
-// The checks below are the rule entry points of the checker; until their
-// rules are in place they accept everything.
-void TypeChecker::onSystemEnd(TimedAutomataSystem&) {}
-void TypeChecker::onVariable(variabledef_t&) {}
-void TypeChecker::onLocation(locationdef_t&) {}
-void TypeChecker::onEdge(edgedef_t&) {}
-void TypeChecker::onInstance(instancedef_t&) {}
-void TypeChecker::onProcess(instancedef_t&) {}
-void TypeChecker::onFunction(functiondef_t&) {}
-void TypeChecker::onIoDeclaration(iodecldef_t&) {}
-void TypeChecker::onProgressMeasure(progressdef_t&) {}
-void TypeChecker::onGanttChart(ganttdef_t&) {}
+// The checks themselves live with their rules: declaration_checks.cpp,
+// statement_checks.cpp, location_checks.cpp, edge_checks.cpp,
+// system_checks.cpp, property_checks.cpp and expression_typing*.cpp.
+// Chart instance lines are not checked.
 void TypeChecker::onInstanceLine(instancelinedef_t&) {}
-void TypeChecker::onMessage(messagedef_t&) {}
-void TypeChecker::onCondition(conditiondef_t&) {}
-void TypeChecker::onLscUpdate(lscupdatedef_t&) {}
-
-bool TypeChecker::annotateExpression(expression_t) { return true; }
-void TypeChecker::verifyProperty(expression_t) {}
 
 bool TypeChecker::knownAtCompileTime(const expression_t& expr) const {
     if (expr.isNull()) return true;
@@ -54,8 +40,9 @@ bool TypeChecker::knownAtCompileTime(const expression_t& expr) const {
     return true;
 }
 
+// An expression without a node is reported over the whole text.
 void TypeChecker::errorAtExpression(const expression_t& expr, const std::string& message) {
-    const textspan_t& span = expr.span();
+    const textspan_t span = expr.isNull() ? NO_SPAN : expr.span();
     system_.reportError(span.start, span.end, message, "");
 }
 
@@ -65,7 +52,7 @@ void TypeChecker::errorAtType(const type_t& type, const std::string& message) {
 }
 
 void TypeChecker::warnAt(const expression_t& expr, const std::string& message) {
-    const textspan_t& span = expr.span();
+    const textspan_t span = expr.isNull() ? NO_SPAN : expr.span();
     system_.reportWarning(span.start, span.end, message);
 }
 

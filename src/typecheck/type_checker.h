@@ -13,9 +13,11 @@
 // and the template whose parts are being visited (null at system level).
 //
 // The checks of declarations, functions, locations, edges, instances and
-// system-wide declarations, and the expression typing rules, are virtual
-// entry points; this class gives them their place in the walk and leaves
-// them accepting everything, so a full walk over any model records nothing.
+// system-wide declarations, and the expression typing rules, are entry
+// points of this class; each is implemented in the file of its rules
+// (declaration_checks.cpp, statement_checks.cpp, location_checks.cpp,
+// edge_checks.cpp, system_checks.cpp, property_checks.cpp and
+// expression_typing*.cpp).
 #pragma once
 
 #include <cstdint>
@@ -60,6 +62,39 @@ public:
     virtual bool annotateExpression(expression_t expr);
     // Checks one query expression.
     virtual void verifyProperty(expression_t expr);
+    // Annotates expr and, when well typed, requires a side-effect free clock.
+    virtual void verifyHybridClock(expression_t expr);
+
+    // Statement visits of function bodies (statement_checks.cpp). Switch,
+    // case and default statements are checked as the blocks they are.
+    int32_t onEmptyStatement(EmptyStatement* s) override;
+    int32_t onExprStatement(ExprStatement* s) override;
+    int32_t onAssertStatement(AssertStatement* s) override;
+    int32_t onForStatement(ForStatement* s) override;
+    int32_t onIterationStatement(IterationStatement* s) override;
+    int32_t onWhileStatement(WhileStatement* s) override;
+    int32_t onDoWhileStatement(DoWhileStatement* s) override;
+    int32_t onBlockStatement(BlockStatement* s) override;
+    int32_t onIfStatement(IfStatement* s) override;
+    int32_t onReturnStatement(ReturnStatement* s) override;
+
+    // Declared types and initialisers (declaration_checks.cpp).
+    void verifyType(const type_t& type, bool underConst = false, bool inRecord = false);
+    // Pre: initialiser is annotated. Returns the normalised initialiser.
+    expression_t verifyInitialiser(const type_t& type, const expression_t& initialiser);
+    // Argument passing (type_equivalence.h); reports "$Incompatible_argument".
+    bool verifyArgument(const type_t& parameter, const expression_t& argument);
+    // expr denotes one storage place known when the model is compiled.
+    bool isFixedLocation(const expression_t& expr) const;
+    // Expression checks shared by statements, edges and chart updates.
+    bool verifyCondition(const expression_t& expr);
+    bool verifyUpdateExpression(const expression_t& expr);
+    void warnIfNoEffect(const expression_t& expr);
+    // Reports every statement expression of body that uses a dynamic
+    // construct; true when there is none.
+    bool rejectDynamicConstructs(Statement* body);
+    // Clock bound strictness of control properties (property_checks.cpp).
+    void verifyPropertyClockBounds(const expression_t& expr);
 
     // Whether the value of expr can be computed when the model is compiled:
     // it calls no random function and reads only compile-time symbols and
@@ -70,11 +105,15 @@ public:
     void errorAtType(const type_t& type, const std::string& message);
     void warnAt(const expression_t& expr, const std::string& message);
 
+    TimedAutomataSystem& parsedSystem() { return system_; }
     int32_t syncStyle() const { return syncStyle_; }
     const templatedef_t* currentTemplate() const { return currentTemplate_; }
     bool refinement() const { return refinement_; }
 
 protected:
+    // Urgency, broadcast and style rules of a well-typed synchronisation.
+    void verifySynchronisation(edgedef_t& edge, bool strictGuard);
+
     TimedAutomataSystem& system_;
     CompileTimeComputableValues computable_;
     functiondef_t* currentFunction_ = nullptr;
