@@ -130,53 +130,754 @@ static void vesk_error(const char* message)
 %type <text> Id NonTypeId
 %type <number> VarInit FieldInitList FieldDeclList FieldDeclIdList TypePrefix ParameterList
 %type <number> AssignOp UnaryOp BuiltinFunction1 BuiltinFunction2 ArgList
+%type <number> OptionalInstanceParameterList SyncExprList
+%type <number> NonEmptyExpressionList BoundType PathType CmpGLE
 
 %start ORVELT
+
+/* At the start of a query, 'A' '[' and 'E' '[' open the until and the
+ * expectation forms; an array named A or E that starts a leads-to query must
+ * be put in parentheses. These are the grammar's only two conflicts, both
+ * resolved by shifting the '['. */
+%expect 2
 
 %%
 
 ORVELT:
-      T_NEW_DECLARATION Declarations
+      T_NEW XTA { CALL(@2, @2, documentComplete()); }
+    | T_NEW_DECLARATION Declarations
+    | T_NEW_LOCAL_DECL ProcLocalDeclList
     | T_NEW_INST Declarations
+    | T_NEW_SYSTEM XTA
     | T_NEW_PARAMETERS ParameterList
-    | T_NEW_INVARIANT Expression
-    | T_NEW_GUARD Expression { CALL(@2, @2, procGuard()); }
-    | T_NEW_ASSIGN ExprList { CALL(@2, @2, procUpdate()); }
-    | T_OLD_ASSIGN ExprList { CALL(@2, @2, procUpdate()); }
-    | T_EXPRESSION Expression
-    | T_EXPRESSION_LIST ExprList
-    | T_PROBABILITY Expression { CALL(@2, @2, procProb()); }
-    | T_UPDATE ExprList { CALL(@2, @2, procLscUpdate()); }
-    | T_CONDITION Expression { CALL(@2, @2, procCondition()); }
-    /* Sub-grammars that this reader does not read yet: refuse them loudly. */
-    | T_NEW { NOT_YET("textual models"); }
-    | T_NEW_LOCAL_DECL { NOT_YET("template local declarations"); }
-    | T_NEW_SYSTEM { NOT_YET("system definitions"); }
-    | T_EXPONENTIALRATE { NOT_YET("exponential rates"); }
-    | T_NEW_SELECT { NOT_YET("select labels"); }
-    | T_NEW_SYNC { NOT_YET("synchronisation labels"); }
-    | T_PROPERTY { NOT_YET("queries"); }
-    | T_XTA_PROCESS { NOT_YET("template definitions"); }
-    | T_INSTANCELINE { NOT_YET("chart instance lines"); }
-    | T_MESSAGE { NOT_YET("chart messages"); }
-    | T_OLD { NOT_YET("old-syntax models"); }
-    | T_OLD_DECLARATION { NOT_YET("old-syntax declarations"); }
-    | T_OLD_LOCAL_DECL { NOT_YET("old-syntax local declarations"); }
-    | T_OLD_INST { NOT_YET("old-syntax instantiations"); }
-    | T_OLD_PARAMETERS { NOT_YET("old-syntax parameters"); }
-    | T_OLD_INVARIANT { NOT_YET("old-syntax invariants"); }
-    | T_OLD_GUARD { NOT_YET("old-syntax guards"); }
+    | T_NEW_INVARIANT WholeExpression
+    | T_EXPONENTIALRATE ExpRate
+    | T_NEW_SELECT SelectList
+    | T_NEW_GUARD WholeExpression { CALL(@2, @2, procGuard()); }
+    | T_NEW_SYNC SyncExpr
+    | T_NEW_ASSIGN WholeExprList { CALL(@2, @2, procUpdate()); }
+    | T_OLD_ASSIGN WholeExprList { CALL(@2, @2, procUpdate()); }
+    | T_EXPRESSION WholeExpression
+    | T_EXPRESSION_LIST WholeExprList
+    | T_PROPERTY PropertyList
+    | T_XTA_PROCESS ProcDecl
+    | T_PROBABILITY WholeExpression { CALL(@2, @2, procProb()); }
+    | T_UPDATE WholeExprList { CALL(@2, @2, procLscUpdate()); }
+    | T_CONDITION WholeExpression { CALL(@2, @2, procCondition()); }
+    | T_INSTANCELINE InstanceLineExpression
+    | T_MESSAGE MessExpr
+    | T_OLD OldXTA { CALL(@2, @2, documentComplete()); }
+    | T_OLD_DECLARATION OldDeclaration
+    | T_OLD_LOCAL_DECL OldVarDeclList
+    | T_OLD_INST Instantiations
+    | T_OLD_PARAMETERS OldProcParamList
+    | T_OLD_INVARIANT OldInvariant
+    | T_OLD_GUARD OldGuardList { CALL(@2, @2, procGuard()); }
     ;
 
-/* ---- Types and declarations ---- */
+/* An expression fragment ends with its expression. The error alternatives
+ * never complete (the scanner never produces T_CONTROL): they keep the state
+ * after a complete expression free of a default reduction, so that a token
+ * that cannot follow is reported right there, as the one unexpected token,
+ * before the fragment's callback runs; the parse then ends at the error. */
+WholeExpression:
+      Expression
+    | Expression error T_CONTROL
+    ;
+
+WholeExprList:
+      Expression
+    | Expression error T_CONTROL
+    | ExprList ',' Expression { CALL(@1, @3, exprComma()); }
+    | ExprList ',' Expression error T_CONTROL
+    ;
+
+/* ---- The model: declarations, instantiations and the system section ---- */
+
+XTA:
+      Declarations System
+    ;
 
 Declarations:
       %empty
     | Declarations FunctionDecl
     | Declarations VariableDecl
     | Declarations TypeDecl
+    | Declarations ProcDecl
+    | Declarations BeforeUpdateDecl
+    | Declarations AfterUpdateDecl
+    | Declarations Instantiation
+    | Declarations PriorityDecl
+    | Declarations DynamicDeclaration
     | error ';'
     ;
+
+Instantiations:
+      %empty
+    | Instantiations Instantiation
+    | error ';'
+    ;
+
+/* The instance's own parameters are declared first; the arguments are read
+ * in the scope that holds them. */
+Instantiation:
+      NonTypeId OptionalInstanceParameterList T_ASSIGNMENT NonTypeId '('
+        { CALL(@1, @5, instantiationBegin($1, uint32_t($2), $4)); }
+      ArgList ')' ';'
+        { CALL(@1, @9, instantiationEnd($1, uint32_t($2), $4, uint32_t($7))); }
+    ;
+
+OptionalInstanceParameterList:
+      %empty { $$ = 0; }
+    | '(' ')' { $$ = 0; }
+    | '(' ParameterList ')' { $$ = $2; }
+    ;
+
+System:
+      SysDecl IODecl Progress GanttDecl
+    ;
+
+SysDecl:
+      T_SYSTEM ProcessList ';'
+    | T_SYSTEM error ';'
+    ;
+
+/* Every name after the k-th '<' gets priority level k. */
+ProcessList:
+      NonTypeId { CALL(@1, @1, process($1)); }
+    | ProcessList ',' NonTypeId { CALL(@3, @3, process($3)); }
+    | ProcessList ProcLessThan NonTypeId { CALL(@3, @3, process($3)); }
+    ;
+
+ProcLessThan:
+      T_LT { CALL(@1, @1, incProcPriority()); }
+    ;
+
+IODecl:
+      %empty
+    | IODecl T_IO NonTypeId OptionalInstanceParameterList '{' SyncExprList '}'
+        { CALL(@2, @7, declIO($3, uint32_t($4), uint32_t($6))); }
+    ;
+
+SyncExprList:
+      IOSyncExpr { $$ = 1; }
+    | SyncExprList ',' IOSyncExpr { $$ = $1 + 1; }
+    ;
+
+IOSyncExpr:
+      ChanExpression { CALL(@1, @1, exprSync(2)); }
+    | ChanExpression T_EXCLAM { CALL(@1, @2, exprSync(1)); }
+    | ChanExpression error T_EXCLAM { CALL(@1, @3, exprSync(1)); }
+    | ChanExpression '?' { CALL(@1, @2, exprSync(0)); }
+    | ChanExpression error '?' { CALL(@1, @3, exprSync(0)); }
+    ;
+
+Progress:
+      %empty
+    | T_PROGRESS '{' ProgressMeasureList '}'
+    ;
+
+/* With a guard, the guard is read first and the measure second. */
+ProgressMeasureList:
+      %empty
+    | ProgressMeasureList Expression ':' Expression ';' { CALL(@2, @4, declProgress(true)); }
+    | ProgressMeasureList Expression ';' { CALL(@2, @2, declProgress(false)); }
+    ;
+
+GanttDecl:
+      %empty
+    | T_GANTT '{' GanttDef '}'
+    ;
+
+/* The chart opens its scope before its parameters are declared. */
+GanttDef:
+      %empty
+    | GanttDef NonTypeId { CALL(@2, @2, ganttDeclStart($2)); } GanttArgs ':' GanttExprList ';'
+        { CALL(@2, @7, ganttDeclEnd()); }
+    ;
+
+GanttArgs:
+      %empty
+    | '(' GanttDeclSelect ')'
+    ;
+
+GanttDeclSelect:
+      Id ':' Type { CALL(@1, @3, ganttDeclSelect($1)); }
+    | GanttDeclSelect ',' Id ':' Type { CALL(@3, @5, ganttDeclSelect($3)); }
+    ;
+
+GanttExprList:
+      GanttExpr
+    | GanttExprList ',' GanttExpr
+    ;
+
+GanttExpr:
+      Expression T_ARROW Expression
+        {
+            CALL(@1, @3, ganttStart());
+            CALL(@1, @3, ganttEntryEnd());
+        }
+    | T_FOR { CALL(@1, @1, ganttStart()); } '(' GanttEntrySelect ')' Expression T_ARROW Expression
+        { CALL(@1, @8, ganttEntryEnd()); }
+    ;
+
+GanttEntrySelect:
+      Id ':' Type { CALL(@1, @3, ganttEntrySelect($1)); }
+    | GanttEntrySelect ',' Id ':' Type { CALL(@3, @5, ganttEntrySelect($3)); }
+    ;
+
+PriorityDecl:
+      T_CHAN T_PRIORITY ChannelList ';'
+    | T_CHAN T_PRIORITY error ';'
+    ;
+
+ChannelList:
+      ChanElement { CALL(@1, @1, beginChanPriority()); }
+    | ChannelList ',' ChanElement { CALL(@1, @3, addChanPriority(',')); }
+    | ChannelList T_LT ChanElement { CALL(@1, @3, addChanPriority('<')); }
+    ;
+
+ChanElement:
+      ChanExpression
+    | T_DEFAULT { CALL(@1, @1, defaultChanPriority()); }
+    ;
+
+ChanExpression:
+      NonTypeId { CALL(@1, @1, exprId($1)); }
+    | ChanExpression '[' Expression ']' { CALL(@1, @4, exprArray()); }
+    ;
+
+/* The parameters are declared before the template; no scope is opened. */
+DynamicDeclaration:
+      T_DYNAMIC NonTypeId OptionalParameterList { CALL(@1, @3, declDynamicTemplate($2)); } ';'
+    ;
+
+BeforeUpdateDecl:
+      T_BEFORE '{' ExprList '}' { CALL(@3, @3, beforeUpdate()); }
+    ;
+
+AfterUpdateDecl:
+      T_AFTER '{' ExprList '}' { CALL(@3, @3, afterUpdate()); }
+    ;
+
+/* ---- Templates, locations, transitions and labels ---- */
+
+/* The parameters are declared before procBegin, which finds them in the
+ * builder's parameter frame. */
+ProcDecl:
+      T_PROCESS Id OptionalParameterList '{'
+        { CALL(@1, @4, procBegin($2, true, std::string(), std::string())); }
+      ProcBody '}' { CALL(@6, @7, procEnd()); }
+    ;
+
+ProcBody:
+      ProcLocalDeclList States LocFlags Init Transitions
+    | ProcLocalDeclList States Branches LocFlags Init Transitions
+    | %empty
+    ;
+
+ProcLocalDeclList:
+      %empty
+    | ProcLocalDeclList FunctionDecl
+    | ProcLocalDeclList VariableDecl
+    | ProcLocalDeclList TypeDecl
+    ;
+
+States:
+      T_STATE StateDeclList ';'
+    | error ';'
+    ;
+
+StateDeclList:
+      StateDecl
+    | StateDeclList ',' StateDecl
+    ;
+
+StateDecl:
+      NonTypeId { CALL(@1, @1, procState($1, false, false)); }
+    | NonTypeId '{' Expression '}' { CALL(@1, @4, procState($1, true, false)); }
+    | NonTypeId '[' ExpRate ']' { CALL(@1, @4, procState($1, false, true)); }
+    | NonTypeId '{' error '}' { CALL(@1, @4, procState($1, false, false)); }
+    ;
+
+ExpRate:
+      Expression
+    | Expression ':' Expression { CALL(@1, @3, exprBinary(VESK::NK_FRACTION)); }
+    ;
+
+Branches:
+      T_BRANCH BranchDeclList ';'
+    ;
+
+BranchDeclList:
+      BranchDecl
+    | BranchDeclList ',' BranchDecl
+    ;
+
+BranchDecl:
+      NonTypeId { CALL(@1, @1, procBranchpoint($1)); }
+    ;
+
+LocFlags:
+      %empty
+    | LocFlags Commit
+    | LocFlags Urgent
+    ;
+
+Commit:
+      T_COMMIT CStateList ';'
+    | T_COMMIT error ';'
+    ;
+
+Urgent:
+      T_URGENT UStateList ';'
+    | T_URGENT error ';'
+    ;
+
+CStateList:
+      NonTypeId { CALL(@1, @1, procStateCommit($1)); }
+    | CStateList ',' NonTypeId { CALL(@1, @3, procStateCommit($3)); }
+    ;
+
+UStateList:
+      NonTypeId { CALL(@1, @1, procStateUrgent($1)); }
+    | UStateList ',' NonTypeId { CALL(@1, @3, procStateUrgent($3)); }
+    ;
+
+Init:
+      T_INIT NonTypeId ';' { CALL(@1, @3, procStateInit($2)); }
+    | error ';'
+    ;
+
+Transitions:
+      %empty
+    | T_TRANS TransitionList ';'
+    | T_TRANS error ';'
+    ;
+
+TransitionList:
+      Transition
+    | TransitionList ',' TransitionOpt
+    ;
+
+/* The edge is begun at its opening brace or bracket, so that its select
+ * symbols and labels live in the edge's own scope. Only a transition with a
+ * body sets the source that a following shorthand continues from. */
+Transition:
+      NonTypeId T_ARROW NonTypeId '{'
+        { CALL(@1, @3, procEdgeBegin($1, $3, true, "")); }
+      Select Guard Sync Assign '}'
+        {
+            LAST_SOURCE = $1;
+            CALL(@1, @10, procEdgeEnd($1, $3));
+        }
+    | NonTypeId T_UNCONTROL_ARROW NonTypeId '{'
+        { CALL(@1, @3, procEdgeBegin($1, $3, false, "")); }
+      Select Guard Sync Assign '}'
+        {
+            LAST_SOURCE = $1;
+            CALL(@1, @10, procEdgeEnd($1, $3));
+        }
+    | NonTypeId T_ARROW NonTypeId
+        { CALL(@1, @3, procEdgeBegin($1, $3, true, "")); }
+      '[' Expression ']'
+        {
+            CALL(@2, @2, procProb());
+            CALL(@1, @7, procEdgeEnd($1, $3));
+        }
+    ;
+
+TransitionOpt:
+      T_ARROW NonTypeId '{'
+        { CALL(@1, @2, procEdgeBegin(LAST_SOURCE.c_str(), $2, true, "")); }
+      Select Guard Sync Assign '}'
+        { CALL(@1, @9, procEdgeEnd(LAST_SOURCE.c_str(), $2)); }
+    | T_UNCONTROL_ARROW NonTypeId '{'
+        { CALL(@1, @2, procEdgeBegin(LAST_SOURCE.c_str(), $2, false, "")); }
+      Select Guard Sync Assign '}'
+        { CALL(@1, @9, procEdgeEnd(LAST_SOURCE.c_str(), $2)); }
+    | Transition
+    ;
+
+Select:
+      %empty
+    | T_SELECT SelectList ';'
+    ;
+
+SelectList:
+      Id ':' Type { CALL(@1, @3, procSelect($1)); }
+    | SelectList ',' Id ':' Type { CALL(@3, @5, procSelect($3)); }
+    ;
+
+Guard:
+      %empty
+    | T_GUARD Expression ';' { CALL(@2, @2, procGuard()); }
+    | T_GUARD Expression error ';' { CALL(@2, @3, procGuard()); }
+    | T_GUARD error ';'
+    ;
+
+Sync:
+      %empty
+    | T_SYNC SyncExpr ';'
+    | T_SYNC error ';'
+    ;
+
+SyncExpr:
+      Expression { CALL(@1, @1, procSync(2)); }
+    | Expression T_EXCLAM { CALL(@1, @2, procSync(1)); }
+    | Expression error T_EXCLAM { CALL(@1, @3, procSync(1)); }
+    | Expression '?' { CALL(@1, @2, procSync(0)); }
+    | Expression error '?' { CALL(@1, @3, procSync(0)); }
+    ;
+
+Assign:
+      %empty
+    | T_ASSIGN ExprList ';' { CALL(@2, @2, procUpdate()); }
+    | T_ASSIGN error ';'
+    ;
+
+/* ---- Live sequence chart fragments ---- */
+
+/* A name with arguments is read in the scope that instanceNameBegin opens. */
+InstanceLineExpression:
+      NonTypeId { CALL(@1, @1, instanceName($1, false)); }
+    | NonTypeId '(' { CALL(@1, @1, instanceNameBegin($1)); } ArgList ')'
+        { CALL(@1, @5, instancNameEnd($1, uint32_t($4))); }
+    ;
+
+/* A message label followed by garbage is still delivered. */
+MessExpr:
+      Expression { CALL(@1, @1, procMessage(0)); }
+    | Expression error { CALL(@1, @1, procMessage(0)); }
+    ;
+
+/* ---- The old syntax ---- */
+
+OldXTA:
+      OldDeclaration Instantiations System
+    ;
+
+OldDeclaration:
+      %empty
+    | OldDeclaration OldVarDecl
+    | OldDeclaration OldProcDecl
+    ;
+
+/* Old constants are integers written "const name value", the value directly
+ * after the name (and its array dimensions). */
+OldVarDecl:
+      VariableDecl
+    | T_OLDCONST { CALL(@1, @1, typeInt(1)); } OldConstDeclIdList ';'
+        { CALL(@1, @3, typePop()); }
+    | T_OLDCONST error ';'
+    ;
+
+OldConstDeclIdList:
+      OldConstDeclId
+    | OldConstDeclIdList ',' OldConstDeclId
+    ;
+
+OldConstDeclId:
+      NonTypeId { CALL(@1, @1, typeDuplicate()); } ArrayDecl Initializer
+        { CALL(@1, @4, declVar($1, true)); }
+    ;
+
+/* A header with an error still opens the template; without a usable name it
+ * is called "_". procEnd covers the body from the end of the '{'. */
+OldProcDecl:
+      T_PROCESS Id OldProcParams '{'
+        { CALL(@1, @4, procBegin($2, true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@5, @6, procEnd()); }
+    | T_PROCESS Id OldProcParams error '{'
+        { CALL(@1, @5, procBegin($2, true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@6, @7, procEnd()); }
+    | T_PROCESS Id error '{'
+        { CALL(@1, @4, procBegin($2, true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@5, @6, procEnd()); }
+    | T_PROCESS error '{'
+        { CALL(@1, @3, procBegin("_", true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@4, @5, procEnd()); }
+    | T_PROCESS Id '{'
+        { CALL(@1, @3, procBegin($2, true, std::string(), std::string())); }
+      OldProcBody '}' { CALL(@4, @5, procEnd()); }
+    ;
+
+OldProcParams:
+      '(' ')'
+    | '(' OldProcParamList ')'
+    | '(' error ')'
+    ;
+
+/* Groups separated by ';'. A group of reference parameters pushes its type
+ * once and pops it at its end; every constant parameter gets a fresh const
+ * int type of its own. */
+OldProcParamList:
+      OldProcParam { CALL(@1, @1, typePop()); }
+    | OldProcConstParam
+    | OldProcParamList ';' OldProcParam { CALL(@1, @3, typePop()); }
+    | OldProcParamList ';' OldProcConstParam
+    ;
+
+OldProcParam:
+      Type { CALL(@1, @1, typeDuplicate()); } NonTypeId ArrayDecl
+        { CALL(@1, @4, declParameter($3, true)); }
+    | OldProcParam { CALL(@1, @1, typeDuplicate()); } ',' NonTypeId ArrayDecl
+        { CALL(@1, @5, declParameter($4, true)); }
+    ;
+
+OldProcConstParam:
+      T_OLDCONST { CALL(@1, @1, typeInt(1)); } NonTypeId ArrayDecl
+        { CALL(@3, @4, declParameter($3, false)); }
+    | OldProcConstParam ',' { CALL(@1, @1, typeInt(1)); } NonTypeId ArrayDecl
+        { CALL(@4, @5, declParameter($4, false)); }
+    ;
+
+OldProcBody:
+      OldVarDeclList OldStates LocFlags Init OldTransitions
+    ;
+
+OldVarDeclList:
+      %empty
+    | OldVarDeclList OldVarDecl
+    ;
+
+OldStates:
+      T_STATE OldStateDeclList ';'
+    | error ';'
+    ;
+
+OldStateDeclList:
+      OldStateDecl
+    | OldStateDeclList ',' OldStateDecl
+    ;
+
+OldStateDecl:
+      NonTypeId { CALL(@1, @1, procState($1, false, false)); }
+    | NonTypeId '{' OldInvariant '}' { CALL(@1, @4, procState($1, true, false)); }
+    ;
+
+/* A conjunction written with commas; a bad conjunct before a comma is
+ * dropped. */
+OldInvariant:
+      Expression
+    | Expression error ','
+    | OldInvariant ',' Expression { CALL(@1, @3, exprBinary(VESK::NK_AND)); }
+    ;
+
+OldTransitions:
+      %empty
+    | T_TRANS OldTransitionList ';'
+    | T_TRANS error ';'
+    ;
+
+OldTransitionList:
+      OldTransition
+    | OldTransitionList ',' OldTransitionOpt
+    ;
+
+OldTransition:
+      NonTypeId T_ARROW NonTypeId '{'
+        { CALL(@1, @3, procEdgeBegin($1, $3, true, "")); }
+      OldGuard Sync Assign '}'
+        {
+            LAST_SOURCE = $1;
+            CALL(@1, @8, procEdgeEnd($1, $3));
+        }
+    ;
+
+OldTransitionOpt:
+      T_ARROW NonTypeId '{'
+        { CALL(@1, @2, procEdgeBegin(LAST_SOURCE.c_str(), $2, true, "")); }
+      OldGuard Sync Assign '}'
+        { CALL(@1, @7, procEdgeEnd(LAST_SOURCE.c_str(), $2)); }
+    | OldTransition
+    ;
+
+OldGuard:
+      %empty
+    | T_GUARD OldGuardList ';' { CALL(@2, @2, procGuard()); }
+    | T_GUARD OldGuardList error ';' { CALL(@2, @3, procGuard()); }
+    ;
+
+OldGuardList:
+      Expression
+    | OldGuardList ',' Expression { CALL(@1, @3, exprBinary(VESK::NK_AND)); }
+    ;
+
+/* ---- Queries ---- */
+
+/* Properties are separated by newline tokens; an empty line is an empty
+ * property and calls nothing. */
+PropertyList:
+      PropertyList2 Property
+    ;
+
+PropertyList2:
+      %empty
+    | PropertyList2 Property '\n'
+    ;
+
+/* The error alternative never completes (the scanner never produces
+ * T_CONTROL): it only keeps the start of a query free of a default
+ * reduction, so that a token that cannot start a query is reported there,
+ * as the one unexpected token, and the parse then ends at the error. */
+Property:
+      %empty
+    | error T_CONTROL
+    | PropertyExpr
+    | SupPrefix NonEmptyExpressionList
+        {
+            CALL(@1, @2, exprNary(VESK::NK_LIST, uint32_t($2)));
+            CALL(@1, @2, exprBinary(VESK::NK_SUPREMUM));
+            CALL(@1, @2, property());
+        }
+    | InfPrefix NonEmptyExpressionList
+        {
+            CALL(@1, @2, exprNary(VESK::NK_LIST, uint32_t($2)));
+            CALL(@1, @2, exprBinary(VESK::NK_INFIMUM));
+            CALL(@1, @2, property());
+        }
+    ;
+
+/* A prefix leaves its condition on the stack: the written one or true. */
+SupPrefix:
+      T_SUP ':' { CALL(@1, @2, exprTrue()); }
+    | T_SUP '{' Expression '}' ':'
+    ;
+
+InfPrefix:
+      T_INF ':' { CALL(@1, @2, exprTrue()); }
+    | T_INF '{' Expression '}' ':'
+    ;
+
+SubProperty:
+      T_AF Expression { CALL(@1, @2, exprUnary(VESK::NK_ALL_EVENTUALLY)); }
+    | T_AG '(' Expression BoolOrKWAnd T_AF Expression ')'
+        {
+            CALL(@5, @6, exprUnary(VESK::NK_ALL_EVENTUALLY));
+            CALL(@3, @6, exprBinary(VESK::NK_AND));
+            CALL(@1, @7, exprUnary(VESK::NK_ALL_GLOBALLY));
+        }
+    | T_AG Expression { CALL(@1, @2, exprUnary(VESK::NK_ALL_GLOBALLY)); }
+    | T_EF Expression { CALL(@1, @2, exprUnary(VESK::NK_EXISTS_EVENTUALLY)); }
+    | T_EG Expression { CALL(@1, @2, exprUnary(VESK::NK_EXISTS_GLOBALLY)); }
+    | Expression T_LEADSTO Expression { CALL(@1, @3, exprBinary(VESK::NK_LEADS_TO)); }
+    | 'A' '[' Expression 'U' Expression ']' { CALL(@1, @6, exprBinary(VESK::NK_ALL_UNTIL)); }
+    | 'A' '[' Expression 'W' Expression ']' { CALL(@1, @6, exprBinary(VESK::NK_ALL_WEAK_UNTIL)); }
+    ;
+
+PropertyExpr:
+      SubProperty { CALL(@1, @1, property()); }
+    | T_AG_MULT Expression
+        {
+            CALL(@1, @2, exprUnary(VESK::NK_ALL_GLOBALLY_STAR));
+            CALL(@1, @2, property());
+        }
+    | T_EF_MULT Expression
+        {
+            CALL(@1, @2, exprUnary(VESK::NK_EXISTS_EVENTUALLY_STAR));
+            CALL(@1, @2, property());
+        }
+    | T_PMAX Expression
+        {
+            CALL(@1, @2, exprUnary(VESK::NK_UNNAMED_66));
+            CALL(@1, @2, property());
+        }
+    | T_SCENARIO ':' NonTypeId
+        {
+            CALL(@1, @3, scenario($3));
+            CALL(@1, @3, exprScenario($3));
+            CALL(@1, @3, property());
+        }
+    | T_PROBA '[' BoundType ']' '(' PathType Expression ')' CmpGLE T_FLOATING
+        {
+            CALL(@1, @10, exprProbaQualitative($3, $6, $9, $10));
+            CALL(@1, @10, property());
+        }
+    | T_PROBA '[' BoundType ']' '(' PathType Expression ')'
+        {
+            CALL(@1, @8, exprProbaQuantitative($3, $6, false));
+            CALL(@1, @8, property());
+        }
+    | T_PROBA '[' BoundType ']' '(' Expression 'U' Expression ')'
+        {
+            CALL(@1, @9, exprProbaQuantitative($3, VESK::NK_DIAMOND, true));
+            CALL(@1, @9, property());
+        }
+    | T_PROBA '[' BoundType ']' '(' PathType Expression ')'
+      T_GEQ T_PROBA '[' BoundType ']' '(' PathType Expression ')'
+        {
+            CALL(@1, @17, exprProbaCompare($3, $6, $12, $15));
+            CALL(@1, @17, property());
+        }
+    | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}'
+        {
+            CALL(@1, @8, exprSimulate($2, $4, uint32_t($7), false, 0));
+            CALL(@1, @8, property());
+        }
+    | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' Expression
+        {
+            CALL(@1, @10, exprSimulate($2, $4, uint32_t($7), true, 0));
+            CALL(@1, @10, property());
+        }
+    | T_SIMULATE T_NAT '[' BoundType ']' '{' NonEmptyExpressionList '}' ':' T_NAT ':' Expression
+        {
+            CALL(@1, @12, exprSimulate($2, $4, uint32_t($7), true, $10));
+            CALL(@1, @12, property());
+        }
+    | 'E' '[' BoundType ';' Expression ']' '(' Id ':' Expression ')'
+        {
+            CALL(@1, @11, exprProbaExpected($3, $8));
+            CALL(@1, @11, property());
+        }
+    | T_PROBA Expression
+        {
+            CALL(@1, @2, exprMitlProperty());
+            CALL(@1, @2, property());
+        }
+    ;
+
+/* The bound's expressions stay on the stack for the query that takes it. */
+BoundType:
+      T_LEQ Expression { $$ = 1; }
+    | T_HASH T_LEQ Expression { $$ = 0; }
+    | Expression T_LEQ Expression { $$ = 2; }
+    ;
+
+PathType:
+      T_BOX { $$ = VESK::NK_BOX; }
+    | T_DIAMOND { $$ = VESK::NK_DIAMOND; }
+    ;
+
+CmpGLE:
+      T_GEQ { $$ = VESK::NK_GREATER_EQUAL; }
+    | T_LEQ { $$ = VESK::NK_LESS_EQUAL; }
+    ;
+
+BoolOrKWAnd:
+      T_KW_AND
+    | T_BOOL_AND
+    ;
+
+NonEmptyExpressionList:
+      Expression { $$ = 1; }
+    | NonEmptyExpressionList ',' Expression { $$ = $1 + 1; }
+    ;
+
+/* Formulas of metric interval temporal logic. */
+MITLExpression:
+      '(' Expression 'U' '[' T_NAT ',' T_NAT ']' Expression ')'
+        { CALL(@1, @10, exprMitlUntil($5, $7)); }
+    | '(' Expression 'R' '[' T_NAT ',' T_NAT ']' Expression ')'
+        { CALL(@1, @10, exprMitlRelease($5, $7)); }
+    | '(' T_MITL_NEXT Expression ')' { CALL(@1, @4, exprMitlNext()); }
+    | '(' T_DIAMOND '[' T_NAT ',' T_NAT ']' Expression ')'
+        { CALL(@1, @4, exprMitlEventually($4, $6)); }
+    | '(' T_BOX '[' T_NAT ',' T_NAT ']' Expression ')'
+        { CALL(@1, @4, exprMitlAlways($4, $6)); }
+    ;
+
+/* ---- Types and declarations ---- */
 
 VariableDecl:
       Type DeclIdList ';' { CALL(@1, @3, typePop()); }
@@ -443,6 +1144,7 @@ Expression:
     | T_EXISTS '(' Id ':' Type ')' { CALL(@1, @6, exprExistsBegin($3)); } Expression %prec T_EXISTS
         { CALL(@1, @8, exprExistsEnd($3)); }
     | DynamicExpression
+    | MITLExpression
     | Assignment
     ;
 

@@ -42,12 +42,6 @@ inline ParserBuilder& grammarBuilder()
         }                                                                    \
     } while (0)
 
-// Refuses a document part whose sub-grammar this reader does not read yet.
-#define NOT_YET(what)                                                        \
-    do {                                                                     \
-        ::VESK::reportMessage(::VESK::grammarBuilder(),                      \
-                              "Reading " what " is not supported yet");      \
-        YYABORT;                                                             \
-    } while (0)
-
 #define ARRAY_DEPTH (::VESK::parseContext().arrayTypeDepth)
+// Source location name of the last transition completed with a body.
+#define LAST_SOURCE (::VESK::parseContext().lastSourceName)

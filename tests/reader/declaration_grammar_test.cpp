@@ -134,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxErrorCase{"const clock x;", {"$syntax_error: $unexpected T_CLOCK @6..11"}, 0},
         SyntaxErrorCase{"int $x;",
                         {"$Unknown_symbol @4..5", "$syntax_error: $unexpected T_ERROR @4..5"}, 0},
-        // The single letter never becomes a type name; at the start of a
-        // declaration the list has already been completed, so nothing recovers.
+        // The single letter never becomes a type name: E starts an
+        // instantiation, which then lacks its assignment.
         SyntaxErrorCase{"typedef int[0,3] E; E x;",
-                        {"$syntax_error: $unexpected 'E', $expecting $end @20..21"}, -1}));
+                        {"$syntax_error: $unexpected T_ID, $expecting T_ASSIGNMENT @22..23"}, 0}));
 
 TEST(DeclarationGrammar, ErrorBeforeSemicolonStillDeclaresWhatFollows)
 {

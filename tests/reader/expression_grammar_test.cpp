@@ -171,7 +171,9 @@ TEST(ExpressionGrammar, OldSyntaxComparisonLexemes)
     EXPECT_EQ(p.names, (Calls{"exprId(a)", "exprId(b)", "exprBinary(18)", "exprId(c)", "exprId(d)",
                               "exprBinary(21)", "exprBinary(10)"}));
     Parsed q = parse("a =< b", VESK::PART_EXPRESSION, true);
-    EXPECT_EQ(q.errors, (Calls{"$Unknown_symbol @2..4", "$syntax_error: $unexpected T_ERROR, $expecting $end @2..4"}));
+    // The unexpected token is reported where the expression could go on.
+    EXPECT_EQ(q.errors, (Calls{"$Unknown_symbol @2..4", "$syntax_error: $unexpected T_ERROR @2..4"}));
+    EXPECT_EQ(q.result, -1);
 }
 
 TEST(ExpressionGrammar, ParserMessagesTranslateToKeys)

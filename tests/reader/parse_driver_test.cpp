@@ -39,24 +39,36 @@ TEST(ParseDrivers, ReadTextUsesAnEmptyPath)
     EXPECT_EQ(builder.lineMarks[0].path, "");
 }
 
-TEST(ParseDrivers, PartsWhoseGrammarIsNotHereAreRefusedLoudly)
+// One text per document part that only its own sub-grammar accepts.
+struct PartText {
+    int part;
+    const char* text;
+};
+
+TEST(ParseDrivers, EveryDocumentPartSelectsItsSubGrammar)
 {
-    const std::vector<int> newParts = {0, 2, 4, 7, 8, 10, 14, 15, 17, 18};
-    for (int part : newParts) {
-        Parsed p = parse("x", part, true);
-        EXPECT_EQ(p.result, -1) << part;
-        ASSERT_EQ(p.errors.size(), 1u) << part;
-        EXPECT_NE(p.errors[0].find("is not supported yet"), std::string::npos) << part;
+    const std::vector<PartText> newParts = {
+        {0, "system P;"}, {1, "int x;"}, {2, "int x;"}, {3, "P1 = P();"},
+        {4, "system P;"}, {5, "int a, int b"}, {6, "x < 1"}, {7, "1 : 2"},
+        {8, "i : int[0,1]"}, {9, "x < 1"}, {10, "c!"}, {11, "x = 1, y = 2"},
+        {12, "x + 1"}, {13, "x, y"}, {15, "process P() { }"}, {16, "3"},
+        {17, "L(1)"}, {18, "m"}, {19, "x = 1"}, {20, "x > 1"}};
+    for (const PartText& c : newParts) {
+        Parsed p = parse(c.text, c.part, true);
+        EXPECT_EQ(p.result, 0) << c.part;
+        EXPECT_TRUE(p.errors.empty()) << c.part << ::testing::PrintToString(p.errors);
     }
-    const std::vector<int> oldParts = {0, 1, 2, 3, 5, 6, 9};
-    for (int part : oldParts) {
-        Parsed p = parse("x", part, false);
-        EXPECT_EQ(p.result, -1) << part;
-        EXPECT_EQ(p.errors.size(), 1u) << part;
+    const std::vector<PartText> oldParts = {
+        {0, "system P;"}, {1, "const N 1;"}, {2, "const N 1;"}, {3, "P1 := P();"},
+        {5, "int a, b; const c"}, {6, "x < 1, y < 2"}, {9, "x =< 1, y < 2"}, {11, "x := 1"}};
+    for (const PartText& c : oldParts) {
+        Parsed p = parse(c.text, c.part, false);
+        EXPECT_EQ(p.result, 0) << c.part;
+        EXPECT_TRUE(p.errors.empty()) << c.part << ::testing::PrintToString(p.errors);
     }
     RecordingBuilder query;
-    EXPECT_EQ(VESK::readPropertyText("E<> x", query), -1);
-    EXPECT_EQ(query.errors.size(), 1u);
+    EXPECT_EQ(VESK::readPropertyText("E<> x", query), 0);
+    EXPECT_TRUE(query.errors.empty());
 }
 
 TEST(ParseDrivers, PartOutOfRangeHasNoStartToken)
