@@ -19,20 +19,17 @@ namespace {
 using testing::messagesOf;
 using Strings = std::vector<std::string>;
 
-// Logs the structural chart callbacks. When lineNames is given, each new
-// instance line is named from it, as the instance-line grammar would, so
-// that the chart's records can be checked whatever the grammar reads.
+// Logs the structural chart callbacks; can refuse messages with a
+// VESK::TypeException.
 class ChartRecorder : public testing::WalkRecorder {
 public:
     using WalkRecorder::WalkRecorder;
 
-    Strings lineNames;
     bool throwOnMessage = false;
 
     void procInstanceLine() override {
         calls.push_back("procInstanceLine");
         SystemBuilder::procInstanceLine();
-        if (named < lineNames.size()) SystemBuilder::instanceName(lineNames[named++].c_str(), false);
     }
     void procMessage(const char* source, const char* target, int32_t location, bool inPrechart) override {
         calls.push_back(std::string("procMessage ") + source + " " + target + " " + std::to_string(location) + " " +
@@ -59,9 +56,6 @@ public:
         calls.push_back("hasPrechart " + std::to_string(present));
         SystemBuilder::hasPrechart(present);
     }
-
-private:
-    size_t named = 0;
 };
 
 class ChartWalkTest : public ::testing::Test {
@@ -125,7 +119,6 @@ constexpr const char* kEvents =
     "<update><anchor instanceid=\"i2\"/><lsclocation>4</lsclocation><label kind=\"update\">x = 1</label></update>";
 
 TEST_F(ChartWalkTest, ChartCallsInDocumentOrder) {
-    builder.lineNames = {"A", "B"};
     EXPECT_EQ(walk("<nta><lsc><name>C</name><parameter>int p</parameter><type>universal</type>"
                    "<mode>invariant</mode><declaration>int y;</declaration><yloccoord>1</yloccoord><yloccoord/>"
                    "<instance id=\"i1\"><name>A</name></instance><instance id=\"i2\"><name>B</name></instance>" +
@@ -298,6 +291,49 @@ TEST_F(ChartWalkTest, StructuralFaults) {
             EXPECT_STREQ(e.what(), c.fault) << c.body;
         }
     }
+}
+
+// End to end: the chart fragments go through the grammar into the records.
+TEST(ChartLoadTest, ChartTextsFillTheRecords) {
+    const std::string doc =
+        "<nta><declaration>int x; chan c;</declaration>"
+        "<template><name>P</name><parameter>int p</parameter><location id=\"a\"/><init ref=\"a\"/></template>"
+        "<template><name>Q</name><location id=\"b\"/><init ref=\"b\"/></template>"
+        "<lsc><name>C</name><type>universal</type><mode>invariant</mode>"
+        "<instance id=\"i1\"><name>P(1)</name></instance><instance id=\"i2\"><name>Q</name></instance>"
+        "<prechart><lsclocation>3</lsclocation></prechart>"
+        "<message><source ref=\"i1\"/><target ref=\"i2\"/><lsclocation>2</lsclocation>"
+        "<label kind=\"message\">c</label></message>"
+        "<condition><anchor instanceid=\"i1\"/><anchor instanceid=\"i2\"/><lsclocation>1</lsclocation>"
+        "<temperature>hot</temperature><label kind=\"condition\">x &gt; 0</label></condition>"
+        "<condition><anchor instanceid=\"i2\"/><lsclocation>5</lsclocation>"
+        "<temperature>hot</temperature><label kind=\"condition\">x &lt;</label></condition>"
+        "<update><anchor instanceid=\"i2\"/><lsclocation>4</lsclocation><label kind=\"update\">x = 1, x++</label>"
+        "</update></lsc><instantiation>R = P(1);</instantiation><system>system R, Q;</system></nta>";
+    TimedAutomataSystem system;
+    EXPECT_EQ(loadXmlBuffer(doc.c_str(), system, true), 0);
+    // Only the condition text with a syntax error is reported.
+    ASSERT_EQ(system.errorList().size(), 1u);
+    EXPECT_EQ(system.errorList()[0].start.path, "/nta/lscTemplate[1]/condition[2]/label[1]");
+    EXPECT_EQ(testing::messagesOf(system.warningList()), Strings{"$In_the_prechart_all_conditions_are_cold"});
+    const templatedef_t& chart = system.templates().back();
+    ASSERT_EQ(chart.instanceLines.size(), 2u);
+    EXPECT_EQ(chart.instanceLines[0].binding.name(), "P(1)");
+    EXPECT_EQ(chart.instanceLines[0].templ, &system.templates().front());
+    EXPECT_EQ(chart.instanceLines[1].binding.name(), "Q");
+    ASSERT_EQ(chart.messages.size(), 1u);
+    EXPECT_TRUE(chart.messages[0].isInPrechart);
+    ASSERT_FALSE(chart.messages[0].label.isNull());
+    EXPECT_EQ(chart.messages[0].label.nodeKind(), NK_SYNC);
+    EXPECT_EQ(chart.messages[0].label.render(), "c?");
+    ASSERT_EQ(chart.conditions.size(), 2u);
+    EXPECT_FALSE(chart.conditions[0].isHot);
+    EXPECT_EQ(chart.conditions[0].label.render(), "x > 0");
+    // A condition text with a syntax error keeps the constant 1.
+    EXPECT_TRUE(chart.conditions[1].isHot);
+    EXPECT_EQ(chart.conditions[1].label.render(), "1");
+    ASSERT_EQ(chart.updates.size(), 1u);
+    EXPECT_EQ(chart.updates[0].label.operandCount(), 2u);
 }
 
 }  // namespace
