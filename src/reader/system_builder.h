@@ -5,7 +5,8 @@
 // the statement builder below it; this class adds templates with their
 // locations, branchpoints and edges, instantiations, the system line with
 // process priorities, channel priorities, progress measures, gantt charts,
-// I/O declarations, before/after updates and dynamic templates.
+// I/O declarations, before/after updates, dynamic templates, and the
+// instance lines, messages, conditions and updates of live sequence charts.
 //
 // State besides the inherited stacks and frames:
 // - priorityLevel: the number of "<" separators met on the system line;
