@@ -3,7 +3,8 @@
 // xml_reader.h for the reader's state).
 //
 // Expected structure, children in order (? optional, * repeated):
-//   nta|project: declaration?, template*, lsc*, instantiation?, system
+//   nta|project: declaration?, template*, lsc*, instantiation?, system,
+//                queries? (read only into a query list)
 //   template:    name?, parameter?, declaration?, location*, branchpoint*,
 //                init, transition*
 //   location:    name?, label* (invariant, exponentialrate), urgent?,
@@ -49,7 +50,7 @@ bool onlyBlanks(const std::string& text) {
 
 void XMLReader::reportTypeException(const std::exception& e) { reportMessage(builder_, e.what()); }
 
-void XMLReader::readDocument() {
+void XMLReader::readDocument(QueryList* queries) {
     if (atElement(TAG_NTA, true)) {
         rootIsNta_ = true;
     } else if (atElement(TAG_PROJECT, true)) {
@@ -74,6 +75,7 @@ void XMLReader::readDocument() {
         mark(rootIsNta_ ? "/nta" : "/project");
         reportMessage(builder_, "$Missing_system_tag");
     }
+    if (queries) readQueries(*queries);
     builder_.documentComplete();
 }
 
@@ -233,13 +235,6 @@ bool XMLReader::readLabel(bool required, int32_t expectedKind) {
         }
     }
     return false;
-}
-
-// Live sequence charts are not read by this walk yet: a document holding one
-// is refused as a whole rather than read without its charts.
-bool XMLReader::readChart() {
-    if (!atElement(TAG_LSC, true)) return false;
-    fail("Live sequence charts are not supported");
 }
 
 }  // namespace VESK

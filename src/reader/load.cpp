@@ -20,10 +20,10 @@ namespace {
 
 constexpr const char* kNoReader = "The XML document cannot be read";
 
-int walk(xmlTextReaderPtr reader, ParserBuilder& builder, bool newSyntax) {
+int walk(xmlTextReaderPtr reader, ParserBuilder& builder, bool newSyntax, QueryList* queries = nullptr) {
     if (!reader) return -1;
     XMLReader walker(reader, builder, newSyntax);
-    walker.readDocument();
+    walker.readDocument(queries);
     return 0;
 }
 
@@ -61,8 +61,8 @@ int readXmlBuffer(const char* document, ParserBuilder& builder, bool newSyntax) 
                 newSyntax);
 }
 
-int readXmlFile(const char* fileName, ParserBuilder& builder, bool newSyntax) {
-    return walk(xmlReaderForFile(fileName, nullptr, kXmlFileOptions), builder, newSyntax);
+int readXmlFile(const char* fileName, ParserBuilder& builder, bool newSyntax, QueryList* queries) {
+    return walk(xmlReaderForFile(fileName, nullptr, kXmlFileOptions), builder, newSyntax, queries);
 }
 
 void checkSystem(TimedAutomataSystem& system) {
@@ -75,8 +75,9 @@ int loadXmlBuffer(const char* document, TimedAutomataSystem& system, bool newSyn
     return loadDocument(system, [&](ParserBuilder& builder) { return readXmlBuffer(document, builder, newSyntax); });
 }
 
-int loadXmlFile(const char* fileName, TimedAutomataSystem& system, bool newSyntax) {
-    return loadDocument(system, [&](ParserBuilder& builder) { return readXmlFile(fileName, builder, newSyntax); });
+int loadXmlFile(const char* fileName, TimedAutomataSystem& system, bool newSyntax, QueryList* queries) {
+    return loadDocument(system,
+                        [&](ParserBuilder& builder) { return readXmlFile(fileName, builder, newSyntax, queries); });
 }
 
 bool loadTextModel(const char* text, TimedAutomataSystem& system, bool newSyntax) {

@@ -18,6 +18,7 @@
 #include "model/expression.h"
 #include "model/system.h"
 #include "reader/parser_builder.h"
+#include "reader/query_list.h"
 
 namespace VESK {
 
@@ -27,14 +28,15 @@ inline constexpr int kXmlBufferOptions = 0x84001;
 inline constexpr int kXmlFileOptions = 0x84101;
 
 // Walk a document with the builder. -1 when libxml2 cannot create its
-// reader, else 0. Structural faults are thrown as XmlDocumentError.
+// reader, else 0. Structural faults are thrown as XmlDocumentError. The
+// file route reads the document's queries into a given query list.
 int readXmlBuffer(const char* document, ParserBuilder& builder, bool newSyntax);
-int readXmlFile(const char* fileName, ParserBuilder& builder, bool newSyntax);
+int readXmlFile(const char* fileName, ParserBuilder& builder, bool newSyntax, QueryList* queries = nullptr);
 
 // Fill and check system. 0 when the document was read to its end, -1 when
 // it could not be (the reason is recorded as an error).
 int loadXmlBuffer(const char* document, TimedAutomataSystem& system, bool newSyntax);
-int loadXmlFile(const char* fileName, TimedAutomataSystem& system, bool newSyntax);
+int loadXmlFile(const char* fileName, TimedAutomataSystem& system, bool newSyntax, QueryList* queries = nullptr);
 
 // A whole model in the textual syntax. True when the system has no error
 // after parsing and checking.

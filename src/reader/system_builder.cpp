@@ -78,6 +78,7 @@ void SystemBuilder::beginDynamicBody(templatedef_t& templ) {
 
 void SystemBuilder::procBegin(const char* name, bool isTimedAutomaton, const std::string& type,
                               const std::string& mode) {
+    clearChartRecords();
     if (templatedef_t* dynamic = system.findDynamicTemplate(name)) {
         beginDynamicBody(*dynamic);
     } else {
@@ -101,9 +102,11 @@ void SystemBuilder::leaveScopesDownTo(size_t depth) {
 void SystemBuilder::procEnd() {
     currentTemplate = nullptr;
     currentEdge = nullptr;
+    clearChartRecords();
     if (templateDepth != 0) leaveScopesDownTo(templateDepth);
     templateDepth = 0;
     edgeDepth = 0;
+    instanceNameDepth = 0;
 }
 
 void SystemBuilder::procState(const char* name, bool hasInvariant, bool hasRate) {

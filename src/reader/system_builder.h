@@ -5,7 +5,8 @@
 // the statement builder below it; this class adds templates with their
 // locations, branchpoints and edges, instantiations, the system line with
 // process priorities, channel priorities, progress measures, gantt charts,
-// I/O declarations, before/after updates and dynamic templates.
+// I/O declarations, before/after updates, dynamic templates, and the
+// instance lines, messages, conditions and updates of live sequence charts.
 //
 // State besides the inherited stacks and frames:
 // - priorityLevel: the number of "<" separators met on the system line;
@@ -18,7 +19,14 @@
 // - currentGantt: the gantt chart being built, owned until ganttDeclEnd
 //   hands a copy to the system;
 // - currentIODecl: the I/O declaration being filled (a record of the
-//   system), open from its first exprSync to declIO.
+//   system), open from its first exprSync to declIO;
+// - the chart records whose texts come next: currentInstanceLine (the line
+//   being named), currentMessage, currentCondition and currentUpdate; each
+//   is null when there is none or its declaration was refused, and the text
+//   that follows is then dropped. They point into the chart template's
+//   queues, which never move their elements (system_builder_lsc.cpp);
+// - the frame count before an instance line's argument scope was entered,
+//   0 when none is open.
 //
 // Problems of the model are recorded as diagnostics at the builder's current
 // range, never thrown; only process() throws, and the system's record
@@ -67,6 +75,19 @@ public:
     void procProb() override;
     void procBranchpoint(const char* name) override;
 
+    // Live sequence charts (system_builder_lsc.cpp).
+    void procInstanceLine() override;
+    void instanceName(const char* name, bool hasArguments) override;
+    void instanceNameBegin(const char* name) override;
+    void instancNameEnd(const char* name, uint32_t arguments) override;
+    void procMessage(const char* source, const char* target, int32_t location, bool inPrechart) override;
+    void procMessage(int32_t direction) override;
+    void procCondition(std::vector<std::string> anchors, int32_t location, bool inPrechart, bool hot) override;
+    void procCondition() override;
+    void procLscUpdate(const char* anchor, int32_t location, bool inPrechart) override;
+    void procLscUpdate() override;
+    void hasPrechart(bool present) override;
+
     // I/O declarations.
     void exprSync(int32_t direction) override;
     void declIO(const char* name, uint32_t count, uint32_t syncs) override;
@@ -111,6 +132,12 @@ protected:
     static instancedef_t& instanceRecord(const binding_t& binding);
     // Leaves scopes until depth frames remain (never the global one).
     void leaveScopesDownTo(size_t depth);
+    // Whether name is a chart instance line; binding set when found.
+    bool findInstanceLine(const char* name, binding_t& binding) const;
+    // Closes an instance line's argument scope left open by a reading that
+    // broke off; answers that scope, or a null scope when none was open.
+    scope_t closeInstanceNameScope();
+    void clearChartRecords();
 
     int32_t priorityLevel = 0;
     edgedef_t* currentEdge = nullptr;
@@ -120,6 +147,11 @@ protected:
     size_t edgeDepth = 0;
     std::unique_ptr<ganttdef_t> currentGantt;
     iodecldef_t* currentIODecl = nullptr;
+    instancelinedef_t* currentInstanceLine = nullptr;
+    messagedef_t* currentMessage = nullptr;
+    conditiondef_t* currentCondition = nullptr;
+    lscupdatedef_t* currentUpdate = nullptr;
+    size_t instanceNameDepth = 0;
 };
 
 }  // namespace VESK

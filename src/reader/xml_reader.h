@@ -13,8 +13,12 @@
 //   1-based position of an element among its same-named siblings, which is
 //   the index of the element's source path (/nta/template[2]/label[3]).
 //
+// Chart state, overwritten by each chart: its type and mode texts and the
+// chart location of its prechart (-1 when it has none).
+//
 // The walk over the document (readDocument and the element readers) lives
-// in document_walk.cpp. Faults of the document's structure are thrown as
+// in document_walk.cpp, the chart elements in lsc_document_walk.cpp and the
+// queries element in query_list_walk.cpp. Faults of the document's structure are thrown as
 // XmlDocumentError, which carries the source path at which the reader stood.
 #pragma once
 
@@ -30,6 +34,8 @@
 struct _xmlTextReader;
 
 namespace VESK {
+
+class QueryList;
 
 // Tag ids of the model document vocabulary. No element has id 18 or 23;
 // TAG_NONE serves as a stop tag that no open element has.
@@ -75,8 +81,9 @@ public:
     XMLReader(const XMLReader&) = delete;
     XMLReader& operator=(const XMLReader&) = delete;
 
-    // Walks the whole document, calling the builder (document_walk.cpp).
-    void readDocument();
+    // Walks the whole document, calling the builder (document_walk.cpp);
+    // with a query list, the queries element is read into it as well.
+    void readDocument(QueryList* queries = nullptr);
 
     // Primitives.
     int32_t currentTag() const;
@@ -125,6 +132,19 @@ private:
     bool readTransition();
     bool readLabel(bool required, int32_t expectedKind);
     bool readChart();
+    void readChartBody(const std::string& path);
+    bool readInstance();
+    void readPrechart();
+    bool readMessage();
+    bool readCondition();
+    bool readLscUpdate();
+    int32_t readChartLocation();
+    bool inPrechart(int32_t location) const;
+    void readQueries(QueryList& queries);
+    void readQuery(QueryList& queries);
+    std::string readElementText(int32_t tag);
+    void skipToStructure();
+    bool atStartOf(int32_t tag) const;
     std::string readEndpoint(int32_t tag, const char* missing);
     void readDeclarations();
     void reportTypeException(const std::exception& e);
@@ -138,6 +158,9 @@ private:
     bool newSyntax_;
     std::vector<std::vector<int32_t>> elementStack_;
     bool rootIsNta_ = true;
+    int32_t prechartLocation_ = -1;
+    std::string chartType_;
+    std::string chartMode_;
 };
 
 }  // namespace VESK

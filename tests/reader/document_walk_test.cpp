@@ -182,7 +182,6 @@ TEST_F(WalkTest, StructuralFaults) {
         {"<nta><declaration>int v;</declaration></nta>", "Unexpected end of XML document"},
         {"", "Unexpected end of XML document"},
         {"not xml at all", "Unexpected end of XML document"},
-        {"<nta><lsc><name>C</name></lsc></nta>", "Live sequence charts are not supported"},
     };
     for (const Case& c : cases) {
         TimedAutomataSystem fresh;
