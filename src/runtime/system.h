@@ -34,6 +34,7 @@
 #include <iosfwd>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,11 @@ public:
     // The clock variables by position: ordinary clocks, then extra clocks.
     std::vector<Variable*> getClockVariables() const;
     Variable* findVariable(const std::string& name) const;
+    // The variable lists by id: id k is getStaticVariables()[k] below the static
+    // count, else getDynamicVariables()[k - static count]. The spans move when
+    // variables are added or removed.
+    std::span<const VariableRef> getStaticVariables() const { return variables_; }
+    std::span<const VariableRef> getDynamicVariables() const { return dynamicVariables_; }
     std::set<int32_t> collectClocks(const VariableSet& ids) const;
 
     int32_t getProcessCount() const { return static_cast<int32_t>(processes_.size()); }
