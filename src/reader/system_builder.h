@@ -122,6 +122,10 @@ protected:
     // The top count expressions in stack order (deepest first); never more
     // than the stack holds.
     std::vector<expression_t> takeExpressions(uint32_t count);
+    // Takes the count arguments of an instantiation of templ into arguments;
+    // when count differs from the template's open parameters, reports it,
+    // drops the arguments and answers false.
+    bool takeTemplateArguments(const binding_t& templ, uint32_t count, std::vector<expression_t>& arguments);
     // Declares a select symbol of the type on top of the type stack in scope.
     void addSelectSymbol(const char* name, const scope_t& scope);
     // Whether name is a location or branchpoint; binding set when found.

@@ -81,13 +81,8 @@ void SystemBuilder::instancNameEnd(const char* name, uint32_t count) {
         takeExpressions(count);
         return;
     }
-    uint32_t open = templ.declaredType().childCount();
-    if (count != open) {
-        reportError(count < open ? "$Too_few_arguments" : "$Too_many_arguments");
-        takeExpressions(count);
-        return;
-    }
-    std::vector<expression_t> arguments = takeExpressions(count);
+    std::vector<expression_t> arguments;
+    if (!takeTemplateArguments(templ, count, arguments)) return;
     std::string fullName = std::string(name) + "(";
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (i != 0) fullName += ",";
@@ -98,7 +93,7 @@ void SystemBuilder::instancNameEnd(const char* name, uint32_t count) {
     if (!currentInstanceLine) return;
     instancedef_t& record = instanceRecord(templ);
     system.bindInstanceLine(*currentInstanceLine, record, parameters, arguments);
-    for (uint32_t i = 0; i < open && i < arguments.size() && i < record.parameters.count(); ++i) {
+    for (uint32_t i = 0; i < arguments.size() && i < record.parameters.count(); ++i) {
         if (record.restricted.count(record.parameters.entry(i)) != 0) {
             collectParameterDependencies(currentInstanceLine->restricted, arguments[i]);
         }

@@ -35,6 +35,18 @@ void SystemBuilder::instantiationBegin(const char* name, uint32_t, const char* t
     parameterFrame = scope_t::makeRoot();
 }
 
+bool SystemBuilder::takeTemplateArguments(const binding_t& templ, uint32_t count,
+                                          std::vector<expression_t>& arguments) {
+    uint32_t open = templ.declaredType().childCount();
+    if (count != open) {
+        reportError(count < open ? "$Too_few_arguments" : "$Too_many_arguments");
+        takeExpressions(count);
+        return false;
+    }
+    arguments = takeExpressions(count);
+    return true;
+}
+
 void SystemBuilder::instantiationEnd(const char* name, uint32_t, const char* templateName, uint32_t count) {
     scope_t parameters = topFrame();
     leaveScope();
@@ -43,18 +55,13 @@ void SystemBuilder::instantiationEnd(const char* name, uint32_t, const char* tem
         takeExpressions(count);
         return;
     }
-    uint32_t open = templ.declaredType().childCount();
-    if (count != open) {
-        reportError(count < open ? "$Too_few_arguments" : "$Too_many_arguments");
-        takeExpressions(count);
-        return;
-    }
-    std::vector<expression_t> arguments = takeExpressions(count);
+    std::vector<expression_t> arguments;
+    if (!takeTemplateArguments(templ, count, arguments)) return;
     instancedef_t& record = instanceRecord(templ);
     instancedef_t& instance = templ.declaredType().kindCode() == NK_INSTANCE
                                   ? system.recordInstantiation(name, record, parameters, arguments)
                                   : system.recordLscInstantiation(name, record, parameters, arguments);
-    for (uint32_t i = 0; i < open && i < arguments.size() && i < record.parameters.count(); ++i) {
+    for (uint32_t i = 0; i < arguments.size() && i < record.parameters.count(); ++i) {
         if (record.restricted.count(record.parameters.entry(i)) != 0) {
             collectParameterDependencies(instance.restricted, arguments[i]);
         }
