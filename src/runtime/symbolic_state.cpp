@@ -82,7 +82,7 @@ std::ostream& SymbolicState::print(std::ostream& out) {
 // Stopped clocks live in a caller buffer of two halves of W words; models with
 // up to 256 clocks use the stack.
 void SymbolicState::delay() {
-    if (!system_->clockRates) {
+    if (!system_->flags.clockRates) {
         zone.toFuture();
         return;
     }
@@ -95,7 +95,7 @@ void SymbolicState::delay() {
         bits = heap.data();
     }
     if (system_->getStoppedClocks(*this, bits)) {
-        system_->stopWatchUsed = true;
+        system_->flags.stopWatchUsed = true;
         zone.toFutureExcept(bits);
     } else {
         zone.toFuture();

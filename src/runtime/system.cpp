@@ -315,7 +315,7 @@ std::set<int32_t> System::collectClocks(const VariableSet& ids) const {
 }
 
 void System::finaliseProcesses() {
-    for (const ProcessRef& process : processes_) process->finalise(*this, clockCopies, false);
+    for (const ProcessRef& process : processes_) process->finalise(*this, flags.clockCopies, false);
 }
 
 void System::checkHybridClocks() {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "runtime/channel_priorities.h"
+#include "runtime/system_flags.h"
 #include "runtime/expression.h"
 #include "runtime/location_table.h"
 #include "runtime/model_visitor.h"
@@ -192,32 +193,8 @@ public:
     void resetStatistics();
     void printStatistics(std::ostream& out);
 
-    // --- model facts ----------------------------------------------------------------------
-    // Set by the compiler from the parsed system and its own findings, and by
-    // the checkers from their options; the System only stores them (besides
-    // clockRates, read by delays, clockCopies, read by finaliseProcesses, and
-    // modest, read by applyUpdates).
-    bool modest = false;
-    bool prioritiesDeclared = false;
-    bool variableCompilation = false;
-    int32_t syncMode = 0;
-    bool clockRates = false;
-    bool urgentClockGuard = false;
-    bool clockCopies = false;
-    bool broadcastClockGuard = false;
-    bool strictInvariant = false;
-    bool strictControllableBound = false;
-    bool stopWatchUsed = false;
-    bool jobFlag = false;
-    bool doubleConstraints = false;
-    bool nonZeroClockStart = false;
-    bool codeGeneratorMarker = false;
-    bool nonSymbolic = false;          // a guard involves doubles: no symbolic queries
-    bool resample = false;             // concrete delays never reuse a cached delay
-    bool globalState = false;          // the global declarations hold state
-    bool nonLinear = false;            // non-linear arithmetic on clocks
-    bool floatingInvariant = false;    // an invariant involves a double or a non-constant rate
-    bool clockOutsideGuards = false;   // clock expressions outside guards
+    // The model facts of this System (system_flags.h says who sets and reads each).
+    SystemFlags flags;
     std::vector<ProgressMeasure> progressMeasures;
     std::vector<GanttRow> ganttRows;
     std::vector<VESK::templatedef_t*> dynamicTemplates;  // the parsed records; not owned

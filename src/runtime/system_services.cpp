@@ -110,7 +110,7 @@ bool System::checkInvariants(PublicState& state, const uint8_t* mask) {
 }
 
 void System::applyUpdates(PublicState& state, Edge* const* transition) {
-    if (!modest) {
+    if (!flags.modest) {
         evaluate(globalUpdate_.get(), state);
         for (Edge* const* e = transition; *e != nullptr; ++e) evaluate((*e)->getUpdate(), state);
         evaluate(stepUpdate_.get(), state);

@@ -258,7 +258,7 @@ TEST(ProcessAnalysis, ClockCopiesCarryBoundsToTheCopiedClock) {
     ab->setUpdate(ExpressionRef(new ClockAssign(x, 0, y)), "");
     Edge* bb = m.edge(p, "b", "b");
     bb->setGuard(ExpressionRef(), clockBound(1, 0, dbm::boundLe(9)), "");
-    m.system->clockCopies = true;
+    m.system->flags.clockCopies = true;
     m.finish();
     EXPECT_EQ(m.at("P.b")->getExtrapolation().getUpperBound(1), 9);
     EXPECT_EQ(m.at("P.a")->getExtrapolation().getUpperBound(1), ExtrapolationInfo::kMinusInfinity);

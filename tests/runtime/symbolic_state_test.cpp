@@ -253,14 +253,14 @@ TEST_F(Symbolic, DelayHonoursStoppedClocks) {
     s->delay();  // clock rates not in use: both clocks run
     const double both[] = {0, 3, 3};
     EXPECT_TRUE(s->zone.containsRealPoint(both, 3));
-    EXPECT_FALSE(m.system->stopWatchUsed);
+    EXPECT_FALSE(m.system->flags.stopWatchUsed);
     s->zone.resetToOrigin();
-    m.system->clockRates = true;
+    m.system->flags.clockRates = true;
     s->delay();
     const double stopped[] = {0, 0, 3};
     EXPECT_TRUE(s->zone.containsRealPoint(stopped, 3));
     EXPECT_FALSE(s->zone.containsRealPoint(both, 3));
-    EXPECT_TRUE(m.system->stopWatchUsed);
+    EXPECT_TRUE(m.system->flags.stopWatchUsed);
     s->release();
 }
 

@@ -147,11 +147,11 @@ TEST_F(ServicesModel, ModestUpdatesReadTheValuesFromBeforeTheStep) {
     m.finish();
     Edge* t[] = {e, f, nullptr};
     SymbolicState* s = m.system->makeInitialSymbolicState();
-    m.system->modest = true;
+    m.system->flags.modest = true;
     m.system->applyUpdates(*s, t);
     EXPECT_EQ(x->getValue(*s), 0);
     EXPECT_EQ(y->getValue(*s), 1);
-    m.system->modest = false;
+    m.system->flags.modest = false;
     y->setValue(*s, 5);
     m.system->applyUpdates(*s, t);
     EXPECT_EQ(x->getValue(*s), 5);
