@@ -67,9 +67,14 @@ inline uint32_t pairBits(uint32_t widthCode) { return 8u << widthCode; }
 // Width code chosen for dimension n: 4-bit indices up to 16 clocks, 8-bit up to 256.
 inline uint32_t widthCodeFor(uint32_t n) { return n <= 16 ? 0 : n <= 256 ? 1 : 2; }
 
-// Magnitude mark of one bound: v for v >= 0, -v - 1 for v < 0. OR-ed over all
-// finite bounds it tells whether they all fit 16 bits (mark <= kMaxHalfMark).
+// Magnitude mark of one bound: v for v >= 0, -v - 1 for v < 0. The largest
+// mark over all finite bounds tells whether they all fit 16 bits
+// (mark <= kMaxHalfMark, that is every value in [-32766, 32765]). The marks
+// are combined by their maximum, never OR-ed: an OR can exceed every single
+// mark (32765 | 2 = 32767) and would refuse bounds that fit.
 inline uint32_t markOf(EncodedBound v) { return static_cast<uint32_t>(v ^ (v >> 31)); }
+// Mark of one matrix entry: 0 for no bound, which is stored as kHalfInfinity.
+inline uint32_t entryMarkOf(EncodedBound v) { return v == kInfinity ? 0 : markOf(v); }
 
 inline EncodedBound fromHalf(uint32_t half) {
     half &= 0xffff;

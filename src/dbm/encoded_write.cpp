@@ -8,6 +8,7 @@
 #include "dbm/encoded_scratch.h"
 #include "dbm/min_graph.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -18,11 +19,10 @@ using namespace encoded;
 
 namespace {
 
-// Magnitude mark of the finite entries among count entries.
+// Largest magnitude mark of the finite entries among count entries.
 uint32_t markOfEntries(const EncodedBound* D, uint32_t count) {
     uint32_t mark = 0;
-    for (uint32_t k = 0; k < count; ++k)
-        if (D[k] != kInfinity) mark |= markOf(D[k]);
+    for (uint32_t k = 0; k < count; ++k) mark = std::max(mark, entryMarkOf(D[k]));
     return mark;
 }
 
@@ -70,13 +70,14 @@ uint32_t* writeCopy(const EncodedBound* D, uint32_t n, bool half, void* context,
 }
 
 // Dimensions 0 to 2: the header alone for n <= 1; for n = 2 the unconstrained
-// one-word form or a copy of the two off-diagonal entries.
-uint32_t* writeSmall(const EncodedBound* D, uint32_t n, void* context, base::AllocateWordsFn alloc,
+// one-word form or a copy of the two off-diagonal entries, with 16-bit bounds
+// only when the caller allows them and both fit.
+uint32_t* writeSmall(const EncodedBound* D, uint32_t n, bool allow16, void* context, base::AllocateWordsFn alloc,
                      uint32_t leading) {
     if (n < 2) return writeOneWord(n, context, alloc, leading);
     if (D[1] == kLeZero && D[2] == kInfinity) return writeOneWord(2 | kMinimal | kPairList, context, alloc, leading);
-    uint32_t mark = (D[1] != kInfinity ? markOf(D[1]) : 0) | (D[2] != kInfinity ? markOf(D[2]) : 0);
-    return writeCopy(D, 2, mark <= kMaxHalfMark, context, alloc, leading);
+    const bool half = allow16 && std::max(entryMarkOf(D[1]), entryMarkOf(D[2])) <= kMaxHalfMark;
+    return writeCopy(D, 2, half, context, alloc, leading);
 }
 
 struct MinimalLayout {
@@ -142,7 +143,7 @@ uint32_t* writeEncoded(const EncodedBound* D, uint32_t n, bool minimal, bool all
         uint32_t count = analyseMinimalGraph(D, n, bits.data());
         return writeEncodedAnalysed(D, n, bits.data(), count, allow16, context, alloc, release, leading);
     }
-    if (n <= 2) return writeSmall(D, n, context, alloc, leading);
+    if (n <= 2) return writeSmall(D, n, allow16, context, alloc, leading);
     return writeCopy(D, n, useHalfBounds(D, n, allow16), context, alloc, leading);
 }
 
@@ -152,7 +153,7 @@ uint32_t* writeEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits
     assert(n <= kDimensionMask);
     if (n >= 2) count = dropImplicitLowerBounds(D, n, bits, count);
     if (count == 0) return writeOneWord(n | kMinimal | kPairList, context, alloc, leading);
-    if (n <= 2) return writeSmall(D, n, context, alloc, leading);
+    if (n <= 2) return writeSmall(D, n, allow16, context, alloc, leading);
     const MinimalLayout layout = chooseLayout(n, count, useHalfBounds(D, n, allow16));
     if (layout.size == 0) return writeCopy(D, n, layout.half, context, alloc, leading);
     uint32_t* block = takeBlock(layout.size, context, alloc, leading);
