@@ -143,6 +143,8 @@ public:
     bool isWithinZone(const zoneref_t& z) const;
     bool someZoneContains(const zoneref_t& z) const;
     bool isWithinMatrix(const EncodedBound* m, uint32_t n) const;
+    // Exact: some zone of this and some zone of other share a valuation. True
+    // for two handles of one federation (even an empty one). Pre: same dimension.
     bool overlaps(const fed_t& other) const;
 
     // --- transformations ------------------------------------------------------

@@ -1,7 +1,8 @@
 // Inclusion and relation tests of federations. isIncludedIn is exact: it
 // answers from entry-wise zone tests when it can and subtracts otherwise.
 // compareZoneWise and relationWithMatrix are sufficient tests that compare
-// whole zones only and never subtract.
+// whole zones only and never subtract. overlaps is exact.
+#include <algorithm>
 #include <cassert>
 
 #include "dbm/fed.h"
@@ -97,13 +98,20 @@ bool fed_t::isWithinMatrix(const EncodedBound* m, uint32_t n) const {
     return true;
 }
 
+// Exact: the pairwise entry test only rejects quickly; a pair that passes it
+// is intersected in a scratch matrix, since a contradiction can run along a
+// cycle through several clocks of both zones.
 bool fed_t::overlaps(const fed_t& other) const {
     if (h_ == other.h_) return true;
     const uint32_t n = h_->dimension;
     assert(isEmpty() || other.isEmpty() || other.getDimension() == n);
+    if (isEmpty() || other.isEmpty()) return false;
+    FedScratch<EncodedBound, 256> meet(size_t(n) * n);
     for (const zoneref_t& a : *this) {
         for (const zoneref_t& b : other) {
-            if (matricesIntersect(a.matrix(), b.matrix(), n)) return true;
+            if (!matricesIntersect(a.matrix(), b.matrix(), n)) continue;
+            std::copy_n(a.matrix(), size_t(n) * n, meet.data());
+            if (intersectMatrices(meet.data(), b.matrix(), n)) return true;
         }
     }
     return false;

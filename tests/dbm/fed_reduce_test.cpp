@@ -2,7 +2,11 @@
 // zone-wise relation tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "fed_support.h"
+#include "zone_testing.h"
 
 using namespace fedtest;
 using dbm::Relation;
@@ -221,6 +225,76 @@ TEST(FedRelation, Overlaps) {
     EXPECT_TRUE(f.overlaps(fed_t(interval(4, 6))));
     EXPECT_FALSE(f.overlaps(fed_t(zoneOf(2, {loGt(1, 4)}))));
     EXPECT_FALSE(f.overlaps(fedOfList(2, {zoneOf(2, {loGt(1, 1), upLt(1, 3)}), interval(5, 6)})));
+}
+
+// x1 <= x2 - 5 and x3 < x4 - 10 in one zone, x2 <= x3 + 8 and x4 < x1 - 10 in
+// the other: no bound contradicts its transposed bound, but the cycle
+// x1 -> x2 -> x3 -> x4 -> x1 through both zones sums to below zero.
+TEST(FedRelation, OverlapsSeesAContradictionAroundACycleOfClocks) {
+    const zoneref_t a = zoneOf(5, {le(1, 2, -5), lt(3, 4, -10)});
+    const zoneref_t b = zoneOf(5, {le(2, 3, 8), lt(4, 1, -10)});
+    ASSERT_TRUE(dbm::matricesIntersect(a.matrix(), b.matrix(), 5));
+    const zoneref_t nearB = zoneOf(5, {le(2, 3, 8), lt(4, 1, 10)});  // meets a
+    struct Case {
+        const char* name;
+        std::vector<zoneref_t> left, right;
+        bool overlap;
+    } cases[] = {
+        {"cycle", {a}, {b}, false},
+        // x1 <= 2 misses b (there x1 > 10); x1 >= 3, x4 <= 5 misses a (there x4 > 10).
+        {"cycle_among_others", {zoneOf(5, {upLe(1, 2)}), a}, {b, zoneOf(5, {loGe(1, 3), upLe(4, 5)})}, false},
+        {"one_pair_meets", {a, zoneOf(5, {upLe(1, 2)})}, {b, nearB}, true},
+        {"same_zone", {a}, {a}, true},
+    };
+    for (const Case& c : cases) {
+        const fed_t f = fedOfList(5, c.left), g = fedOfList(5, c.right);
+        EXPECT_EQ(f.overlaps(g), c.overlap) << c.name;
+        EXPECT_EQ(g.overlaps(f), c.overlap) << c.name;
+        fed_t m = f;
+        m.meetWith(g);
+        EXPECT_EQ(!m.isEmpty(), c.overlap) << c.name;
+    }
+}
+
+// Random federations of one to five clocks against the plain closure of the
+// entry-wise minimum of every pair of their zones.
+TEST(FedRelation, OverlapsAgreesWithTheReferenceClosure) {
+    std::mt19937 rng(4711);
+    auto randomFed = [&rng](uint32_t n) {
+        std::vector<zoneref_t> zones;
+        for (uint32_t k = 1 + rng() % 3; k > 0; --k) {
+            const dbmtest::Matrix m = dbmtest::randomZone(rng, n, 5, 12);
+            zoneref_t z(n);
+            z.resetToUnconstrained();
+            for (uint32_t i = 0; i < n; ++i) {
+                for (uint32_t j = 0; j < n; ++j) {
+                    if (i != j && m[i * n + j] != dbm::kInfinity) {
+                        EXPECT_TRUE(z.restrictBound(i, j, m[i * n + j]));
+                    }
+                }
+            }
+            EXPECT_EQ(entries(z), m);
+            zones.push_back(z);
+        }
+        return fedOfList(n, zones);
+    };
+    int disjointPassingPairTest = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const uint32_t n = 2 + rng() % 5;
+        const fed_t f = randomFed(n), g = randomFed(n);
+        bool expected = false, pairwise = false;
+        for (const zoneref_t& a : f) {
+            for (const zoneref_t& b : g) {
+                dbmtest::Matrix meet = entries(a);
+                for (size_t k = 0; k < meet.size(); ++k) meet[k] = std::min(meet[k], b.matrix()[k]);
+                expected |= dbmtest::referenceClose(meet, n);
+                pairwise |= dbm::matricesIntersect(a.matrix(), b.matrix(), n);
+            }
+        }
+        ASSERT_EQ(f.overlaps(g), expected) << "round " << round << ": " << n << " clocks";
+        disjointPassingPairTest += pairwise && !expected;
+    }
+    EXPECT_GT(disjointPassingPairTest, 0);  // the rounds reach the case the pairwise test misses
 }
 
 }  // namespace
