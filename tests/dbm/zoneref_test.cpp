@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -81,15 +82,18 @@ TEST(ZoneHandle, DimensionOutsideTheInfoWordIsRefused) {
 }
 
 TEST(ZoneHandle, RecyclingListsGrowForLargeDimensions) {
+    // A dimension the lists do not cover yet, whatever the tests run before
+    // (or an earlier repetition of this one) have allocated.
     dbm::MatrixFreeLists& lists = dbm::matrixFreeLists();
-    uint32_t before = lists.size;
-    if (before <= 40) {
-        dbm::MatrixBlock* b = dbm::allocMatrixBlock(40);
-        b->info = 40;
-        dbm::recycleMatrixBlock(b);
-        EXPECT_EQ(lists.size, 48u);
-        EXPECT_EQ(lists.lists[40], b);
-    }
+    const uint32_t n = std::max(40u, lists.size);
+    dbm::MatrixBlock* b = dbm::allocMatrixBlock(n);
+    EXPECT_EQ(lists.size, n + 8);
+    EXPECT_EQ(lists.lists[n], nullptr);
+    b->info = n;
+    dbm::recycleMatrixBlock(b);
+    EXPECT_EQ(lists.size, n + 8);
+    EXPECT_EQ(lists.lists[n], b);
+    EXPECT_EQ(b->nextBlock(), nullptr);
 }
 
 class InternTableTest : public ::testing::Test {
