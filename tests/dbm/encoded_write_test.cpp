@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,8 @@ struct FormCase {
     bool allow16;
     std::vector<uint32_t> expected;  // full form, or just the header when the form is long
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr uint32_t kPairs = 0x60000;   // minimal flag + pair-list flag
 constexpr uint32_t kMatrix = 0x40000;  // minimal flag
