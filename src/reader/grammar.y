@@ -176,20 +176,22 @@ ORVELT:
     ;
 
 /* An expression fragment ends with its expression. The error alternatives
- * never complete (the scanner never produces T_CONTROL): they keep the state
- * after a complete expression free of a default reduction, so that a token
- * that cannot follow is reported right there, as the one unexpected token,
- * before the fragment's callback runs; the parse then ends at the error. */
+ * keep the state after a complete expression free of a default reduction, so
+ * that a token that cannot follow is reported right there, as the one
+ * unexpected token, before the fragment's callback runs. They recover
+ * nothing: nothing in a fragment takes up an error at this level, so when
+ * recovery reaches one of them the parse ends at once (result 1), before
+ * the rest of the fragment is scanned and its lexical errors reported. */
 WholeExpression:
       Expression
-    | Expression error T_CONTROL
+    | Expression error { YYABORT; }
     ;
 
 WholeExprList:
       Expression
-    | Expression error T_CONTROL
+    | Expression error { YYABORT; }
     | ExprList ',' Expression { CALL(@1, @3, exprComma()); }
-    | ExprList ',' Expression error T_CONTROL
+    | ExprList ',' Expression error { YYABORT; }
     ;
 
 /* ---- The model: declarations, instantiations and the system section ---- */
@@ -717,13 +719,14 @@ PropertyList2:
     | PropertyList2 Property '\n'
     ;
 
-/* The error alternative never completes (the scanner never produces
- * T_CONTROL): it only keeps the start of a query free of a default
+/* The error alternative only keeps the start of a query free of a default
  * reduction, so that a token that cannot start a query is reported there,
- * as the one unexpected token, and the parse then ends at the error. */
+ * as the one unexpected token. A query recovers nothing at this level: when
+ * recovery reaches the alternative, the parse ends at once (result 1),
+ * before the rest of the text is scanned. */
 Property:
       %empty
-    | error T_CONTROL
+    | error { YYABORT; }
     | PropertyExpr
     | SupPrefix NonEmptyExpressionList
         {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,57 @@ TEST(ExpressionGrammar, ErrorAlternatives)
                      "exprId(f)", "exprCallBegin()", "error($syntax_error: $unexpected T_MULT)",
                      "exprCallEnd(0)", "exprBinary(0)"}));
 }
+
+// A syntax error that nothing in the fragment recovers from ends the parse
+// at the error: the rest of the fragment is not scanned, so its lexical
+// errors are not reported, and the fragment's callback is not called.
+struct UnrecoveredCase {
+    const char* name;
+    int part;  // PART_PROPERTY: read as a query text
+    const char* text;
+    Calls errors;
+};
+
+void PrintTo(const UnrecoveredCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class UnrecoveredError : public ::testing::TestWithParam<UnrecoveredCase> {};
+
+TEST_P(UnrecoveredError, EndsTheParseAtTheError)
+{
+    const UnrecoveredCase& c = GetParam();
+    RecordingBuilder builder;
+    const int result = c.part == VESK::PART_PROPERTY ? VESK::readPropertyText(c.text, builder)
+                                                     : parseWith(builder, c.text, c.part).result;
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(builder.errors, c.errors);
+    for (const char* callback : {"procGuard()", "procUpdate()", "property()"})
+        EXPECT_FALSE(contains(builder.names(), callback)) << callback;
+}
+
+const Calls kAtSign6{"$Unknown_symbol @6..7", "$syntax_error: $unexpected T_ERROR @6..7"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fragments, UnrecoveredError,
+    ::testing::Values(
+        UnrecoveredCase{"guard_overflow_after_error", VESK::PART_GUARD, "tries =< 2 && tries > 2147483649",
+                        {"$Unknown_symbol @6..8", "$syntax_error: $unexpected T_ERROR @6..8"}},
+        UnrecoveredCase{"guard_error_inside_an_operator", VESK::PART_GUARD, "x < @ 2147483649",
+                        {"$Unknown_symbol @4..5", "$syntax_error: $unexpected T_ERROR @4..5"}},
+        UnrecoveredCase{"assignment_open_comment_after_error", VESK::PART_ASSIGNMENT, "x = 0 @ tries = 0 /* open",
+                        kAtSign6},
+        UnrecoveredCase{"assignment_list_second_element", VESK::PART_ASSIGNMENT, "x = 0, y = 1 @ 2147483649",
+                        {"$Unknown_symbol @13..14", "$syntax_error: $unexpected T_ERROR @13..14"}},
+        UnrecoveredCase{"invariant_second_unknown_symbol", VESK::PART_INVARIANT, "x <= 5 @ x @",
+                        {"$Unknown_symbol @7..8", "$syntax_error: $unexpected T_ERROR @7..8"}},
+        // The parentheses recover, so the scan goes on to the literal; the
+        // error it yields during the recovery countdown is not reported.
+        UnrecoveredCase{"guard_after_recovery_in_parentheses", VESK::PART_GUARD, "(x @ 1) + 2147483649",
+                        {"$Unknown_symbol @3..4", "$syntax_error: $unexpected T_ERROR @3..4", "$Overflow @10..20"}},
+        UnrecoveredCase{"query_start", VESK::PART_PROPERTY, "A[]+ p 2147483649",
+                        {"$syntax_error: $unexpected T_AG_PLUS @0..4"}},
+        UnrecoveredCase{"query_open_comment_after_error", VESK::PART_PROPERTY, "E<> @ x /* open",
+                        {"$Unknown_symbol @4..5", "$syntax_error: $unexpected T_ERROR @4..5"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExpressionGrammar, OutOfRangeLiterals)
 {
