@@ -3,6 +3,8 @@
 
 #include "check/stage_names.h"
 #include "check/stage_not_available.h"
+#include "explore/successor_filter.h"
+#include "explore/transition_filter.h"
 
 namespace stage_factory {
 
@@ -13,6 +15,14 @@ namespace {
 }
 
 }  // namespace
+
+// Classes of this build.
+pipeline::Connectable* successorFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<SuccessorFilter>(registry, name);
+}
+pipeline::Connectable* transitionFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<TransitionFilter>(registry, name);
+}
 
 // Classes not in this build yet: each factory names its class.
 pipeline::Connectable* extrapolationFilter(FilterConfiguration*, const char* name) {
@@ -26,12 +36,6 @@ pipeline::Connectable* luLocalExtrapolationFilter(FilterConfiguration*, const ch
 }
 pipeline::Connectable* delayFilter(FilterConfiguration*, const char* name) {
     notAvailable("DelayFilter", name);
-}
-pipeline::Connectable* successorFilter(FilterConfiguration*, const char* name) {
-    notAvailable("SuccessorFilter", name);
-}
-pipeline::Connectable* transitionFilter(FilterConfiguration*, const char* name) {
-    notAvailable("TransitionFilter", name);
 }
 pipeline::Connectable* traceStoreFilter(FilterConfiguration*, const char* name) {
     notAvailable("TraceStoreFilter", name);

@@ -4,6 +4,8 @@
 #include "check/filter_configuration.h"
 #include "check/stage_names.h"
 #include "check/stage_not_available.h"
+#include "explore/successor_filter.h"
+#include "explore/transition_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,34 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingClassCase{stage::kCanonizeFilter, "CanonizeZoneFilter"},
                       MissingClassCase{stage::kReachabilityFilter, "ReachabilityFilter"},
                       MissingClassCase{stage::kDistanceFilter, "DistanceFilter"}));
+
+struct PresentClassCase {
+    const char* name;
+    bool (*isOfClass)(pipeline::Connectable*);
+};
+
+template <typename Stage>
+bool isA(pipeline::Connectable* stage) {
+    return dynamic_cast<Stage*>(stage) != nullptr;
+}
+
+class PresentStageTest : public ::testing::TestWithParam<PresentClassCase> {};
+
+TEST_P(PresentStageTest, DefaultFactoryMakesANewStageOfItsClass) {
+    FilterConfiguration registry;
+    std::unique_ptr<pipeline::Connectable> one(registry.create(GetParam().name));
+    std::unique_ptr<pipeline::Connectable> two(registry.create(GetParam().name));
+    EXPECT_TRUE(GetParam().isOfClass(one.get()));
+    EXPECT_TRUE(GetParam().isOfClass(two.get()));
+    EXPECT_NE(one.get(), two.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PresentStageTest,
+                         ::testing::Values(PresentClassCase{stage::kSuccessorFilter, isA<SuccessorFilter>},
+                                           PresentClassCase{stage::kSuccessorFilterLiveness, isA<SuccessorFilter>},
+                                           PresentClassCase{stage::kTransitionFilter, isA<TransitionFilter>},
+                                           PresentClassCase{stage::kTransitionFilterLiveness,
+                                                            isA<TransitionFilter>}));
 
 TEST(FilterConfiguration, CreateMakesADistinctStageEachTimeAndPassesRegistryAndName) {
     FilterConfiguration registry;
