@@ -3,6 +3,8 @@
 
 #include "check/stage_names.h"
 #include "check/stage_not_available.h"
+#include "explore/delay_filter.h"
+#include "explore/priority_filter.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter.h"
 
@@ -23,6 +25,12 @@ pipeline::Connectable* successorFilter(FilterConfiguration* registry, const char
 pipeline::Connectable* transitionFilter(FilterConfiguration* registry, const char* name) {
     return makeStage<TransitionFilter>(registry, name);
 }
+pipeline::Connectable* delayFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<DelayFilter>(registry, name);
+}
+pipeline::Connectable* priorityFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<PriorityFilter>(registry, name);
+}
 
 // Classes not in this build yet: each factory names its class.
 pipeline::Connectable* extrapolationFilter(FilterConfiguration*, const char* name) {
@@ -34,17 +42,11 @@ pipeline::Connectable* localExtrapolationFilter(FilterConfiguration*, const char
 pipeline::Connectable* luLocalExtrapolationFilter(FilterConfiguration*, const char* name) {
     notAvailable("LULocalExtrapolationFilter", name);
 }
-pipeline::Connectable* delayFilter(FilterConfiguration*, const char* name) {
-    notAvailable("DelayFilter", name);
-}
 pipeline::Connectable* traceStoreFilter(FilterConfiguration*, const char* name) {
     notAvailable("TraceStoreFilter", name);
 }
 pipeline::Connectable* copyFilter(FilterConfiguration*, const char* name) {
     notAvailable("LazyCopyFilter", name);
-}
-pipeline::Connectable* priorityFilter(FilterConfiguration*, const char* name) {
-    notAvailable("PriorityFilter", name);
 }
 pipeline::Connectable* queryFilter(FilterConfiguration*, const char* name) {
     notAvailable("QueryFilter", name);

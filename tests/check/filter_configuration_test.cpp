@@ -4,6 +4,8 @@
 #include "check/filter_configuration.h"
 #include "check/stage_names.h"
 #include "check/stage_not_available.h"
+#include "explore/delay_filter.h"
+#include "explore/priority_filter.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter.h"
 
@@ -120,7 +122,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, PresentStageTest,
                                            PresentClassCase{stage::kSuccessorFilterLiveness, isA<SuccessorFilter>},
                                            PresentClassCase{stage::kTransitionFilter, isA<TransitionFilter>},
                                            PresentClassCase{stage::kTransitionFilterLiveness,
-                                                            isA<TransitionFilter>}));
+                                                            isA<TransitionFilter>},
+                                           PresentClassCase{stage::kDelayFilter, isA<DelayFilter>},
+                                           PresentClassCase{stage::kPriorityFilter, isA<PriorityFilter>}));
+
+TEST(FilterConfiguration, CopyFilterAliasedToThePriorityFilterMakesPriorityFilters) {
+    FilterConfiguration registry;
+    registry.alias(stage::kCopyFilter, stage::kPriorityFilter);
+    std::unique_ptr<pipeline::Connectable> stage(registry.create(stage::kCopyFilter));
+    EXPECT_NE(dynamic_cast<PriorityFilter*>(stage.get()), nullptr);
+    registry.set(stage::kPriorityFilter, makeA);
+    stage.reset(registry.create(stage::kCopyFilter));
+    EXPECT_NE(dynamic_cast<PriorityFilter*>(stage.get()), nullptr);
+    EXPECT_EQ(made(registry, stage::kPriorityFilter), "A");
+}
 
 TEST(FilterConfiguration, CreateMakesADistinctStageEachTimeAndPassesRegistryAndName) {
     FilterConfiguration registry;
