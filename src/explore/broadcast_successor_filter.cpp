@@ -3,6 +3,7 @@
 #include "pipeline/property_values.h"
 #include "runtime/channel_table.h"
 #include "runtime/connectives.h"
+#include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 
@@ -38,7 +39,11 @@ bool SuccessorFilterBroadcast::put(Successor* successor) {
 int32_t SuccessorFilterBroadcast::senderValue(Successor& successor, Edge* sender) {
     if (sender->getSync() == nullptr) return 0;
     try {
-        return sender->getSync()->evaluate(*successor.state);
+        const int32_t v = sender->getSync()->evaluate(*successor.state);
+        if (v > getChannelCount() || v < -getChannelCount()) {
+            throw Bug("A synchronisation names a channel outside the channel table");
+        }
+        return v;
     } catch (...) {
         successor.state->release();
         throw;

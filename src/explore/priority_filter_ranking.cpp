@@ -4,6 +4,7 @@
 #include "runtime/connectives.h"
 #include "runtime/constant.h"
 #include "runtime/intern_table.h"
+#include "runtime/runtime_errors.h"
 #include "runtime/process.h"
 #include "runtime/symbolic_state.h"
 
@@ -26,6 +27,7 @@ RankedTransition PriorityRanking::describe(Edge* const* edges, SymbolicState& st
     t.offset = offset;
     const Edge* sender = edges[0];
     t.channel = sender->getSync() != nullptr ? std::abs(sender->getSync()->evaluate(state)) : 0;
+    if (t.channel > getChannelCount()) throw Bug("A synchronisation names a channel outside the channel table");
     t.broadcast = t.channel > 0 && getChannel(t.channel).broadcast;
     t.rank = static_cast<size_t>(t.channel) < ranks_.size() ? ranks_[static_cast<size_t>(t.channel)] : 0;
     for (Edge* const* e = edges; *e != nullptr; ++e) {
