@@ -11,6 +11,7 @@ void PriorityFilter::setProperty(const char* key, void* value) {
     if (key != pipeline::keys::kSystem) return;
     System* system = pipeline::read<pipeline::keys::kSystem>(value);
     ranking_.setSystem(system);
+    cache_.clear();
     partial_ = system != nullptr && !system->hasTotalPriorityOrder();
 }
 
@@ -71,8 +72,23 @@ void PriorityFilter::emitTotal(SymbolicState& source) {
     source.release();
 }
 
+template <typename Build>
+ExpressionRef PriorityFilter::keptConjunction(size_t first, size_t end, Build build) {
+    scratch_.clear();
+    for (size_t k = first; k < end; ++k) {
+        const Edge* const* e = edges() + batch_[k].offset;
+        do {
+            scratch_.push_back(*e);
+        } while (*e++ != nullptr);
+    }
+    if (const ExpressionRef* kept = cache_.find(scratch_)) return *kept;
+    return cache_.insert(scratch_, build());
+}
+
 // Group by group; the source's zone shrinks to where every group so far is
-// disabled, so the copies of later groups carry that part only.
+// disabled, so the copies of later groups carry that part only. The
+// conditions of a group and of all groups so far are conditions of sets of
+// transitions, kept across states like those of the partial order.
 void PriorityFilter::emitTotalWithClocks(SymbolicState& source) {
     try {
         sortBatch();
@@ -82,9 +98,14 @@ void PriorityFilter::emitTotalWithClocks(SymbolicState& source) {
             while (end < batch_.size() && !ranking_.outranks(batch_[first], batch_[end], edges())) ++end;
             for (size_t k = first; k < end; ++k) emit(batch_[k], source.copy(), attached);
             if (end == batch_.size()) break;
-            ExpressionRef disabled;
-            for (size_t k = first; k < end; ++k) disabled = makeConjunction(disabled, ranking_.disabled(batch_[k], edges()));
-            attached = makeConjunction(attached, disabled);
+            const ExpressionRef disabled = keptConjunction(first, end, [&] {
+                ExpressionRef group;
+                for (size_t k = first; k < end; ++k) {
+                    group = makeConjunction(group, ranking_.disabled(batch_[k], edges()));
+                }
+                return group;
+            });
+            attached = keptConjunction(0, end, [&] { return makeConjunction(attached, disabled); });
             if (disabled->evaluate(source) == 0) break;
             first = end;
         }
@@ -118,32 +139,72 @@ void PriorityFilter::emitPartial(SymbolicState* source) {
     if (!handedOn) source->release();
 }
 
-void PriorityFilter::emitPartialWithClocks(SymbolicState& source) {
-    try {
-        for (size_t i = 0; i < batch_.size(); ++i) {
-            ExpressionRef condition;
-            for (size_t j = 0; j < batch_.size(); ++j) {
-                if (j != i && ranking_.outranks(batch_[j], batch_[i], edges())) {
-                    condition = makeConjunction(condition, ranking_.disabled(batch_[j], edges()));
+// The outrankers of a transition depend only on its channel and process
+// priority, so the condition is looked up once per such key and batch; the
+// conjunction itself is built once per set of outranking transitions and
+// kept across states.
+PriorityFilter::KeyedCondition& PriorityFilter::conditionFor(const RankedTransition& t) {
+    for (KeyedCondition& known : conditions_) {
+        if (known.channel == t.channel && known.priority == t.priority) return known;
+    }
+    scratch_.clear();
+    for (const RankedTransition& u : batch_) {
+        if (!ranking_.outranks(u, t, edges())) continue;
+        const Edge* const* e = edges() + u.offset;
+        do {
+            scratch_.push_back(*e);
+        } while (*e++ != nullptr);
+    }
+    ExpressionRef condition;
+    if (!scratch_.empty()) {
+        if (const ExpressionRef* kept = cache_.find(scratch_)) {
+            condition = *kept;
+        } else {
+            for (const RankedTransition& u : batch_) {
+                if (ranking_.outranks(u, t, edges())) {
+                    condition = makeConjunction(condition, ranking_.disabled(u, edges()));
                 }
             }
+            cache_.insert(scratch_, condition);
+        }
+    }
+    conditions_.push_back({t.channel, t.priority, std::move(condition), KeyedCondition::Unknown, dbm::fed_t()});
+    return conditions_.back();
+}
+
+// The condition of a key is evaluated once, on the copy for its first
+// transition; the later transitions of the key share the zone it left.
+void PriorityFilter::emitPartialWithClocks(SymbolicState& source) {
+    conditions_.clear();
+    try {
+        for (const RankedTransition& t : batch_) {
+            KeyedCondition& key = conditionFor(t);
+            if (key.outcome == KeyedCondition::Disabled) continue;
             SymbolicState* copy = source.copy();
-            bool enabled = true;
-            try {
-                enabled = !condition || condition->evaluate(*copy) != 0;
-            } catch (...) {
-                copy->release();
-                throw;
-            }
-            if (enabled) {
-                emit(batch_[i], copy, condition);
+            if (key.outcome == KeyedCondition::Unknown) {
+                bool enabled = true;
+                try {
+                    enabled = !key.condition || key.condition->evaluate(*copy) != 0;
+                } catch (...) {
+                    copy->release();
+                    throw;
+                }
+                key.outcome = enabled ? KeyedCondition::Enabled : KeyedCondition::Disabled;
+                if (!enabled) {
+                    copy->release();
+                    continue;
+                }
+                key.zone = copy->zone;
             } else {
-                copy->release();
+                copy->zone = key.zone;
             }
+            emit(t, copy, key.condition);
         }
     } catch (...) {
+        conditions_.clear();
         source.release();
         throw;
     }
+    conditions_.clear();
     source.release();
 }

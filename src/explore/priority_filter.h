@@ -22,8 +22,10 @@
 // Representation: the ranking (System, channel ranks, cached negated
 // guards), the partial-order flag, and the batch: a flat buffer of the
 // collected edges (each transition null-terminated) with one RankedTransition
-// per transition, plus scratch flags; all recycled between states, so a batch
-// allocates only the disabled conditions of the clock variants.
+// per transition, plus scratch flags; all recycled between states. The
+// conjunctions of disabled conditions are kept across states
+// (OutrankerConditions, keyed by the edges of the transitions they cover),
+// so a steady search allocates nothing here.
 //
 // Ownership: the source state (the state of the marker) belongs to the filter
 // at the marker; it is copied for the emitted successors and released (or
@@ -31,9 +33,12 @@
 // hand. Successors before the marker only lend the source state.
 #pragma once
 
+#include "explore/priority_filter_conditions.h"
 #include "explore/priority_filter_ranking.h"
 #include "pipeline/filter.h"
 #include "pipeline/successor.h"
+
+#include "dbm/fed.h"
 
 #include <cstdint>
 #include <vector>
@@ -62,6 +67,15 @@ private:
     // Emits one transition of the batch with a state and an attachment.
     void emit(const RankedTransition& t, SymbolicState* state, const ExpressionRef& attachment);
     void sortBatch();
+    // The conjunction of the disabled conditions of batch_[first, end), from
+    // the kept conditions or made by build() and kept.
+    template <typename Build>
+    ExpressionRef keptConjunction(size_t first, size_t end, Build build);
+    struct KeyedCondition;
+    // The entry of the transition's channel and process priority in this
+    // batch, with the conjunction of the disabled conditions of the
+    // transitions that outrank it (null when none).
+    KeyedCondition& conditionFor(const RankedTransition& t);
     const Edge* const* edges() const { return edges_.data(); }
 
     PriorityRanking ranking_;
@@ -69,4 +83,18 @@ private:
     std::vector<const Edge*> edges_;
     std::vector<RankedTransition> batch_;
     std::vector<uint8_t> keep_;
+    // For the partial order with clocks: the condition per key of the
+    // current batch, the conditions kept across states, and the edges of one
+    // set of outranking transitions.
+    struct KeyedCondition {
+        enum Outcome { Unknown, Enabled, Disabled };
+        int32_t channel;
+        uint32_t priority;
+        ExpressionRef condition;
+        Outcome outcome;
+        dbm::fed_t zone;  // where the condition holds, once Enabled
+    };
+    std::vector<KeyedCondition> conditions_;
+    OutrankerConditions cache_;
+    std::vector<const Edge*> scratch_;
 };

@@ -2,6 +2,7 @@
 
 #include "explore/delay_filter.h"
 #include "explore/priority_filter.h"
+#include "explore/priority_filter_conditions.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter.h"
 
@@ -279,6 +280,55 @@ TEST_F(PriorityModel, LowerTransitionKeepsTheZoneWhereHigherOnesAreDisabled) {
         EXPECT_FALSE(holdsAt(chain.recorder.entries[0].zone, 4.5));
         chain.recorder.releaseStates();
     }
+}
+
+// The conditions are kept across states: a second state of the same shape
+// gets the same attachment object, built once.
+TEST_F(PriorityModel, DisabledConditionsAreKeptAcrossStates) {
+    m.system->addClock("x", 0.0, false);
+    m.internal(p, "l", "m", "P.t")->setGuard(ExpressionRef(), atLeast(1, 5), "x >= 5");
+    m.internal(q, "l", "m", "Q.t");
+    m.internal(r, "l", "m", "R.t")->setGuard(ExpressionRef(), atLeast(1, 2), "x >= 2");
+    p->priority = 3;
+    q->priority = 2;
+    m.finish();
+    for (const bool total : {true, false}) {
+        if (total) {
+            EXPECT_TRUE(declare({}));
+        } else {
+            EXPECT_FALSE(declare({{a, 0}}));
+        }
+        PriorityChain chain(m);
+        EXPECT_EQ(chain.run(m.unconstrained()), Texts({"P.t", "Q.t"}));
+        const ExpressionRef first = chain.recorder.entries[1].attachment;
+        chain.recorder.releaseStates();
+        EXPECT_EQ(chain.run(m.unconstrained()), Texts({"P.t", "Q.t"}));
+        EXPECT_EQ(chain.recorder.entries[1].attachment.get(), first.get());
+        EXPECT_TRUE(holdsAt(chain.recorder.entries[1].zone, 4.5));
+        EXPECT_FALSE(holdsAt(chain.recorder.entries[1].zone, 5));
+        chain.recorder.releaseStates();
+    }
+}
+
+TEST(OutrankerConditions, KeyedByEdgesAndBounded) {
+    OutrankerConditions conditions;
+    std::vector<EdgeRef> edges;
+    for (int i = 0; i < 66; ++i) edges.emplace_back(new Edge());
+    const std::vector<const Edge*> ab = {edges[64].get(), edges[65].get(), nullptr};
+    const std::vector<const Edge*> ba = {edges[65].get(), edges[64].get(), nullptr};
+    const ExpressionRef x = atMost(1, 3);
+    EXPECT_EQ(conditions.find(ab), nullptr);
+    EXPECT_EQ(conditions.insert(ab, x).get(), x.get());
+    ASSERT_NE(conditions.find(ab), nullptr);
+    EXPECT_EQ(conditions.find(ab)->get(), x.get());
+    EXPECT_EQ(conditions.find(ba), nullptr);
+    // Full: the next new set empties the map first.
+    for (size_t i = 0; conditions.size() < OutrankerConditions::kMaxEntries; ++i) {
+        conditions.insert(std::vector<const Edge*>{edges[i / 64].get(), edges[i % 64].get(), nullptr}, x);
+    }
+    conditions.insert(ba, x);
+    EXPECT_EQ(conditions.size(), 1u);
+    EXPECT_EQ(conditions.find(ab), nullptr);
 }
 
 TEST_F(PriorityModel, HigherTransitionEnabledEverywhereHidesLowerOnes) {
