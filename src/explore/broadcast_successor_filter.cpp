@@ -15,6 +15,7 @@ void SuccessorFilterBroadcast::setProperty(const char* key, void* value) {
     if (key == pipeline::keys::kSystem) {
         System* system = pipeline::read<pipeline::keys::kSystem>(value);
         system_ = system;
+        negatedGuards_.clear();
         if (system != nullptr) {
             pool_.setEdgeRoom(static_cast<size_t>(system->getProcessCount() + system->getDynamicProcessCount()) + 1);
         }
@@ -142,8 +143,14 @@ void SuccessorFilterBroadcast::addReceiver(Group& group, Edge* edge, SymbolicSta
         with->edges.push_back(edge);
         kept->zone.subtractAll(scratch.zone);
         kept->zone.absorbAndMerge(0, 0);
-        kept->attachment = makeConjunction(kept->attachment, edge->getGuard()->negate());
+        kept->attachment = makeConjunction(kept->attachment, negatedGuard(edge));
     }
+}
+
+const ExpressionRef& SuccessorFilterBroadcast::negatedGuard(const Edge* edge) {
+    ExpressionRef& negation = negatedGuards_[edge];
+    if (!negation) negation = edge->getGuard()->negate();
+    return negation;
 }
 
 bool SuccessorFilterBroadcast::flush() {

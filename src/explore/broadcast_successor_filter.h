@@ -14,10 +14,11 @@
 // narrows the regions (see put).
 //
 // Representation: the groups of the current batch (regions, the source state
-// whose zone moved into them, the sender edge and its channel value), a pool
-// of regions, and the edge room (every process slot + 1, from
-// "verifier:SYSTEM"). The regions and group vectors are recycled, so a batch
-// allocates only the negated receiver guards of the regions it splits.
+// whose zone moved into them, the sender edge and its channel value); a pool
+// of regions whose edge room is every process slot + 1 (from
+// "verifier:SYSTEM"); the negated receiver guards, made once per edge. The
+// regions and group vectors are recycled, so a batch allocates only the
+// conjunctions of a region that two receivers split.
 //
 // Regions are compared across the groups of one sender edge (a channel may
 // have several senders; the broadcasts of another sender are unrelated).
@@ -32,6 +33,7 @@
 #include "runtime/system.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class SuccessorFilterBroadcast : public SuccessorFilter {
@@ -69,6 +71,8 @@ private:
     void addMandatory(Group& group, Edge* edge, SymbolicState& scratch);
     void addReceiver(Group& group, Edge* edge, SymbolicState& scratch);
     Group& newGroup();
+    // The negation of a receiver's guard, made once per edge.
+    const ExpressionRef& negatedGuard(const Edge* edge);
 
     bool flush();
     void reconcile();
@@ -83,4 +87,5 @@ private:
     std::vector<Group> groups_;
     size_t groupCount_ = 0;
     std::vector<BroadcastHelper*> rebuilt_;
+    std::unordered_map<const Edge*, ExpressionRef> negatedGuards_;
 };
