@@ -3,6 +3,9 @@
 // search on hand-built systems whose answers are worked out by hand.
 #include "filter_testing.h"
 
+#include "compiler/bytecode_testing.h"
+#include "compiler/program_expression.h"
+#include "compiler/system_code_context.h"
 #include "explore/delay_filter.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter.h"
@@ -120,6 +123,82 @@ TEST(SuccessorChain, CommittedLocationMovesFirst) {
     EXPECT_TRUE(search.reached({m.at("Q.d"), m.at("R.a")}));
     EXPECT_FALSE(search.reached({m.at("Q.c"), m.at("R.seen")}));
     EXPECT_FALSE(search.reached({m.at("Q.d"), m.at("R.seen")}));
+}
+
+// Guards and updates as the compiler makes them: a bytecode data guard whose
+// clock comparison only asks whether the zone can satisfy it, the clock
+// constraint as the clock guard, and a bytecode update writing a variable
+// and resetting the clock.
+TEST(SuccessorChain, BytecodeGuardsAndUpdates) {
+    using namespace bytecode_testing;
+    FilterModel m;
+    Variable* x = m.system->addClock("x", 0.0, false);
+    Variable* v = m.system->addStateVariable("v", 0, 9, 1, false);
+    Process* p = m.addProcess("P", {"a", "b"});
+    Edge* go = m.internal(p, "a", "b", "go");
+    m.finish();
+    base::ObjectRef<SystemCodeContext> context(new SystemCodeContext(*m.system));
+    ProgramRef program(new Program(context));
+    program->setOptimiserEnabled(false);
+    auto compile = [&](std::vector<Insn> code, const VariableSet& reads, const VariableSet& writes) {
+        const int32_t start = program->codeSize();
+        code.push_back({kHalt});
+        emitAll(*program, code);
+        return program->makeExpression(start, reads, writes);
+    };
+    // x >= 3 && v == 1
+    go->setGuard(compile({{kCexpri, 0, 1, dbm::boundLe(-3)}, {kLid, v->getId()}, {kPush, 1}, {kEq}, {kAnd}},
+                         {x->getId(), v->getId()}, {}),
+                 atLeast(1, 3), "x >= 3 && v == 1");
+    // v = 2, x = 0
+    go->setUpdate(compile({{kPush, v->getId()}, {kPush, 2}, {kStore}, {kPop},
+                           {kPush, x->getId()}, {kPush, 0}, {kStore}, {kPop}},
+                          {}, {x->getId(), v->getId()}),
+                  "v = 2, x = 0");
+
+    std::unique_ptr<TransitionFilter> transitions(TransitionFilter::create());
+    std::unique_ptr<SuccessorFilter> successors(SuccessorFilter::create());
+    std::unique_ptr<DelayFilter> delay(DelayFilter::create());
+    CopyStage copies;
+    Recorder recorder(m);
+    for (pipeline::Connectable* c : {static_cast<pipeline::Connectable*>(transitions.get()),
+                                     static_cast<pipeline::Connectable*>(successors.get()),
+                                     static_cast<pipeline::Connectable*>(delay.get())}) {
+        pipeline::send<pipeline::keys::kSystem>(*c, m.system.get());
+        c->initialise();
+    }
+    SymbolicState* source = m.initial();
+    pipeline::send<pipeline::keys::kRecordSource>(*successors, source);
+    transitions->connect(&copies);
+    copies.connect(successors.get());
+    successors->connect(delay.get());
+    delay->connect(&recorder);
+
+    // x in [0, 2]: x >= 3 cannot hold, nothing is enabled.
+    SymbolicState* early = m.initial();
+    early->delay();
+    early->zone.restrictBound(1, 0, dbm::boundLe(2));
+    transitions->put(early);
+    EXPECT_TRUE(recorder.entries.empty());
+
+    SymbolicState* late = m.initial();
+    late->delay();
+    late->zone.restrictBound(1, 0, dbm::boundLe(5));
+    transitions->put(late);
+    ASSERT_EQ(recorder.entries.size(), 1u);
+    const Recorder::Entry& e = recorder.entries[0];
+    EXPECT_EQ(e.locations, (std::vector<Location*>{m.at("P.b")}));
+    EXPECT_EQ(v->getValue(*e.state), 2);
+    EXPECT_TRUE(holdsAt(e.zone, 0));
+    EXPECT_TRUE(holdsAt(e.zone, 12));
+    // The source as the clock guard left it: x in [3, 5].
+    EXPECT_EQ(v->getValue(*source), 1);
+    EXPECT_FALSE(holdsAt(source->zone, 2.5));
+    EXPECT_TRUE(holdsAt(source->zone, 3));
+    EXPECT_TRUE(holdsAt(source->zone, 5));
+    EXPECT_FALSE(holdsAt(source->zone, 5.5));
+    recorder.releaseStates();
+    source->release();
 }
 
 }  // namespace
