@@ -1,0 +1,89 @@
+// Default entries of the filter registry; see default_stage_factories.h.
+#include "check/default_stage_factories.h"
+
+#include "check/stage_names.h"
+#include "check/stage_not_available.h"
+#include "explore/delay_filter.h"
+#include "explore/priority_filter.h"
+#include "explore/successor_filter.h"
+#include "explore/transition_filter.h"
+
+namespace stage_factory {
+
+namespace {
+
+[[noreturn]] void notAvailable(const char* className, const char* name) {
+    throw StageNotAvailable(className, name != nullptr ? name : "");
+}
+
+}  // namespace
+
+// Classes of this build.
+pipeline::Connectable* successorFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<SuccessorFilter>(registry, name);
+}
+pipeline::Connectable* transitionFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<TransitionFilter>(registry, name);
+}
+pipeline::Connectable* delayFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<DelayFilter>(registry, name);
+}
+pipeline::Connectable* priorityFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<PriorityFilter>(registry, name);
+}
+
+// Classes not in this build yet: each factory names its class.
+pipeline::Connectable* extrapolationFilter(FilterConfiguration*, const char* name) {
+    notAvailable("ExtrapolationFilter", name);
+}
+pipeline::Connectable* localExtrapolationFilter(FilterConfiguration*, const char* name) {
+    notAvailable("LocalExtrapolationFilter", name);
+}
+pipeline::Connectable* luLocalExtrapolationFilter(FilterConfiguration*, const char* name) {
+    notAvailable("LULocalExtrapolationFilter", name);
+}
+pipeline::Connectable* traceStoreFilter(FilterConfiguration*, const char* name) {
+    notAvailable("TraceStoreFilter", name);
+}
+pipeline::Connectable* copyFilter(FilterConfiguration*, const char* name) {
+    notAvailable("LazyCopyFilter", name);
+}
+pipeline::Connectable* queryFilter(FilterConfiguration*, const char* name) {
+    notAvailable("QueryFilter", name);
+}
+pipeline::Connectable* expansionFilter(FilterConfiguration*, const char* name) {
+    notAvailable("ExpansionFilter", name);
+}
+pipeline::Connectable* canonizeFilter(FilterConfiguration*, const char* name) {
+    notAvailable("CanonizeZoneFilter", name);
+}
+pipeline::Connectable* reachabilityFilter(FilterConfiguration*, const char* name) {
+    notAvailable("ReachabilityFilter", name);
+}
+pipeline::Connectable* distanceFilter(FilterConfiguration*, const char* name) {
+    notAvailable("DistanceFilter", name);
+}
+
+}  // namespace stage_factory
+
+void registerDefaultStages(FilterConfiguration& registry) {
+    using namespace stage_factory;
+    registry.set(stage::kExtrapolationFilter, extrapolationFilter);
+    registry.alias(stage::kZoltExtrapolationFilter, stage::kExtrapolationFilter);
+    registry.set(stage::kDifferenceExtrapolationFilter, extrapolationFilter);
+    registry.set(stage::kLocalExtrapolationFilter, localExtrapolationFilter);
+    registry.set(stage::kLULocalExtrapolationFilter, luLocalExtrapolationFilter);
+    registry.set(stage::kDelayFilter, delayFilter);
+    registry.set(stage::kSuccessorFilter, successorFilter);
+    registry.set(stage::kSuccessorFilterLiveness, successorFilter);
+    registry.set(stage::kTransitionFilter, transitionFilter);
+    registry.set(stage::kTransitionFilterLiveness, transitionFilter);
+    registry.set(stage::kTraceStoreFilter, traceStoreFilter);
+    registry.set(stage::kCopyFilter, copyFilter);
+    registry.set(stage::kPriorityFilter, priorityFilter);
+    registry.set(stage::kQueryFilter, queryFilter);
+    registry.set(stage::kExpansionFilter, expansionFilter);
+    registry.set(stage::kCanonizeFilter, canonizeFilter);
+    registry.set(stage::kReachabilityFilter, reachabilityFilter);
+    registry.set(stage::kDistanceFilter, distanceFilter);
+}

@@ -1,0 +1,41 @@
+// The default entries of the filter registry and their factories.
+//
+// registerDefaultStages inserts the eighteen default entries in their fixed
+// order (the alias copies the factory registered just before it). Every
+// factory ignores its arguments and makes a default-constructed stage, except
+// those of "expansion-filter" and "reachability-filter", which build their
+// inner stages from the registry they are given.
+//
+// A stage class that is not part of the build yet has a factory that throws
+// StageNotAvailable naming the class and the stage; when the class lands its
+// factory becomes makeStage<Class> (or a function passing the registry).
+#pragma once
+
+#include "check/filter_configuration.h"
+
+// Factory of a stage class with a static create() making a default stage.
+template <typename Stage>
+pipeline::Connectable* makeStage(FilterConfiguration*, const char*) {
+    return Stage::create();
+}
+
+namespace stage_factory {
+
+pipeline::Connectable* extrapolationFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* localExtrapolationFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* luLocalExtrapolationFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* delayFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* successorFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* transitionFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* traceStoreFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* copyFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* priorityFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* queryFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* expansionFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* canonizeFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* reachabilityFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* distanceFilter(FilterConfiguration* registry, const char* name);
+
+}  // namespace stage_factory
+
+void registerDefaultStages(FilterConfiguration& registry);
