@@ -6,19 +6,25 @@
 // global one by default). ConstantTable is a small, independent evaluator
 // of compile-time integer expressions over such a model (literals, names of
 // constants with initialisers, the arithmetic operators and unary minus),
-// so that tests can size layouts without the code generator.
+// so that tests can size layouts without the code generator. TableContext
+// answers the analyses' questions to the compiler from that evaluator and
+// from a table of run-time variables by id.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/object.h"
+#include "compiler/analyser_context.h"
 #include "model/declarations.h"
 #include "model/system.h"
 #include "reader/load.h"
+#include "runtime/variable.h"
 
 namespace model_testing {
 
@@ -111,6 +117,21 @@ struct ConstantTable {
         default: throw std::domain_error("not computable here: " + e.render());
         }
     }
+};
+
+class TableContext : public AnalyserContext {
+public:
+    int32_t evaluateConstant(const VESK::expression_t& e) override { return ConstantTable::valueOf(e); }
+    VESK::expression_t substituteConstant(const VESK::expression_t& e, const VESK::binding_t& binding,
+                                          int32_t value) override {
+        return e.substitute(binding, VESK::expression_t::makeInt(value, e.span()));
+    }
+    Variable* getVariable(int32_t id) override {
+        auto it = variables.find(id);
+        return it == variables.end() ? nullptr : it->second.get();
+    }
+
+    std::map<int32_t, base::ObjectRef<Variable>> variables;
 };
 
 }  // namespace model_testing
