@@ -8,7 +8,11 @@
 // constants with initialisers, the arithmetic operators and unary minus),
 // so that tests can size layouts without the code generator. TableContext
 // answers the analyses' questions to the compiler from that evaluator and
-// from a table of run-time variables by id.
+// from a table of run-time variables by id. parseExpression reads one
+// expression over a scope (the global one by default) and annotates it with
+// its types. sizeLayout and defineConstants give a layout tree the sizes,
+// array bounds and offsets the compiler's variable passes give it, and the
+// constants their run-time variables, so analyses can run on real layouts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,10 +25,16 @@
 
 #include "base/object.h"
 #include "compiler/analyser_context.h"
+#include "compiler/symbol.h"
 #include "model/declarations.h"
 #include "model/system.h"
+#include "reader/expression_builder.h"
 #include "reader/load.h"
+#include "reader/parse_drivers.h"
+#include "reader/syntax.h"
+#include "runtime/constant_variables.h"
 #include "runtime/variable.h"
+#include "typecheck/type_checker.h"
 
 namespace model_testing {
 
@@ -133,5 +143,82 @@ public:
 
     std::map<int32_t, base::ObjectRef<Variable>> variables;
 };
+
+// One annotated expression over the scope (global by default); reader
+// and checker errors fail the test.
+inline VESK::expression_t parseExpression(VESK::TimedAutomataSystem& system, const std::string& text,
+                                          const VESK::scope_t& scope = VESK::scope_t()) {
+    VESK::expression_t e;
+    {
+        VESK::ExpressionBuilder builder(system);
+        if (!scope.isNull()) builder.enterScope(scope);
+        VESK::readFragment(text.c_str(), builder, true, VESK::PART_EXPRESSION, "/test");
+        if (!builder.fragmentStack().empty()) e = builder.fragmentStack().back();
+    }
+    if (!e.isNull()) {
+        VESK::TypeChecker checker(system, false);
+        checker.annotateExpression(e);
+    }
+    for (const VESK::diagnostic_t& d : system.errorList()) ADD_FAILURE() << d.message << " in " << text;
+    system.discardErrors();
+    if (e.isNull()) ADD_FAILURE() << "no expression from " << text;
+    return e;
+}
+
+// Sizes, bounds and offsets: a leaf or a reference covers one id, an array
+// (upper - lower + 1) times its element (at offset 0), any other node its
+// children end to end. Answers the node's size.
+inline int32_t sizeLayout(Symbol* s, AnalyserContext& context) {
+    const VESK::type_t& t = s->getType();
+    if (!s->isReference() && t.hasKind(VESK::NK_ARRAY) && s->getFirstChild() != nullptr) {
+        const auto [lower, upper] = t.indexType().bounds();
+        s->setArrayBounds(context.evaluateConstant(lower), context.evaluateConstant(upper));
+        Symbol* element = s->getFirstChild();
+        element->setOffset(0);
+        s->setSize((s->getArrayUpper() - s->getArrayLower() + 1) * sizeLayout(element, context));
+        return s->getSize();
+    }
+    int32_t size = 0;
+    for (Symbol* c = s->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+        c->setOffset(s->isReference() ? 0 : size);
+        const int32_t childSize = sizeLayout(c, context);
+        if (!s->isReference()) size += childSize;
+    }
+    const bool leaf = s->getFirstChild() == nullptr || s->isReference();
+    s->setSize(leaf ? (t.hasKind(VESK::NK_VOID) ? 0 : 1) : size);
+    return s->getSize();
+}
+
+// Constant run-time variables for every constant leaf below s with a
+// computable initial value (element i of a list initialiser for element i).
+inline void defineConstants(Symbol* s, TableContext& context, int32_t id, const VESK::expression_t& init) {
+    if (init.isNull() || s->isReference()) return;
+    if (s->getFirstChild() == nullptr) {
+        if (!s->getType().hasKind(VESK::NK_CONSTANT)) return;
+        try {
+            context.variables[id] = new ConstantVariable(ConstantTable::valueOf(init), false);
+        } catch (const std::domain_error&) {
+        }
+        return;
+    }
+    if (init.nodeKind() != VESK::NK_LIST) return;
+    uint32_t i = 0;
+    if (s->getType().hasKind(VESK::NK_ARRAY)) {
+        Symbol* element = s->getFirstChild();
+        for (; i < init.operandCount(); ++i) {
+            defineConstants(element, context, id + static_cast<int32_t>(i) * element->getSize(), init.operandAt(i));
+        }
+        return;
+    }
+    for (Symbol* c = s->getFirstChild(); c != nullptr && i < init.operandCount(); c = c->getNextSibling(), ++i) {
+        defineConstants(c, context, id + c->getOffset(), init.operandAt(i));
+    }
+}
+
+inline void defineConstants(Symbol* root, TableContext& context) {
+    for (Symbol* c = root->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+        if (c->hasStorage()) defineConstants(c, context, c->getAbsoluteOffset(), c->getInitialiser());
+    }
+}
 
 }  // namespace model_testing
