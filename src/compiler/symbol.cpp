@@ -220,6 +220,8 @@ int32_t Symbol::layoutIterationStatement(IterationStatement* loop) {
 }
 
 Symbol* Symbol::lookup(const binding_t& binding) {
+    // Element, return-value and field nodes carry no binding: no name finds them.
+    if (binding.isNull()) return nullptr;
     for (Symbol* s = this; s != nullptr; s = s->parent_) {
         for (Symbol* child = s->firstChild_.get(); child != nullptr; child = child->nextSibling_.get()) {
             if (child->binding_ == binding) return child;

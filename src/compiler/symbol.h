@@ -74,7 +74,8 @@ public:
 
     // ---- lookups ----
     // The child standing for the binding, searched here first and then in
-    // the ancestors; null when no node up to the root stands for it.
+    // the ancestors; null when no node up to the root stands for it (always
+    // for the null binding).
     Symbol* lookup(const VESK::binding_t& binding);
     // The first direct child with that index; null when there is none.
     Symbol* lookupById(int32_t index) const;

@@ -243,6 +243,15 @@ TEST_F(AnalyserTest, UnsupportedKindsAreBugs) {
     EXPECT_THROW(analyser.collectPossibleIndex(expression_t::makeUnaryNode(NK_MITL_ATOM, parse("p")), cells), Bug);
 }
 
+TEST_F(AnalyserTest, IntParameterWithoutRangeOrArgumentHasTheDefaultIntRange) {
+    Symbol* clip = root.lookup(bindingOf(system, "clip"));
+    Symbol* w = clip->getLastChild();
+    w->setParameter(true);  // as the function compiler marks it
+    analyser.setSymbol(clip);
+    EXPECT_EQ(analyser.getRange(expression_t::makeIdentifier(w->getBinding())), interval_t(-32767, 32767));
+    EXPECT_EQ(analyser.getRange(bindingOf(system, "x").declaredType()), interval_t(-32767, 32767));
+}
+
 TEST_F(AnalyserTest, MemberOfSomethingWithoutLayoutIsATypeError) {
     Symbol elsewhere;
     analyser.setSymbol(&elsewhere);

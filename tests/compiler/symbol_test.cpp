@@ -144,6 +144,8 @@ TEST_F(SymbolLayoutTest, LookupGoesOutwardAndMatchesBindingsNotNames) {
     EXPECT_EQ(f->lookup(global), childNamed(root.get(), "y"));
     EXPECT_EQ(f->lookup(local), childNamed(f, "y"));
     EXPECT_EQ(root->lookup(local), nullptr);
+    // Unnamed nodes (the return value here) are found by no binding.
+    EXPECT_EQ(f->lookup(binding_t()), nullptr);
 }
 
 TEST_F(SymbolLayoutTest, LookupByIdSeesOnlyDirectChildren) {
