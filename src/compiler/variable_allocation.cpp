@@ -210,6 +210,9 @@ bool Compiler::compileArray(Process* process, const std::string& fullName, Symbo
         scalarsets_.popIndex();
     }
     scalarsets_.leaveScope();
+    // Each element set the element node's offset to its own; the node
+    // describes every element, at offset 0 of the array.
+    s->getFirstChild()->setOffset(0);
     return state;
 }
 

@@ -79,6 +79,7 @@ void Compiler::compileTypes(Symbol* s) {
         Symbol* level = s;
         for (int32_t k = 0; k < instance->unboundCount && level != nullptr; ++k) {
             const type_t parameterType = instance->parameters.entry(static_cast<uint32_t>(k)).declaredType();
+            if (!parameterType.hasKind(NK_RANGE)) throw Bug("Free parameter without a range");
             const auto [lower, upper] = parameterType.bounds();
             const int32_t from = evaluateConstant(lower);
             const int32_t to = evaluateConstant(upper);
@@ -106,6 +107,7 @@ void Compiler::declareVariable(const std::string& prefix, Symbol* s, bool dynami
         for (int64_t i = from; i <= to; ++i) {
             declareVariable(elementName(name, static_cast<int32_t>(i)), s->getFirstChild(), dynamic);
         }
+        s->getFirstChild()->setOffset(0);
     } else if (type.hasKind(NK_RECORD)) {
         for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
             declareVariable(name + ".", child, dynamic);

@@ -60,6 +60,8 @@ TEST(VariableAllocation, RecordSizesAndOffsets) {
     EXPECT_EQ(b->getOffset(), 1);
     EXPECT_EQ(b->getSize(), 3);
     EXPECT_EQ(m.symbol("rs")->getSize(), 8);
+    EXPECT_EQ(m.symbol("rs")->getFirstChild()->getOffset(), 0) << "the element node sits at the array's start";
+    EXPECT_EQ(m.symbol("rs")->getFirstChild()->lookupById(1)->getOffset(), 1);
     // Ids follow the layout: t(0), r.a, r.b[0..2], rs[0].a ... rs[1].b[2], after.
     EXPECT_EQ(m.variable("r.a")->getId(), r->getAbsoluteOffset());
     EXPECT_EQ(m.variable("r.b[2]")->getId(), r->getAbsoluteOffset() + 3);
