@@ -173,6 +173,11 @@ TEST_F(ExpressionCode, UpdatesOnAState) {
     EXPECT_EQ(run("x *= 2"), 8);
     EXPECT_EQ(run("y = x > 5 ? 1 : 0"), 1);
     EXPECT_EQ(slot("y"), 1);
+    EXPECT_EQ(run("(x > 5 ? x : y) = 3"), 3) << "both branches references: a reference to the chosen one";
+    EXPECT_EQ(slot("x"), 3);
+    EXPECT_EQ(slot("y"), 1);
+    EXPECT_EQ(run("x > 5 ? 4 : y"), 1) << "a value branch makes the whole a value";
+    EXPECT_EQ(run("x < 5 ? y : 4"), 1);
     EXPECT_THROW(run("x = 10"), CannotEvaluateExpression) << "outside 0..9";
 }
 
@@ -212,6 +217,42 @@ TEST(HiddenVariables, QueriesReuseWhatEarlierQueriesAdded) {
     EXPECT_EQ(hidden.take(system, HiddenKind::Forall, false), q);
     Variable* fresh = hidden.take(system, HiddenKind::Forall, false);
     EXPECT_EQ(fresh->getId(), system.getVariableCount() - 1);
+}
+
+}  // namespace
+}  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+// Compiling the same query expression again and again (as the model checker
+// compiles the parts of each query) takes the hidden variables of the first
+// compilation again: the System and its states do not grow.
+TEST(HiddenVariables, DynamicQuantifiersOfQueriesReuseTheirVariables) {
+    CompiledModel m;
+    model_testing::loadModel(m.parsed, "dynamic D(int k);", {{"D", "int k", "int v;"}, {"Main", "", ""}},
+                             "system Main;");
+    m.parsed.withdrawProcess(model_testing::bindingOf(m.parsed, "Main"));
+    System& s = m.compile();
+    const expression_t forall = m.expression("forall (p : D) (p.v > 0)");
+    const expression_t sum = m.expression("sum (p : D) (p.v)");
+    auto compileQuery = [&] {
+        m.compiler->beginQuery();
+        m.compiler->emitExpression(forall);
+        m.compiler->emitExpression(sum);
+        m.compiler->endQuery();
+    };
+    compileQuery();
+    const int32_t variables = s.getVariableCount();
+    const int32_t words = s.getStateWords();
+    EXPECT_NE(s.findVariable("FORALL"), nullptr);
+    EXPECT_NE(s.findVariable("SUMCOUNTER"), nullptr);
+    for (int k = 0; k < 20; ++k) compileQuery();
+    EXPECT_EQ(s.getVariableCount(), variables);
+    EXPECT_EQ(s.getStateWords(), words);
+    // Model code outside a query keeps adding its own.
+    m.compiler->emitExpression(forall);
+    EXPECT_EQ(s.getVariableCount(), variables + 2);
 }
 
 }  // namespace
