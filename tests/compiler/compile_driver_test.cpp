@@ -241,3 +241,32 @@ TEST(CompileDriver, RepeatedCompilationsStayFlat) {
 
 }  // namespace
 }  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+TEST(CompileDriver, SystemUpdatesAreStandAloneExpressionsOfTheDump) {
+    CompiledModel m;
+    m.globalsOnly("int[0,9] x; int[0,9] y; before_update { x = y + 1 } after_update { y = 2 }");
+    m.switches.compileOnly = true;
+    System& s = m.compile();
+    ASSERT_NE(s.getGlobalUpdate(), nullptr);
+    ASSERT_NE(s.getStepUpdate(), nullptr);
+    const std::string dump = m.dump.str();
+    const std::string expressions = dump.substr(dump.find("#address:reads:writes:text\n") + 27);
+    const int32_t x = m.variable("x")->getId();
+    const int32_t y = m.variable("y")->getId();
+    std::ostringstream expected;
+    expected << "0:" << y << ":" << x << ":x = y + 1\n";
+    EXPECT_EQ(expressions.substr(0, expected.str().size()), expected.str()) << dump;
+    EXPECT_NE(expressions.find(":" + std::to_string(y) + ":y = 2\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("instructions\n#address: opcode\n0: "), std::string::npos) << dump;
+
+    TestState state;
+    m.variable("y")->setValue(state, 4);
+    s.getGlobalUpdate()->evaluate(state);
+    EXPECT_EQ(m.variable("x")->getValue(state), 5);
+}
+
+}  // namespace
+}  // namespace bytecode_testing

@@ -16,7 +16,8 @@ using namespace VESK;
 
 const char* const kGlobals =
     "const int N = 2; const int A[3] = {4, 5, 6}; "
-    "const struct { int a; int b; } rc = {7, 8}; const double H = 0.5; int[0,9] x = 1; int[0,9] y = 2; clock c; clock d;";
+    "const struct { int a; int b; } rc = {7, 8}; const double H = 0.5; "
+    "int[0,9] x = 1; int[0,9] y = 2; clock c; clock d;";
 
 class ExpressionCode : public ::testing::Test {
 protected:
