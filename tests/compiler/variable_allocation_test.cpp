@@ -202,3 +202,20 @@ TEST(InitialValueQueue, NeverReadsPastItsEnd) {
 
 }  // namespace
 }  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+TEST(VariableAllocation, DoubleArraysTakeTheirValuesInOrder) {
+    CompiledModel m;
+    m.globalsOnly("int[0,9] i = 4; double a[3] = {1.5, 2.5, -0.5}; int[0,9] j = 5;");
+    m.compile();
+    std::ostringstream out;
+    m.system->printVariables(out);
+    EXPECT_EQ(out.str(),
+              "0:clock:0:t(0)\n1:var:0:9:4:0:i\n2:fpvar:1.5:0:a[0]\n3:fpvar:2.5:1:a[1]\n4:fpvar:-0.5:2:a[2]\n"
+              "5:var:0:9:5:1:j\n");
+}
+
+}  // namespace
+}  // namespace bytecode_testing
