@@ -270,3 +270,33 @@ TEST(CompileDriver, SystemUpdatesAreStandAloneExpressionsOfTheDump) {
 
 }  // namespace
 }  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+// The scan of edge updates for a clock set to a non-zero value. The layout
+// and the global variables exist once the driver has passed them, so the scan
+// runs even though the processes themselves are not compiled yet.
+TEST(CompileDriver, NonZeroClockAssignments) {
+    struct Row {
+        const char* update;
+        bool nonZero;
+    } rows[] = {
+        {"z = 0", false}, {"z = u", false}, {"z = 5", true}, {"z = x", true},
+        {"z = x - 3", false}, {"z = x + 1", true}, {"z = D", true}, {"x = 2", false},
+    };
+    for (const Row& row : rows) {
+        CompiledModel m;
+        model_testing::loadModel(m.parsed, "clock z; clock u; int[0,3] x; const double D = 0.5;",
+                                 {{"P", "", ""}}, "system P;");
+        templatedef_t& p = model_testing::templateOf(m.parsed, "P");
+        edgedef_t& edge = p.declareEdge(p.locations.front().binding, p.locations.front().binding, true, "");
+        edge.assign = m.expression(row.update);
+        EXPECT_THROW(m.compile(), NotCompiledYet);
+        EXPECT_EQ(m.compiler->hasNonZeroClockAssignment(), row.nonZero) << row.update;
+        EXPECT_EQ(m.compiler->getCurrentSymbol(), m.compiler->getRootSymbol()) << "the scan puts the scope back";
+    }
+}
+
+}  // namespace
+}  // namespace bytecode_testing
