@@ -219,3 +219,38 @@ TEST(VariableAllocation, DoubleArraysTakeTheirValuesInOrder) {
 
 }  // namespace
 }  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+// The scalar-set record learns, per element, the variables and clocks
+// declared for it, and which variables hold values of the scalar set.
+TEST(VariableAllocation, ScalarsetRecordIsFilled) {
+    CompiledModel m;
+    m.globalsOnly("typedef scalar[3] S; S who; int[0,2] v[S]; clock cs[S]; bool flags[S]; int plain[2];");
+    m.compile();
+    ASSERT_TRUE(m.compiler->hasScalarsets());
+    const auto& records = m.compiler->getScalarsetInfo()->records();
+    ASSERT_EQ(records.size(), 1u);
+    const ScalarsetInfo::Scalarset& s = records[0];
+    EXPECT_EQ(s.size, 3);
+    ASSERT_EQ(s.valued.size(), 1u);
+    EXPECT_EQ(s.valued[0]->getName(), "who");
+    ASSERT_EQ(s.elements.size(), 3u);
+    for (int32_t k = 0; k < 3; ++k) {
+        const ScalarsetInfo::Element& e = s.elements[static_cast<size_t>(k)];
+        ASSERT_EQ(e.variables.size(), 2u) << k;
+        EXPECT_EQ(e.variables[0]->getName(), "v[" + std::to_string(k) + "]");
+        EXPECT_EQ(e.variables[1]->getName(), "flags[" + std::to_string(k) + "]");
+        ASSERT_EQ(e.clocks.size(), 1u);
+        EXPECT_EQ(e.clocks[0], 1 + k) << "clock 0 is t(0)";
+    }
+
+    CompiledModel none;
+    none.globalsOnly("int a[3]; clock z;");
+    none.compile();
+    EXPECT_FALSE(none.compiler->hasScalarsets());
+}
+
+}  // namespace
+}  // namespace bytecode_testing
