@@ -109,12 +109,12 @@ interval_t ExpressionAnalyser::getRange(const expression_t& e) {
     case NK_POST_INCREMENT: case NK_POST_DECREMENT:
         return getRange(e.operandAt(0));
     case NK_PRE_INCREMENT: {
-        interval_t r = getDeclaredRange(e.operandAt(0));
-        return range::fromWide(int64_t{r.lower} + 1, r.upper);
+        const interval_t r = getDeclaredRange(e.operandAt(0));
+        return r.isVoid() ? r : range::fromWide(int64_t{r.lower} + 1, r.upper);
     }
     case NK_PRE_DECREMENT: {
-        interval_t r = getDeclaredRange(e.operandAt(0));
-        return range::fromWide(r.lower, int64_t{r.upper} - 1);
+        const interval_t r = getDeclaredRange(e.operandAt(0));
+        return r.isVoid() ? r : range::fromWide(r.lower, int64_t{r.upper} - 1);
     }
     case NK_NEGATE:
         return range::ofNegation(getRange(e.operandAt(0)));
