@@ -236,7 +236,11 @@ TEST(CompileDriver, RepeatedCompilationsStayFlat) {
     for (int k = 0; k < 1000; ++k) once();
     clearChannels();
     const long grown = residentPages() - before;
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed memory in quarantine
     EXPECT_LT(grown * 4096, 1L << 20) << "resident set grew by " << grown << " pages over 1000 compilations";
+#else
+    (void)grown;
+#endif
 }
 
 }  // namespace

@@ -68,7 +68,11 @@ TEST(ModelCompilation, ALongSessionOfLoadsStaysFlat) {
     const long before = residentPages();
     for (int k = 0; k < 600; ++k) load(k % 2 == 0 ? kModelWithProcess : kModelWithCompileError);
     const long grown = residentPages() - before;
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed memory in quarantine
     EXPECT_LT(grown * 4096, 1L << 20) << "resident set grew by " << grown << " pages over 600 loads";
+#else
+    (void)grown;
+#endif
 }
 
 }  // namespace
