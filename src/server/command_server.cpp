@@ -90,17 +90,3 @@ void CommandServer::writeError(const char* message) {
     server::writePayload(out_, message);
     out_.flush();
 }
-
-void CommandServer::ensureModelChecker() {
-    if (modelChecker_) return;
-    if (!parsedSystem_) throw ProtocolError("No system received");
-    throw ProtocolError("Model compilation is not available yet");
-}
-
-// The initial state can be tried only on a compiled model; ensureModelChecker
-// refuses before this is reached until compilation is in place.
-void CommandServer::checkInitialState() {}
-
-server::CompiledNames CommandServer::compiledNames() const { return server::CompiledNames(); }
-
-void CommandServer::dropModelChecker() { modelChecker_.reset(); }

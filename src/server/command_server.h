@@ -5,8 +5,13 @@
 // reply. It owns the state every handler shares: the option set, the
 // old-syntax flag, the text of the last model document, the current parsed
 // system (the last model that loaded and type-checked without errors) and
-// the one model checker, which compiles the parsed system. Until the model
-// checker is wired in, making it answers that compilation is not available.
+// the one model checker. Until the model checker is wired in, the server
+// itself compiles each model it loads (the Compiler with its System) so
+// that loads report compile errors, the compile-only and debugging dumps are
+// written, and the success reply lists the compiled names; the commands that
+// need the model checker answer that it is not available yet. Dropping the
+// model (a new load, a fault) frees the compiled model and the process-wide
+// channel and intern tables it filled.
 //
 // Exceptions leaving a handler are answered by the fault policy
 // (fault_policy.h): an error reply, and the loop goes on unless the fault is
@@ -18,8 +23,10 @@
 #include <memory>
 #include <string>
 
+#include "base/environment_switches.h"
 #include "base/host_statistics.h"
 #include "base/object.h"
+#include "compiler/compiler.h"
 #include "server/model_replies.h"
 #include "server/verifier_options.h"
 
@@ -48,10 +55,16 @@ public:
     Step runGuarded(const std::function<void()>& action);
 
     // Creates the model checker when there is none; throws ProtocolError
-    // "No system received" when no parsed system is loaded.
+    // "No system received" when no parsed system is loaded, and, until the
+    // model checker exists, that it is not available yet.
     void ensureModelChecker();
-    // Releases the current model checker, if any.
+    // Releases the current model checker and compiled model, if any, and
+    // empties the process-wide channel and intern tables they filled.
     void dropModelChecker();
+    // The switches read at start-up; the compiler takes its own from them.
+    void setEnvironmentSwitches(const base::EnvironmentSwitches& switches) { switches_ = switches; }
+    // Run after the compile-only dump instead of ending the process (tests).
+    void setCompileOnlyHook(std::function<void()> hook) { compileOnlyHook_ = std::move(hook); }
 
     // Command handlers: each reads its arguments and writes its whole reply.
     void version();
@@ -76,6 +89,8 @@ public:
     const std::string& parsedSystemText() const { return parsedSystemText_; }
     bool hasParsedSystem() const { return parsedSystem_ != nullptr; }
     bool hasModelChecker() const { return static_cast<bool>(modelChecker_); }
+    // The compiled model of the current parsed system, null when none.
+    System* compiledSystem() const { return compiledSystem_.get(); }
 
     // Puts a model checker in place (the checker's creator, and tests).
     void installModelChecker(base::Object* checker) { modelChecker_ = checker; }
@@ -84,6 +99,9 @@ public:
 
 private:
     void newXMLSystem(int replyVersion);
+    // Compiles the current parsed system; model faults of the compilation
+    // become errors of the parsed system.
+    void compileParsedSystem();
     // Records "$The_initial_state_is_undefined" in the parsed system when the
     // compiled model has no initial state.
     void checkInitialState();
@@ -105,4 +123,8 @@ private:
     // the model or of an option it copied.
     base::ObjectRef<base::Object> modelChecker_;
     const char* meminfoPath_ = base::kMeminfoPath;
+    base::EnvironmentSwitches switches_;
+    std::function<void()> compileOnlyHook_;
+    CompilerRef compiler_;
+    SystemRef compiledSystem_;
 };

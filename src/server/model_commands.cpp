@@ -3,9 +3,10 @@
 // A load reads the document, keeps it as the last system text whatever
 // happens next, and fills a fresh parsed system from it. A document with
 // errors (syntax, structure or types) leaves the previous parsed system
-// current. A document without errors replaces it; the model checker then
-// compiles it, and a model that fails to compile or whose initial state is
-// undefined leaves no parsed system current.
+// current. A document without errors replaces it and is compiled; a model
+// that fails to compile or whose initial state is undefined leaves no parsed
+// system current. A model holding parts the compiler cannot translate yet is
+// answered with an error reply.
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -36,7 +37,7 @@ void CommandServer::newXMLSystem(int replyVersion) {
     }
     parsedSystem_ = std::move(loaded);
     parsedSystemText_ = lastSystemText_;
-    ensureModelChecker();
+    compileParsedSystem();
     checkInitialState();
     if (parsedSystem_->anyErrors()) {
         server::writeLoadFailure(out_, lastSystemText_, parsedSystem_->errorList(), parsedSystem_->warningList());

@@ -1,0 +1,271 @@
+// The model compiler: one parsed, type-checked model turned into the run-time
+// System and the bytecode Program that runs its guards, invariants, updates
+// and functions.
+//
+// Ownership: a Compiler owns the System, the Program, the layout tree (the
+// root Symbol) and the range analyser, and embeds the scalarset record that
+// symmetry reduction reads. It keeps a plain pointer to the parsed system,
+// which must outlive it. The Program calls back into the Compiler to spawn
+// dynamic process instances (ProcessSpawner); the Program holds a plain
+// pointer, so the Compiler must outlive every run of its Program.
+//
+// State while compiling: the current Symbol is the layout scope in which names
+// are looked up (the analyser always follows it); the two initial-value queues
+// carry the values of one top-level Symbol from evaluateInitialValues to the
+// compileVariables call that follows; the dynamic-template flag sends every new
+// variable to the System's dynamic list; the quantifier maps bind the names of
+// dynamic quantifiers to their hidden variables and templates.
+//
+// Switches (compile-only dump, bytecode debugging output, full priority order,
+// optimiser off) come from base::EnvironmentSwitches handed to the
+// constructor. The dumps go to the output stream given with setDumpStream
+// (standard output by default); after the compile-only dump the compile-only
+// hook ends the process with status 0 (tests install their own hook).
+//
+// Steps of the compile driver that are not built yet (functions, processes,
+// stand-alone expressions, progress measures, gantt charts, spawning) throw
+// NotCompiledYet, and only when the model holds such a thing.
+//
+// Failures: model faults are CompileError (message key, source span); a
+// CannotEvaluateExpression raised while compiling the model is rethrown as a
+// CompileError with its message and position; internal faults are Bug.
+#pragma once
+
+#include "base/environment_switches.h"
+#include "base/object.h"
+#include "compiler/analyser_context.h"
+#include "compiler/code_context.h"
+#include "compiler/hidden_variables.h"
+#include "compiler/initial_value_queue.h"
+#include "compiler/program.h"
+#include "compiler/scalarset_info.h"
+#include "compiler/symbol.h"
+#include "model/expression.h"
+#include "model/statement_visitor.h"
+#include "runtime/system.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <list>
+#include <map>
+#include <set>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class ExpressionAnalyser;
+class Location;
+class Process;
+
+namespace VESK {
+class TimedAutomataSystem;
+struct ganttdef_t;
+struct iodecldef_t;
+struct progressdef_t;
+struct templatedef_t;
+}  // namespace VESK
+
+class Compiler : public base::Object,
+                 public AnalyserContext,
+                 public VESK::StatementVisitor,
+                 public ProcessSpawner {
+public:
+    // Pre: the parsed system passed the type check and outlives the Compiler.
+    Compiler(VESK::TimedAutomataSystem& parsed, const base::EnvironmentSwitches& switches);
+    ~Compiler() override;
+    Compiler(const Compiler&) = delete;
+    Compiler& operator=(const Compiler&) = delete;
+
+    // ---- the compile driver (compiler.cpp) ----
+    // Compiles the whole model; call once. Answers the run-time System.
+    SystemRef compileModel();
+    // Value of an integer expression that depends on no state. Leaves the
+    // program and the variables as they were.
+    int32_t evaluateConstant(const VESK::expression_t& e) override;
+    // Whether an edge update of a process assigns a non-zero value to a clock.
+    bool hasNonZeroClockAssignment();
+    ScalarsetInfo* getScalarsetInfo() { return &scalarsets_; }
+    bool hasScalarsets() const { return !scalarsets_.isEmpty(); }
+
+    // ---- accessors ----
+    VESK::TimedAutomataSystem& getParsedSystem() const { return *parsed_; }
+    const ProgramRef& getProgram() const { return program_; }
+    // Pre: compileModel has begun.
+    System& getSystem() const { return *system_; }
+    Symbol* getRootSymbol() const { return root_.get(); }
+    Symbol* getCurrentSymbol() const { return current_; }
+    void setCurrentSymbol(Symbol* symbol);
+    // The variable with that id (static list below the static count, else
+    // dynamic); null when there is none.
+    Variable* getVariable(int32_t id) override;
+    // Removes the variables from that id on (static list first, then the
+    // dynamic one), with the hidden variables pooled among them.
+    void removeVariablesFrom(int32_t id);
+    InitialValueQueue<int32_t>::Entry nextQueuedInt() { return intQueue_.next(); }
+    InitialValueQueue<double>::Entry nextQueuedDouble() { return doubleQueue_.next(); }
+    const base::EnvironmentSwitches& switches() const { return switches_; }
+    // Where the compile-only dump and the debugging output go (default: std::cout).
+    void setDumpStream(std::ostream& out) { dump_ = &out; }
+    // Run after the compile-only dump instead of ending the process.
+    void setCompileOnlyHook(std::function<void()> hook) { compileOnlyHook_ = std::move(hook); }
+
+    // ---- hidden variables of queries (hidden_variables.h) ----
+    // Starts the compilation of one query: hidden variables that earlier
+    // queries took are free to be taken again. Pre: no code compiled for an
+    // earlier query is evaluated after this call.
+    void beginQuery() { hidden_.beginQuery(); }
+    void endQuery() { hidden_.endQuery(); }
+    const HiddenVariables& hiddenVariables() const { return hidden_; }
+
+    // ---- types and variable declarations (variable_types.cpp) ----
+    void compileTypes(Symbol* symbol);
+    void declareVariable(const std::string& prefix, Symbol* symbol, bool dynamic);
+    VESK::expression_t defaultInitialiser(Symbol* symbol);
+
+    // ---- variable allocation and initial values (variable_allocation.cpp) ----
+    bool evaluateValues(const VESK::expression_t& e, std::vector<int32_t>& ints, std::vector<double>& doubles,
+                        bool reference);
+    void evaluateInitialValues(Symbol* symbol, bool dynamic);
+    bool compileVariables(Process* process, const std::string& prefix, Symbol* symbol, bool dynamic);
+
+    // ---- expression code generator (expression_code*.cpp) ----
+    // Null: the code left a value; otherwise the code left the id of the first
+    // cell of the object the Symbol describes.
+    Symbol* emitExpression(const VESK::expression_t& e);
+    void emitValue(const VESK::expression_t& e);
+    Symbol* emitReference(const VESK::expression_t& e);
+    VESK::expression_t substituteConstant(const VESK::expression_t& e, const VESK::binding_t& binding,
+                                          int32_t value) override;
+    void splitClockComparison(VESK::expression_t& i, VESK::expression_t& j, VESK::expression_t& bound,
+                              const VESK::expression_t& side, bool sign);
+
+    // ---- numeric operand emission (numeric_operands.cpp) ----
+    void emitDoubleValue(const VESK::expression_t& e, bool convertIntegers);
+    void emitOperation(const VESK::expression_t& e, CodePosition pos, int32_t intOp, int32_t doubleOp,
+                       int32_t secondOp);
+    void emitClockConstraint(const VESK::expression_t& x, const VESK::expression_t& y, bool negate,
+                             const VESK::expression_t& bound, bool strict);
+
+    // ---- helpers of the location, edge and clock-constraint compilers ----
+    ExpressionRef makeConstantExpression(int32_t value);
+    VESK::expression_t clockGuardPart(const VESK::expression_t& guard) const;
+
+    // ---- stand-alone expressions, I/O declarations, priority entries ----
+    // ---- and the steps of later passes (compiler_pending.cpp) ----
+    ProcessRef compileProcess(const std::string& name, Symbol* symbol, const std::vector<int32_t>& arguments,
+                              bool dynamic);
+    void compileFunction(Symbol* symbol, bool dynamic);
+    void compileLocation(Symbol* symbol, bool dynamic, Process* process);
+    ExpressionRef compileExpression(const VESK::expression_t& e);
+    void compileIODeclarations(const std::list<VESK::iodecldef_t>& declarations);
+    void compileProgressMeasures(const std::list<VESK::progressdef_t>& measures);
+    void compileGanttChart(const std::list<VESK::ganttdef_t>& charts);
+    void resolvePriorityEntry(const VESK::expression_t& e, std::vector<int32_t>& out, std::vector<bool>& mentioned);
+    int32_t enumerateChannels(int32_t channel, const VESK::type_t& type, std::vector<int32_t>& out,
+                              std::vector<bool>& mentioned);
+
+    // ---- ProcessSpawner: the bytecode machine's spawn hook ----
+    int32_t parameterCount(int32_t dynamicTemplate) override;
+    int32_t spawnProcess(int32_t dynamicTemplate, std::span<const int32_t> arguments, PublicState& state) override;
+
+    // ---- statements of function bodies ----
+    int32_t onEmptyStatement(VESK::EmptyStatement* s) override;
+    int32_t onExprStatement(VESK::ExprStatement* s) override;
+    int32_t onAssertStatement(VESK::AssertStatement* s) override;
+    int32_t onForStatement(VESK::ForStatement* s) override;
+    int32_t onIterationStatement(VESK::IterationStatement* s) override;
+    int32_t onWhileStatement(VESK::WhileStatement* s) override;
+    int32_t onDoWhileStatement(VESK::DoWhileStatement* s) override;
+    int32_t onBlockStatement(VESK::BlockStatement* s) override;
+    int32_t onSwitchStatement(VESK::SwitchStatement* s) override;
+    int32_t onCaseStatement(VESK::CaseStatement* s) override;
+    int32_t onDefaultStatement(VESK::DefaultStatement* s) override;
+    int32_t onIfStatement(VESK::IfStatement* s) override;
+    int32_t onBreakStatement(VESK::BreakStatement* s) override;
+    int32_t onContinueStatement(VESK::ContinueStatement* s) override;
+    int32_t onReturnStatement(VESK::ReturnStatement* s) override;
+
+private:
+    // compiler.cpp
+    void compileDriver();
+    void compileGlobalDeclarations();
+    void reserveLocations();
+    void compileProcesses();
+    void compileSystemUpdates();
+    void copyParsedFlags();
+    bool updateAssignsNonZeroClock(const VESK::expression_t& e);
+    // The number the next variable will get: static count, plus the dynamic
+    // count when dynamic is set.
+    int32_t nextVariableId(bool dynamic) const;
+    // channel_priority_pass.cpp
+    void compileChannelPriorities();
+    // compile_dump.cpp
+    void writeCompileOnlyDump();
+    void writeDebugOutput();
+
+    // expression_code*.cpp
+    Symbol* emitByKind(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitLogical(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitComparison(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitIdentifier(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitIndex(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitMember(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitIncrement(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitCompoundAssignment(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitAssignment(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitList(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitConditional(const VESK::expression_t& e, CodePosition pos);
+    Symbol* emitCall(const VESK::expression_t& e, CodePosition pos);
+    void storeArgument(Symbol* parameter, bool yieldedReference, CodePosition pos);
+    void emitClockComparison(const VESK::expression_t& e, CodePosition pos);
+    void emitQuantifier(const VESK::expression_t& e, CodePosition pos);
+    void emitDynamicProcessKind(const VESK::expression_t& e, CodePosition pos);
+    void emitDynamicQuantifier(const VESK::expression_t& e, CodePosition pos);
+    void emitDynamicMember(const VESK::expression_t& e, CodePosition pos);
+    VESK::templatedef_t* dynamicTemplateNamed(const std::string& name, const char* missing) const;
+    // Whether e's value is a double (double, clock difference, or clock
+    // arithmetic that is no clock reference).
+    static bool isDoubleValued(const VESK::expression_t& e);
+    // Whether e designates a clock variable.
+    static bool designatesClock(const VESK::expression_t& e);
+
+    // variable_allocation.cpp
+    bool compileLeaf(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
+    bool compileInteger(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic,
+                        bool boolean);
+    bool compilePackedBooleans(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
+    bool compileArray(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
+    void addToProcessLists(Process* process, Symbol* symbol, Variable* variable, bool dynamic);
+    // Bounds of an integer type: its range, or the unranged default.
+    std::pair<int32_t, int32_t> integerBounds(const VESK::type_t& type, bool constant);
+
+    bool dynamicTemplate_ = false;
+    ScalarsetInfo scalarsets_;
+    VESK::TimedAutomataSystem* parsed_;
+    SystemRef system_;
+    ProgramRef program_;
+    base::ObjectRef<ExpressionAnalyser> analyser_;
+    Symbol* current_ = nullptr;
+    base::ObjectRef<Symbol> root_;
+    InitialValueQueue<int32_t> intQueue_;
+    InitialValueQueue<double> doubleQueue_;
+    Location* currentLocation_ = nullptr;
+    std::map<std::string, Variable*> quantifierVariables_;
+    std::map<std::string, VESK::templatedef_t*> quantifierTemplates_;
+    Process* currentDynamicProcess_ = nullptr;
+    HiddenVariables hidden_;
+
+    base::EnvironmentSwitches switches_;
+    std::ostream* dump_;
+    std::function<void()> compileOnlyHook_;
+    // Lines of the compile-only dump, filled while the model is compiled.
+    std::ostringstream locationsDump_;
+    std::ostringstream edgesDump_;
+    std::ostringstream expressionsDump_;
+    std::vector<int32_t> initialLocations_;
+    bool compiled_ = false;
+};
+
+using CompilerRef = base::ObjectRef<Compiler>;
