@@ -1,8 +1,9 @@
 // The simulation plot: colours per series and run, the data lines, and the
-// cases that write nothing.
+// cases that write nothing, and the axis labels that name the run bound.
 #include <gtest/gtest.h>
 
 #include "smc/plot_colour.h"
+#include "smc/run_bound_label.h"
 #include "smc/simulation_data.h"
 #include "smc_testing.h"
 
@@ -110,6 +111,19 @@ TEST(SimulationDataTest, DumpAndLabels) {
     EXPECT_FALSE(empty.countsAccepting);
     EXPECT_EQ(empty.acceptedRuns, 0u);
     EXPECT_EQ(empty.runsMade, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunBoundLabelTest, ConstantsAndOtherOperands) {
+    using VESK::expression_t;
+    EXPECT_EQ(smc::runBoundLabel(expression_t::makeInt(0)), "run length in steps");
+    EXPECT_EQ(smc::runBoundLabel(expression_t::makeInt(1)), "run duration in time");
+    EXPECT_EQ(smc::runBoundLabel(expression_t::makeDouble(1.0)), "run duration in time");
+    EXPECT_EQ(smc::runBoundLabel(expression_t::makeInt(5)), expression_t::makeInt(5).render());
+    EXPECT_EQ(smc::runBoundLabel(expression_t()), "");
 }
 
 }  // namespace
