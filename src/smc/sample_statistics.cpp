@@ -97,11 +97,11 @@ void SampleStatistics::chooseWholeBuckets(uint32_t requestedCount, double reques
     double c;
     if (requestedWidth > 0.0) {
         c = std::floor(span / requestedWidth);
-        if (c == 0.0) span = 0.0;
     } else {
         c = requestedCount > 0 ? requestedCount : std::ceil(std::sqrt(static_cast<double>(displayed())));
     }
-    if (span == 0.0) {
+    // A width wider than the span, or equal values: one bucket of width 1.
+    if (c == 0.0 || span == 0.0) {
         bucketWidth = 1.0;
         bucketCount = 1;
         return;
