@@ -213,7 +213,14 @@ TEST_F(ComparisonTestTest, RefusedParameters) {
 }
 
 TEST(ComparisonBucketsTest, Layouts) {
-    struct Case { bool perTime, same; int32_t bound; double width; int32_t count; uint32_t buckets; double bucketWidth; };
+    struct Case {
+        bool perTime, same;
+        int32_t bound;
+        double width;
+        int32_t count;
+        uint32_t buckets;
+        double bucketWidth;
+    };
     const Case cases[] = {
         {false, true, 100, 10, 0, 1, 0},  {true, false, 100, 10, 0, 1, 0}, {true, true, 100, 10, 0, 11, 10},
         {true, true, 100, 30, 0, 4, 30}, {true, true, 100, 0, 0, 200, 0.5}, {true, true, 100, 0, 8, 8, 12.5},

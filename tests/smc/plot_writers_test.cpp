@@ -115,7 +115,8 @@ TEST_F(DurationSample, EveryPlotHasItsFrame) {
 
 TEST_F(DurationSample, AverageLineTops) {
     auto top = [&](const PlotCase& c) {
-        const std::vector<std::string> lines = linesOf(written([&](std::ostream& os) { (sample_.*c.writer)(os, 0.05, 0.05); }));
+        const std::string text = written([&](std::ostream& os) { (sample_.*c.writer)(os, 0.05, 0.05); });
+        const std::vector<std::string> lines = linesOf(text);
         return parsePoints(between(lines[1 + c.dataPrefixes.size()], "D 'average' pl 0x00DD00 ", " \\"))[1].second;
     };
     EXPECT_DOUBLE_EQ(top(kPlotCases[0]), 2.0 / 4 / 2);
