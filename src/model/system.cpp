@@ -197,13 +197,18 @@ void TimedAutomataSystem::keepDiagnostic(std::vector<diagnostic_t>& list, uint64
     }
     // The last kept record gives way to the summary, which counts it too.
     leftOut = leftOut == 0 ? 2 : leftOut + 1;
+    list.back() = leftOutSummary(leftOut, plural);
+}
+
+diagnostic_t leftOutSummary(uint64_t count, const std::string& plural) {
     diagnostic_t summary;
     // Marks past every position: the record points at no text.
     summary.start.position = UINT32_MAX;
     summary.end.position = UINT32_MAX;
     summary.endPosition = INT32_MAX;
-    summary.message = "... and " + std::to_string(leftOut) + " more " + plural;
-    list.back() = std::move(summary);
+    summary.message = "... and " + std::to_string(count) + " more " + plural;
+    summary.leftOut = count;
+    return summary;
 }
 
 void TimedAutomataSystem::reportError(uint32_t start, uint32_t end, const std::string& message,

@@ -31,6 +31,10 @@ class SystemVisitor;
 // that lists them thus stays linear in the size of the document.
 inline constexpr size_t kMaxDiagnosticRecords = 1000;
 
+// The summary record for `count` records left out: "... and N more " and the
+// plural ("errors", "warnings"), with marks past every position.
+diagnostic_t leftOutSummary(uint64_t count, const std::string& plural);
+
 struct chanprioritydef_t {
     expression_t head;  // null stands for "default"
     std::list<std::pair<char, expression_t>> entries;  // separator ',' or '<', channel

@@ -1,10 +1,12 @@
 // Documents built to hurt the engine: deep expressions, long chains of one
-// fault, a function cut short by a syntax error. Each session loads the
+// fault, many faults that each quote a large element, a function cut short
+// by a syntax error. Each session loads the
 // document with the real engine binary and then asks for the version: the
 // engine must answer the load quickly with a reply of bounded size, serve the
 // next command, write nothing to standard error and end with status 0.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,12 +39,13 @@ std::string model(const std::string& declarations, const std::string& labelKind 
            "<init ref=\"a\"/>" + edge + "</template><system>system P;</system></nta>";
 }
 
+constexpr size_t kAny = SIZE_MAX;
 constexpr const char* kVersionReply = "ok\n(Academic) Orvelt version";
 
 struct Case {
     const char* name;
     std::string document;
-    size_t errorRecords;   // error records in the load reply
+    size_t errorRecords;   // error records in the load reply; kAny for any number
     std::string expected;  // text the load reply must hold ("" for none)
 };
 
@@ -72,6 +75,8 @@ std::vector<Case> cases() {
          "a $is_not_a_structure"},
         {"1500 unknown identifiers", model("int a;", "guard", chain("u", "+", 1500) + " &gt; 0"),
          VESK::kMaxDiagnosticRecords, "...... and 501 more errors."},
+        // Every duplicate quotes the whole declaration: the byte budget cuts.
+        {"100000 duplicate variables", model(chain("int x;", "", 100000)), kAny, " more errors."},
     };
 }
 
@@ -86,7 +91,9 @@ TEST(HostileDocuments, EachIsAnsweredInBoundedTimeAndSpaceAndTheEngineServesOn) 
         const size_t version = run.out.rfind(kVersionReply);
         ASSERT_NE(version, std::string::npos);
         const std::string load = run.out.substr(0, version);
-        EXPECT_EQ(countLines(load, "error"), c.errorRecords);
+        if (c.errorRecords != kAny) {
+            EXPECT_EQ(countLines(load, "error"), c.errorRecords);
+        }
         EXPECT_TRUE(load.ends_with("\n.\n0\n"));
         EXPECT_NE(load.find(c.expected), std::string::npos);
     }
