@@ -30,14 +30,16 @@ inline std::string readWhole(const std::string& path) {
     return text.str();
 }
 
-inline Run runEngine(const std::string& session) {
+// stackKiB, when not 0, sets the engine's stack limit (the default is 8192).
+inline Run runEngine(const std::string& session, unsigned stackKiB = 0) {
     char directory[] = "/tmp/orvelt-session-XXXXXX";
     if (!mkdtemp(directory)) return {};
     const std::string base(directory);
     const std::string in = base + "/in", out = base + "/out", err = base + "/err";
     std::ofstream(in, std::ios::binary) << session;
+    const std::string limit = stackKiB == 0 ? std::string() : "ulimit -s " + std::to_string(stackKiB) + " && ";
     const std::string command =
-        std::string("'") + ORVELT_ENGINE_BINARY + "' < " + in + " > " + out + " 2> " + err;
+        limit + "'" + ORVELT_ENGINE_BINARY + "' < " + in + " > " + out + " 2> " + err;
     const auto start = std::chrono::steady_clock::now();
     const int raw = std::system(command.c_str());
     Run run;

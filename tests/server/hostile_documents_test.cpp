@@ -1,9 +1,9 @@
 // Documents built to hurt the engine: deep expressions, long chains of one
 // fault, many faults that each quote a large element, a function cut short
-// by a syntax error. Each session loads the
-// document with the real engine binary and then asks for the version: the
-// engine must answer the load quickly with a reply of bounded size, serve the
-// next command, write nothing to standard error and end with status 0.
+// by a syntax error. Each session loads the document with the real engine
+// binary and then asks for the version: the engine must answer the load
+// quickly with a reply of bounded size, serve the next command, write nothing
+// to standard error and end with status 0.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,8 +100,8 @@ TEST(HostileDocuments, EachIsAnsweredInBoundedTimeAndSpaceAndTheEngineServesOn) 
 }
 
 // Expressions just at the depth limit are accepted and checked, also by the
-// sanitizer build on the default stack: a constant, a function body, a
-// guard and an update, each kMaxExpressionDepth deep.
+// sanitizer build on the default stack of 8 MiB: a constant, a function body,
+// a guard and an update, each kMaxExpressionDepth deep.
 TEST(HostileDocuments, ExpressionsAtTheDepthLimitAreAccepted) {
     const size_t n = VESK::kMaxExpressionDepth;
     const std::string declarations = "bool b; int y; const int c = " + chain("1", "+", n) +
@@ -112,7 +112,8 @@ TEST(HostileDocuments, ExpressionsAtTheDepthLimitAreAccepted) {
     const std::string document = "<nta><declaration>" + declarations +
                                  "</declaration><template><name>P</name><location id=\"a\"/><init ref=\"a\"/>" +
                                  edge + "</template><system>system P;</system></nta>";
-    const engine_process::Run run = engine_process::runEngine("newXMLSystem3\n" + document + "\n.\nversion\n");
+    const engine_process::Run run =
+        engine_process::runEngine("newXMLSystem3\n" + document + "\n.\nversion\n", 8192);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const size_t version = run.out.rfind(kVersionReply);
