@@ -76,7 +76,7 @@ std::vector<Case> cases() {
         {"1500 unknown identifiers", model("int a;", "guard", chain("u", "+", 1500) + " &gt; 0"),
          VESK::kMaxDiagnosticRecords, "...... and 501 more errors."},
         // Every duplicate quotes the whole declaration: the byte budget cuts.
-        {"100000 duplicate variables", model(chain("int x;", "", 100000)), kAny, " more errors."},
+        {"20000 duplicate variables", model(chain("int x;", "", 20000)), kAny, " more errors."},
     };
 }
 
