@@ -2,6 +2,7 @@
 // copying, substitution and the double/clock/dynamic analyses.
 #include "model/expression.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "model/declarations.h"
@@ -20,12 +21,12 @@ struct expression_t::node_t {
     binding_t binding;
     type_t type;
     uint32_t count = 0;          // number of operands
+    uint32_t depth = 1;          // 1 + the depth of the deepest operand
+    bool errorReported = false;  // an error was reported here or below
     expression_t* operands = nullptr;
 
-    ~node_t() {
-        for (uint32_t i = count; i > 0; --i) operands[i - 1] = expression_t();
-        delete[] operands;
-    }
+    // Pre: destroy has released the operands (they are null).
+    ~node_t() { delete[] operands; }
 };
 
 expression_t::expression_t(const expression_t& other) : node_(other.node_) {
@@ -49,7 +50,44 @@ expression_t& expression_t::operator=(expression_t&& other) noexcept {
 }
 
 expression_t::~expression_t() {
-    if (node_ && --node_->refs == 0) delete node_;
+    if (node_ && --node_->refs == 0) destroy(node_);
+}
+
+void expression_t::destroy(node_t* root) {
+    if (root->count == 0) {
+        delete root;
+        return;
+    }
+    std::vector<node_t*> pending{root};
+    while (!pending.empty()) {
+        node_t* node = pending.back();
+        pending.pop_back();
+        for (uint32_t i = 0; i < node->count; ++i) {
+            node_t* child = node->operands[i].node_;
+            node->operands[i].node_ = nullptr;
+            if (child && --child->refs == 0) {
+                if (child->count == 0) {
+                    delete child;
+                } else {
+                    pending.push_back(child);
+                }
+            }
+        }
+        delete node;
+    }
+}
+
+void expression_t::settle() {
+    uint32_t deepest = 0;
+    bool reported = false;
+    for (uint32_t i = 0; i < node_->count; ++i) {
+        const node_t* operand = node_->operands[i].node_;
+        if (!operand) continue;
+        deepest = std::max(deepest, operand->depth);
+        reported = reported || operand->errorReported;
+    }
+    node_->depth = deepest + 1;
+    node_->errorReported = node_->errorReported || reported;
 }
 
 // --- factories ------------------------------------------------------------
@@ -95,6 +133,7 @@ expression_t expression_t::makeWithOperands(nodekind_t kind, const std::vector<e
     expression_t e = makeNode(kind, static_cast<uint32_t>(operands.size()), span, type);
     for (size_t i = 0; i < operands.size(); ++i) e.node_->operands[i] = operands[i];
     e.node_->value.i = static_cast<int32_t>(operands.size());
+    e.settle();
     return e;
 }
 
@@ -102,6 +141,7 @@ expression_t expression_t::makeUnaryNode(nodekind_t kind, const expression_t& op
                                          const type_t& type) {
     expression_t e = makeNode(kind, 1, span, type);
     e.node_->operands[0] = operand;
+    e.settle();
     return e;
 }
 
@@ -110,6 +150,7 @@ expression_t expression_t::makeBinaryNode(nodekind_t kind, const expression_t& l
     expression_t e = makeNode(kind, 2, span, type);
     e.node_->operands[0] = left;
     e.node_->operands[1] = right;
+    e.settle();
     return e;
 }
 
@@ -120,6 +161,7 @@ expression_t expression_t::makeTernaryNode(nodekind_t kind, const expression_t& 
     e.node_->operands[0] = first;
     e.node_->operands[1] = second;
     e.node_->operands[2] = third;
+    e.settle();
     return e;
 }
 
@@ -145,6 +187,9 @@ expression_t expression_t::makeDeadlock(textspan_t span) {
 nodekind_t expression_t::nodeKind() const { assert(node_); return node_->kind; }
 const textspan_t& expression_t::span() const { assert(node_); return node_->span; }
 uint32_t expression_t::operandCount() const { return node_ ? node_->count : 0; }
+uint32_t expression_t::depth() const { return node_ ? node_->depth : 0; }
+bool expression_t::errorReported() const { return node_ && node_->errorReported; }
+void expression_t::markErrorReported() { assert(node_); node_->errorReported = true; }
 
 const expression_t& expression_t::operandAt(uint32_t i) const {
     assert(node_ && i < node_->count);
@@ -236,6 +281,8 @@ expression_t expression_t::shallowCopy() const {
     e.node_->isDouble = node_->isDouble;
     e.node_->binding = node_->binding;
     for (uint32_t i = 0; i < node_->count; ++i) e.node_->operands[i] = node_->operands[i];
+    e.node_->depth = node_->depth;
+    e.node_->errorReported = node_->errorReported;
     return e;
 }
 
@@ -244,6 +291,7 @@ expression_t expression_t::deepCopy() const {
     for (uint32_t i = 0; i < node_->count; ++i) {
         if (!node_->operands[i].isNull()) e.node_->operands[i] = node_->operands[i].deepCopy();
     }
+    e.settle();
     return e;
 }
 
@@ -253,6 +301,7 @@ expression_t expression_t::renameSymbol(const binding_t& from, const binding_t& 
     for (uint32_t i = 0; i < node_->count; ++i) {
         if (!node_->operands[i].isNull()) e.node_->operands[i] = node_->operands[i].renameSymbol(from, to);
     }
+    e.settle();
     return e;
 }
 
@@ -269,6 +318,7 @@ expression_t expression_t::rebindToScope(const scope_t& first, const scope_t& se
             e.node_->operands[i] = node_->operands[i].rebindToScope(first, second);
         }
     }
+    e.settle();
     return e;
 }
 
@@ -294,6 +344,7 @@ expression_t expression_t::substitute(const binding_t& binding, const expression
     for (uint32_t i = 0; i < node_->count; ++i) {
         e.node_->operands[i] = node_->operands[i].substitute(binding, replacement);
     }
+    e.settle();
     return e;
 }
 

@@ -7,6 +7,13 @@
 // Operand counts follow from the kind (node_kind.h) except for the counted
 // kinds; a node without operands has no operand array.
 //
+// Every node also records, when it is made, its depth (1 for a leaf, one more
+// than its deepest operand) and whether an error was already reported for
+// it or for a subtree below it; writes through operandAtMutable do not update
+// either. Nodes are destroyed without recursion, so a tree of any depth can
+// be released; the readers refuse trees deeper than kMaxExpressionDepth, so
+// that the recursive passes over accepted trees stay within the stack.
+//
 // Nodes are shared, not frozen: assignType and writes through
 // operandAtMutable are seen by every tree that holds the node. Operations
 // that must leave a tree alone (deepCopy, shallowCopy, renameSymbol,
@@ -28,6 +35,13 @@ namespace VESK {
 
 class binding_t;
 class scope_t;
+
+// The deepest expression tree the readers accept. Recursive passes over an
+// accepted tree (typing, the analyses and copies here, printing, code
+// generation) must fit twice this depth (a template argument substituted
+// into a parameter's use) on the default 8 MB stack, also in the
+// sanitizer build; source models stay below a few hundred.
+inline constexpr uint32_t kMaxExpressionDepth = 2000;
 
 class expression_t {
 public:
@@ -58,6 +72,14 @@ public:
     static expression_t makeDeadlock(textspan_t span = NO_SPAN);
 
     bool isNull() const { return node_ == nullptr; }
+    // Depth of the tree as made (0 for a null handle).
+    uint32_t depth() const;
+    // Whether an error was reported for this node or a node below it when
+    // they were made (false for a null handle).
+    bool errorReported() const;
+    // Marks the node as one an error was reported for; the mark reaches
+    // every node made over it later. Pre: not null.
+    void markErrorReported();
     bool operator==(const expression_t& o) const { return node_ == o.node_; }
     bool operator!=(const expression_t& o) const { return node_ != o.node_; }
 
@@ -107,6 +129,11 @@ public:
 private:
     explicit expression_t(node_t* node) : node_(node) {}
     static expression_t makeNode(nodekind_t kind, uint32_t operands, textspan_t span, const type_t& type);
+    // Sets depth and error mark from the operands, once they are in place.
+    void settle();
+    // Deletes a node whose count dropped to zero and every node only it
+    // held, with a work list instead of recursion.
+    static void destroy(node_t* root);
     void gatherAssigned(std::set<binding_t>& writes) const;
     node_t* node_ = nullptr;
     friend class ExpressionPrinter;

@@ -29,6 +29,9 @@ struct diagnostic_t {
     uint32_t endPosition = 0;
     std::string message;
     std::string context;
+    // Non-zero only in a summary record ("... and N more errors"): the
+    // number N of records it stands for. A summary points at no text.
+    uint64_t leftOut = 0;
 };
 
 class PositionIndex {

@@ -3,6 +3,8 @@
 #include "model/system.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "model/model_exceptions.h"
 
@@ -187,13 +189,35 @@ diagnostic_t TimedAutomataSystem::makeDiagnostic(uint32_t start, uint32_t end, c
     return d;
 }
 
+void TimedAutomataSystem::keepDiagnostic(std::vector<diagnostic_t>& list, uint64_t& leftOut,
+                                         diagnostic_t diagnostic, const char* plural) {
+    if (leftOut == 0 && list.size() < kMaxDiagnosticRecords) {
+        list.push_back(std::move(diagnostic));
+        return;
+    }
+    // The last kept record gives way to the summary, which counts it too.
+    leftOut = leftOut == 0 ? 2 : leftOut + 1;
+    list.back() = leftOutSummary(leftOut, plural);
+}
+
+diagnostic_t leftOutSummary(uint64_t count, const std::string& plural) {
+    diagnostic_t summary;
+    // Marks past every position: the record points at no text.
+    summary.start.position = UINT32_MAX;
+    summary.end.position = UINT32_MAX;
+    summary.endPosition = INT32_MAX;
+    summary.message = "... and " + std::to_string(count) + " more " + plural;
+    summary.leftOut = count;
+    return summary;
+}
+
 void TimedAutomataSystem::reportError(uint32_t start, uint32_t end, const std::string& message,
                                       const std::string& context) {
-    errors_.push_back(makeDiagnostic(start, end, message, context));
+    keepDiagnostic(errors_, errorsLeftOut_, makeDiagnostic(start, end, message, context), "errors");
 }
 
 void TimedAutomataSystem::reportWarning(uint32_t start, uint32_t end, const std::string& message) {
-    warnings_.push_back(makeDiagnostic(start, end, message, ""));
+    keepDiagnostic(warnings_, warningsLeftOut_, makeDiagnostic(start, end, message, ""), "warnings");
 }
 
 }  // namespace VESK

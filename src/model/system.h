@@ -25,6 +25,16 @@ namespace VESK {
 
 class SystemVisitor;
 
+// At most this many error records and as many warning records are kept; past
+// that the last record of the list is a summary, "... and N more errors"
+// (or warnings), with no position, that counts the records left out. A reply
+// that lists them thus stays linear in the size of the document.
+inline constexpr size_t kMaxDiagnosticRecords = 1000;
+
+// The summary record for `count` records left out: "... and N more " and the
+// plural ("errors", "warnings"), with marks past every position.
+diagnostic_t leftOutSummary(uint64_t count, const std::string& plural);
+
 struct chanprioritydef_t {
     expression_t head;  // null stands for "default"
     std::list<std::pair<char, expression_t>> entries;  // separator ',' or '<', channel
@@ -60,8 +70,8 @@ public:
 
     bool anyErrors() const { return !errors_.empty(); }
     bool anyWarnings() const { return !warnings_.empty(); }
-    void discardErrors() { errors_.clear(); }
-    void discardWarnings() { warnings_.clear(); }
+    void discardErrors() { errors_.clear(); errorsLeftOut_ = 0; }
+    void discardWarnings() { warnings_.clear(); warningsLeftOut_ = 0; }
 
     expression_t& beforeUpdateExpr() { return beforeUpdate_; }
     void assignBeforeUpdate(const expression_t& e) { beforeUpdate_ = e; }
@@ -143,6 +153,9 @@ private:
     instancedef_t& appendInstance(std::list<instancedef_t>& list, const std::string& name, const type_t& type);
     diagnostic_t makeDiagnostic(uint32_t start, uint32_t end, const std::string& message,
                                 const std::string& context) const;
+    // Appends the record, or counts it in the summary once the list is full.
+    static void keepDiagnostic(std::vector<diagnostic_t>& list, uint64_t& leftOut, diagnostic_t diagnostic,
+                               const char* plural);
 
     std::string observerName_;
     bool urgentClockGuard_ = false;
@@ -166,6 +179,8 @@ private:
     expression_t afterUpdate_;
     std::vector<diagnostic_t> errors_;
     std::vector<diagnostic_t> warnings_;
+    uint64_t errorsLeftOut_ = 0;  // records the error summary counts; 0 while there is none
+    uint64_t warningsLeftOut_ = 0;
     PositionIndex positions_;
 };
 

@@ -80,6 +80,31 @@ type_t ExpressionBuilder::popType()
     return top;
 }
 
+expression_t ExpressionBuilder::admitted(const expression_t& expr)
+{
+    if (expr.depth() <= kMaxExpressionDepth)
+        return expr;
+    // The tree is released here; a chain that goes on over the stand-in is
+    // refused again at the same depth, silently.
+    expression_t standIn = expression_t::makeInt(0, expr.span());
+    standIn.assignType(expr.typeOf());
+    standIn.markErrorReported();
+    if (!expr.errorReported())
+        reportError(boost::str(boost::format("Expression nested too deeply (more than %1% levels)") %
+                               kMaxExpressionDepth));
+    return standIn;
+}
+
+void ExpressionBuilder::markTopErrorReported()
+{
+    expression_t& top = fragmentAt(0);
+    if (top.isNull() || top.errorReported())
+        return;
+    expression_t copy = top.shallowCopy();
+    copy.markErrorReported();
+    top = copy;
+}
+
 bool ExpressionBuilder::findSymbol(const std::string& name, binding_t& out) const
 {
     return frames.back().lookup(name, out);
@@ -321,6 +346,7 @@ void ExpressionBuilder::exprId(const char* name)
     }
     // One fragment must stand where the identifier was expected.
     exprFalse();
+    fragmentAt(0).markErrorReported();
     throw TypeException(boost::format("$Unknown_identifier: %1%") % name);
 }
 

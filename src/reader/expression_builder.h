@@ -10,6 +10,12 @@
 // range over (`dynamicFrames`, one stack of scopes per variable name, the
 // innermost quantifier's scope last).
 //
+// Every node a builder operation makes passes the depth check of
+// pushFragment or replaceTopFragment. An operation that reports an error
+// about its operands leaves a fragment carrying the error mark; operations
+// over a marked fragment report nothing more, so one fault in a long chain
+// (a.b.c.c...) gives one record.
+//
 // Every quantifier begin records the frame it pushed in `quantifierFrames`;
 // the matching end pops a frame only when its own begin ran, so a begin that
 // the reader skipped (because the template identifier before it failed) can
@@ -158,7 +164,12 @@ protected:
     expression_t& fragmentAt(std::size_t depth);
     expression_t popFragment();
     std::vector<expression_t> popFragments(std::size_t count);
-    void pushFragment(const expression_t& expr) { fragments.push_back(expr); }
+    // Pushes expr, or, when it is deeper than kMaxExpressionDepth, a leaf
+    // in its place that carries the error mark; the first such refusal in a
+    // tree is reported at the current range.
+    void pushFragment(const expression_t& expr) { fragments.push_back(admitted(expr)); }
+    // Replaces the top fragment, with the same depth check. Pre: a fragment.
+    void replaceTopFragment(const expression_t& expr) { fragmentAt(0) = admitted(expr); }
     type_t popType();
     void pushType(const type_t& type) { typeFragments.push_back(type); }
 
@@ -190,6 +201,9 @@ private:
     void quantifierEnd(const char* name, nodekind_t kind);
     void dynamicBegin(const char* name, const char* templateName, const char* suffix);
     void dynamicEnd(const char* name, nodekind_t kind, nodekind_t mitlKind);
+    expression_t admitted(const expression_t& expr);
+    // Replaces the top fragment by a copy that carries the error mark.
+    void markTopErrorReported();
     void replaceTop(nodekind_t kind, const type_t& type);
     void mitlWrap(nodekind_t kind);
     void mitlInterval(nodekind_t kind, int32_t lower, int32_t upper);

@@ -13,8 +13,7 @@ namespace VESK {
 
 void ExpressionBuilder::replaceTop(nodekind_t kind, const type_t& type)
 {
-    expression_t& top = fragmentAt(0);
-    top = expression_t::makeUnaryNode(kind, top, currentSpan(), type);
+    replaceTopFragment(expression_t::makeUnaryNode(kind, fragmentAt(0), currentSpan(), type));
 }
 
 void ExpressionBuilder::exprPostIncrement()
@@ -137,22 +136,32 @@ void ExpressionBuilder::exprCallEnd(uint32_t count)
     std::vector<expression_t> operands = popFragments(std::size_t{count} + 1);
     const expression_t callee = operands.front();
     const type_t type = callee.typeOf();
+    // A callee that already has an error is not judged again.
+    const bool judged = !callee.errorReported();
     switch (type.kindCode()) {
     case NK_FUNCTION:
-        if (type.childCount() != count + 1)
-            reportError("$Wrong_number_of_arguments");
         pushFragment(
             expression_t::makeWithOperands(NK_CALL, operands, currentSpan(), type.child(0)));
-        return;
-    case NK_PROCESS_SET:
-        if (type.childCount() != count)
+        if (judged && type.childCount() != count + 1) {
             reportError("$Wrong_number_of_arguments");
+            markTopErrorReported();
+        }
+        return;
+    case NK_PROCESS_SET: {
+        const bool wrongCount = judged && type.childCount() != count;
         operands.erase(operands.begin());
         callProcessSet(callee, operands);
+        if (wrongCount) {
+            reportError("$Wrong_number_of_arguments");
+            markTopErrorReported();
+        }
         return;
+    }
     default:
-        reportError("$Function_expected");
+        if (judged)
+            reportError("$Function_expected");
         pushFragment(expression_t::makeInt(0, currentSpan()));
+        fragmentAt(0).markErrorReported();
         return;
     }
 }
@@ -191,20 +200,25 @@ void ExpressionBuilder::callProcessSet(const expression_t& callee,
 void ExpressionBuilder::reportNoMember(const expression_t& obj, const char* name)
 {
     reportErrorFormatted("%s $has_no_member_named %s", obj.render(true).c_str(), name);
+    markTopErrorReported();
 }
 
 void ExpressionBuilder::exprDot(const char* name)
 {
     const expression_t obj = fragmentAt(0);
+    if (obj.errorReported())
+        return;  // the object stands in for a fault already reported
     const type_t type = obj.typeOf();
-    if (type.hasKind(NK_RECORD))
+    if (type.hasKind(NK_RECORD)) {
         memberOfRecord(obj, type, name);
-    else if (type.hasKind(NK_PROCESS))
+    } else if (type.hasKind(NK_PROCESS)) {
         memberOfProcess(obj, type, name);
-    else if (type.hasKind(NK_PROCESS_VARIABLE))
+    } else if (type.hasKind(NK_PROCESS_VARIABLE)) {
         memberOfProcessVariable(obj, name);
-    else
+    } else {
         reportErrorFormatted("%s $is_not_a_structure", obj.render(true).c_str());
+        markTopErrorReported();
+    }
 }
 
 void ExpressionBuilder::memberOfRecord(const expression_t& obj, const type_t& type,
@@ -215,7 +229,7 @@ void ExpressionBuilder::memberOfRecord(const expression_t& obj, const type_t& ty
         reportNoMember(obj, name);
         return;
     }
-    fragmentAt(0) = expression_t::makeMember(obj, index, currentSpan(), type.fieldType(index));
+    replaceTopFragment(expression_t::makeMember(obj, index, currentSpan(), type.fieldType(index)));
 }
 
 void ExpressionBuilder::memberOfProcess(const expression_t& obj, const type_t& type,
@@ -229,8 +243,8 @@ void ExpressionBuilder::memberOfProcess(const expression_t& obj, const type_t& t
     type_t fieldType = type.fieldType(index);
     if (fieldType.hasKind(NK_LOCATION)) {
         // P.loc tests whether process P is in location loc.
-        fragmentAt(0) = expression_t::makeMember(
-            obj, index, currentSpan(), type_t::makePrimitive(NK_BOOL, defaultSpan()));
+        replaceTopFragment(expression_t::makeMember(
+            obj, index, currentSpan(), type_t::makePrimitive(NK_BOOL, defaultSpan())));
         return;
     }
     const binding_t symbol = obj.primarySymbol();
@@ -244,7 +258,7 @@ void ExpressionBuilder::memberOfProcess(const expression_t& obj, const type_t& t
         for (const auto& [param, arg] : inst->arguments)
             fieldType = fieldType.substitute(param, arg);
     }
-    fragmentAt(0) = expression_t::makeMember(obj, index, currentSpan(), fieldType);
+    replaceTopFragment(expression_t::makeMember(obj, index, currentSpan(), fieldType));
 }
 
 void ExpressionBuilder::memberOfProcessVariable(const expression_t& obj, const char* name)
@@ -252,8 +266,10 @@ void ExpressionBuilder::memberOfProcessVariable(const expression_t& obj, const c
     const binding_t symbol = obj.primarySymbol();
     const std::string key = symbol.isNull() ? std::string() : symbol.spelling();
     const auto entry = dynamicFrames.find(key);
-    if (entry == dynamicFrames.end() || entry->second.empty())
+    if (entry == dynamicFrames.end() || entry->second.empty()) {
+        markTopErrorReported();
         throw TypeException(boost::format("$Unknown_identifier: %1%") % key);
+    }
 
     enterScope(entry->second.back());
     binding_t member;
@@ -262,6 +278,7 @@ void ExpressionBuilder::memberOfProcessVariable(const expression_t& obj, const c
     if (!found) {
         popFragment();
         exprFalse();
+        fragmentAt(0).markErrorReported();
         throw TypeException(boost::format("$Unknown_identifier: %1%") % name);
     }
     const textspan_t span = currentSpan();
@@ -269,7 +286,7 @@ void ExpressionBuilder::memberOfProcessVariable(const expression_t& obj, const c
     const type_t idType = id.typeOf();
     const type_t type =
         idType.hasKind(NK_LOCATION) ? type_t::makePrimitive(NK_BOOL, span) : idType;
-    fragmentAt(0) = expression_t::makeBinaryNode(NK_PROCESS_MEMBER, id, obj, span, type);
+    replaceTopFragment(expression_t::makeBinaryNode(NK_PROCESS_MEMBER, id, obj, span, type));
 }
 
 // ---------------------------------------------------------------------------

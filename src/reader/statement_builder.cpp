@@ -63,12 +63,7 @@ StatementBuilder::StatementBuilder(TimedAutomataSystem& sys)
 
 StatementBuilder::~StatementBuilder()
 {
-    // Blocks above the function body belong to this builder; the body
-    // belongs to its function record.
-    while (blocks.size() > 1) {
-        delete blocks.back();
-        blocks.pop_back();
-    }
+    discardOpenBlocks();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,8 +5,9 @@
 // scope (parameters announced for the function, template or instance that
 // comes next), the function being declared (set by the subclass's
 // addFunction, null outside a function), the stack of blocks being built
-// (the bottom one the function's body, owned by the function record; the
-// others owned by this builder until appended to the block below), and the
+// (the bottom one the function's body, owned by the function record, or by
+// this builder when no record took it (`ownsBody_`); the others owned by this
+// builder until appended to the block below), and the
 // pending structure fields (types and names in step) not yet taken by
 // typeStruct. Variables and functions are entered into the model through the
 // two operations that a subclass supplies, addVariable and addFunction.
@@ -81,11 +82,14 @@ protected:
     std::vector<std::string> pendingFieldNames;
 
 private:
+    // Deletes the blocks this builder owns and forgets the others.
+    void discardOpenBlocks();
     void appendStatement(Statement* statement);
     Statement* takeLastStatement();
     type_t currentReturnType() const;
 
     scope_t functionFrame;
+    bool ownsBody_ = false;
 };
 
 // Type predicates of the declaration checks.

@@ -37,8 +37,24 @@ type_t StatementBuilder::currentReturnType() const
 // ---------------------------------------------------------------------------
 // Functions
 
+void StatementBuilder::discardOpenBlocks()
+{
+    while (blocks.size() > 1) {
+        delete blocks.back();
+        blocks.pop_back();
+    }
+    if (!blocks.empty() && ownsBody_)
+        delete blocks.back();
+    blocks.clear();
+    ownsBody_ = false;
+}
+
 void StatementBuilder::declFuncBegin(const char* name)
 {
+    // A function whose declaration a syntax error cut short never reached
+    // declFuncEnd: its open blocks are dropped here, its body stays with its
+    // record.
+    discardOpenBlocks();
     const type_t result = popType();
     std::vector<type_t> parameterTypes;
     std::vector<std::string> parameterNames;
@@ -58,6 +74,7 @@ void StatementBuilder::declFuncBegin(const char* name)
     auto* body = new BlockStatement(functionFrame);
     if (currentFunction != nullptr)
         currentFunction->setBody(body);
+    ownsBody_ = currentFunction == nullptr;
     blocks.push_back(body);
 }
 
@@ -74,9 +91,7 @@ void StatementBuilder::declFuncEnd()
     if (currentFunction != nullptr && !currentReturnType().hasKind(NK_VOID) &&
         !blocks.empty() && !blocks.back()->alwaysReturns())
         reportError("$Return_statement_expected");
-    if (!blocks.empty() && currentFunction == nullptr)
-        delete blocks.back();  // no record took the body over
-    blocks.clear();
+    discardOpenBlocks();
     if (frames.size() > 1 && frames.back() == functionFrame)
         leaveScope();
     functionFrame = scope_t();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
+#include "model/system.h"
 #include "server/wire.h"
 
 namespace server {
@@ -39,25 +40,36 @@ std::string DiagnosticWriter::fragmentOf(const VESK::diagnostic_t& d, const std:
     return *source;
 }
 
-void DiagnosticWriter::write(const VESK::diagnostic_t& d, const std::string* source) {
+uint64_t DiagnosticWriter::write(const VESK::diagnostic_t& d, const std::string* source) {
+    constexpr uint64_t kPositionLine = 40;
     writePayload(out_, d.start.path);
     if (!positionsValid(d)) {
         out_ << "0 1 0 2147483647\n";
         writePayload(out_, d.message);
         writePayload(out_, d.context);
-        return;
+        return d.start.path.size() + kPositionLine + d.message.size() + d.context.size();
     }
     uint64_t startColumn = static_cast<uint64_t>(d.startPosition - d.start.position) + 1;
     uint64_t endColumn = static_cast<uint64_t>(d.endPosition - d.end.position) + 1;
     out_ << d.start.line << ' ' << startColumn << ' ' << d.end.line << ' ' << endColumn << '\n';
     writePayload(out_, d.message);
-    writePayload(out_, fragmentOf(d, source));
+    const std::string fragment = fragmentOf(d, source);
+    writePayload(out_, fragment);
+    return d.start.path.size() + kPositionLine + d.message.size() + fragment.size();
 }
 
 void DiagnosticWriter::writeAll(const char* tag, const std::vector<VESK::diagnostic_t>& diagnostics) {
-    for (const VESK::diagnostic_t& d : diagnostics) {
+    for (size_t i = 0; i < diagnostics.size(); ++i) {
+        if (recordBytes_ >= kMaxRecordBytes) {
+            // A summary among the rest counts the records it stands for.
+            uint64_t rest = 0;
+            for (size_t j = i; j < diagnostics.size(); ++j) rest += std::max<uint64_t>(diagnostics[j].leftOut, 1);
+            out_ << tag << '\n';
+            recordBytes_ += write(VESK::leftOutSummary(rest, std::string(tag) + "s"));
+            return;
+        }
         out_ << tag << '\n';
-        write(d);
+        recordBytes_ += write(diagnostics[i]);
     }
 }
 

@@ -10,7 +10,10 @@
 //
 // DiagnosticWriter serves one reply: it parses the last model document at
 // most once, at the first record that needs an element's text, and answers
-// every further path from that parse.
+// every further path from that parse. It keeps the reply's size linear in
+// the document: once the records of the reply have taken kMaxRecordBytes,
+// the rest of a list is given as one summary record ("... and N more
+// errors"), so a reply holds at most that budget plus one record.
 #pragma once
 
 #include <iosfwd>
@@ -24,6 +27,9 @@
 
 namespace server {
 
+// Bytes of diagnostic records in one reply after which the writer sums up.
+inline constexpr uint64_t kMaxRecordBytes = uint64_t{4} << 20;
+
 class DiagnosticWriter {
 public:
     // documentText is the last model document; it must outlive the writer.
@@ -31,9 +37,11 @@ public:
 
     // One record. source is the text the record's positions count in (a
     // query, for instance) or null; records with a path take the text of
-    // their element from the document instead.
-    void write(const VESK::diagnostic_t& diagnostic, const std::string* source = nullptr);
-    // For each record: the tag ("error" or "warning"), a newline, the record.
+    // their element from the document instead. Returns the record's size
+    // before escaping.
+    uint64_t write(const VESK::diagnostic_t& diagnostic, const std::string* source = nullptr);
+    // For each record: the tag ("error" or "warning"), a newline, the record;
+    // past the byte budget, one summary record for the rest.
     void writeAll(const char* tag, const std::vector<VESK::diagnostic_t>& diagnostics);
 
 private:
@@ -42,6 +50,7 @@ private:
     std::ostream& out_;
     const std::string& document_;
     std::unique_ptr<VESK::DocumentTexts> texts_;  // made on first need
+    uint64_t recordBytes_ = 0;  // written by writeAll in this reply
 };
 
 // The characters of source that a diagnostic points at: counted from the

@@ -118,13 +118,12 @@ void TypeChecker::onIoDeclaration(iodecldef_t& declaration) {
     for (const expression_t& output : declaration.outputs) verifyChannelReference(*this, output);
 }
 
+// An expression whose typing reported an error gets no further record.
 void TypeChecker::onProgressMeasure(progressdef_t& measure) {
-    annotateExpression(measure.guard);
-    annotateExpression(measure.measure);
-    if (!measure.guard.isNull() && !hasIntegralType(measure.guard)) {
+    if (annotateExpression(measure.guard) && !measure.guard.isNull() && !hasIntegralType(measure.guard)) {
         errorAtExpression(measure.guard, "$Progress_guard_must_evaluate_to_a_boolean");
     }
-    if (!hasIntegralType(measure.measure)) {
+    if (annotateExpression(measure.measure) && !hasIntegralType(measure.measure)) {
         errorAtExpression(measure.measure, "$Progress_measure_must_evaluate_to_a_value");
     }
 }
@@ -133,12 +132,13 @@ void TypeChecker::onGanttChart(ganttdef_t& chart) {
     verifyScopeTypes(*this, chart.parameters);
     for (ganttentry_t& entry : chart.entries) {
         verifyScopeTypes(*this, entry.select);
-        annotateExpression(entry.condition);
-        if (!hasIntegralType(entry.condition) && !hasConstraintType(entry.condition)) {
+        if (annotateExpression(entry.condition) && !hasIntegralType(entry.condition) &&
+            !hasConstraintType(entry.condition)) {
             errorAtExpression(entry.condition, "$Boolean_expected");
         }
-        annotateExpression(entry.value);
-        if (!hasIntegralType(entry.value)) errorAtExpression(entry.value, "$Integer_expected");
+        if (annotateExpression(entry.value) && !hasIntegralType(entry.value)) {
+            errorAtExpression(entry.value, "$Integer_expected");
+        }
     }
 }
 

@@ -219,3 +219,46 @@ static_assert(sizeof(expression_t) == sizeof(void*));
 static_assert(sizeof(type_t) == sizeof(void*));
 static_assert(sizeof(binding_t) == sizeof(void*));
 static_assert(sizeof(scope_t) == sizeof(void*));
+
+// Depth and the error mark are fixed when a node is made and carried by the
+// copies; a copy that replaces a leaf by a deeper tree grows deeper.
+TEST_F(ExpressionTest, DepthAndErrorMarkFollowTheOperands) {
+    EXPECT_EQ(expression_t().depth(), 0u);
+    EXPECT_FALSE(expression_t().errorReported());
+    expression_t sum = bin(NK_ADD, id(x), bin(NK_MULTIPLY, num(2), id(y)));
+    EXPECT_EQ(num(1).depth(), 1u);
+    EXPECT_EQ(sum.depth(), 3u);
+    EXPECT_FALSE(sum.errorReported());
+
+    expression_t deeper = sum.substitute(x, sum);
+    EXPECT_EQ(deeper.depth(), 4u);
+    EXPECT_EQ(sum.deepCopy().depth(), 3u);
+    EXPECT_EQ(sum.shallowCopy().depth(), 3u);
+
+    expression_t faulty = num(0);
+    faulty.markErrorReported();
+    expression_t over = expression_t::makeUnaryNode(NK_NEGATE, bin(NK_ADD, id(y), faulty));
+    EXPECT_TRUE(over.errorReported());
+    EXPECT_TRUE(over.deepCopy().errorReported());
+    EXPECT_TRUE(faulty.deepCopy().errorReported());
+    EXPECT_FALSE(bin(NK_ADD, id(y), id(x)).errorReported());
+}
+
+// Releasing a tree far deeper than any stack could recurse through, along
+// the left and the right operand, and a tree whose subtree is still held.
+TEST_F(ExpressionTest, DeepTreesAreReleasedWithoutRecursion) {
+    constexpr uint32_t kDepth = 500000;
+    for (bool leftLeaning : {true, false}) {
+        expression_t chain = id(x);
+        for (uint32_t i = 1; i < kDepth; ++i) {
+            chain = leftLeaning ? bin(NK_ADD, chain, num(1)) : bin(NK_ADD, num(1), chain);
+        }
+        EXPECT_EQ(chain.depth(), kDepth);
+        chain = expression_t();
+    }
+    expression_t kept = bin(NK_ADD, id(x), id(y));
+    expression_t chain = kept;
+    for (uint32_t i = 0; i < kDepth; ++i) chain = expression_t::makeUnaryNode(NK_POST_DECREMENT, chain);
+    chain = expression_t();
+    EXPECT_EQ(kept.render(), "x + y");
+}

@@ -271,3 +271,35 @@ TEST_F(SystemTest, GanttAndProgressAndIo) {
     io.instanceName = "I";
     EXPECT_EQ(g.ioDeclarations.front().instanceName, "I");
 }
+
+// Up to the limit every record is kept; past it the last record counts the
+// ones left out and points at no text. Errors and warnings count apart.
+TEST_F(SystemTest, DiagnosticsPastTheLimitAreCountedInOneSummary) {
+    sys.recordPosition(1, 0, 1, "/nta/declaration");
+    for (uint32_t i = 0; i < kMaxDiagnosticRecords; ++i) sys.reportError(1, 2, "e" + std::to_string(i));
+    ASSERT_EQ(sys.errorList().size(), kMaxDiagnosticRecords);
+    EXPECT_EQ(sys.errorList().back().message, "e999");
+
+    struct Case {
+        size_t extra;
+        const char* summary;
+    };
+    for (Case c : {Case{1, "... and 2 more errors"}, Case{499, "... and 501 more errors"}}) {
+        for (size_t i = 0; i < c.extra; ++i) sys.reportError(1, 2, "more");
+        ASSERT_EQ(sys.errorList().size(), kMaxDiagnosticRecords);
+        const diagnostic_t& last = sys.errorList().back();
+        EXPECT_EQ(last.message, c.summary);
+        EXPECT_LT(last.startPosition, last.start.position);
+        EXPECT_TRUE(last.context.empty());
+        EXPECT_EQ(sys.errorList()[kMaxDiagnosticRecords - 2].message, "e998");
+    }
+
+    for (uint32_t i = 0; i < 3 * kMaxDiagnosticRecords; ++i) sys.reportWarning(1, 2, "w");
+    ASSERT_EQ(sys.warningList().size(), kMaxDiagnosticRecords);
+    EXPECT_EQ(sys.warningList().back().message, "... and 2001 more warnings");
+
+    sys.discardErrors();
+    sys.reportError(1, 2, "fresh");
+    ASSERT_EQ(sys.errorList().size(), 1u);
+    EXPECT_EQ(sys.errorList().back().message, "fresh");
+}

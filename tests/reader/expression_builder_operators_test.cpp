@@ -425,15 +425,96 @@ TEST_F(OperatorTest, MissingMemberAndNonStructureAreReported)
     const expression_t s = top();
     builder.exprDot("f");
     ASSERT_EQ(stack().size(), 1u);
-    EXPECT_EQ(top(), s);
+    EXPECT_TRUE(top().sameAs(s));
+    EXPECT_TRUE(top().errorReported());
+    EXPECT_FALSE(s.errorReported());
 
     builder.exprId("i");
     const expression_t i = top();
     builder.exprDot("f");
-    EXPECT_EQ(top(), i);
+    EXPECT_TRUE(top().sameAs(i));
+    EXPECT_TRUE(top().errorReported());
     EXPECT_EQ(errors(),
               (std::vector<std::string>{"s $has_no_member_named f", "i $is_not_a_structure"}));
 }
+
+// One fault in a chain is reported once: the operations over the fragment
+// that stands for it say nothing more.
+TEST_F(OperatorTest, FaultInAChainIsReportedOnce)
+{
+    global("i", type_t::makePrimitive(NK_INT));
+    builder.exprId("i");
+    for (int link = 0; link < 1000; ++link)
+        builder.exprDot("c");
+    builder.exprCallEnd(0);
+    builder.exprCallEnd(0);
+    EXPECT_EQ(errors(), (std::vector<std::string>{"i $is_not_a_structure"}));
+
+    builder.exprNar(1);
+    builder.exprCallEnd(0);
+    builder.exprCallEnd(0);
+    builder.exprDot("c");
+    EXPECT_EQ(errors(), (std::vector<std::string>{"i $is_not_a_structure", "$Function_expected"}));
+    EXPECT_EQ(stack().size(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Depth limit
+
+// Chains as the readers build them from left-leaning source text: a binary
+// chain (x+1+1...), a postfix chain (x-- --...) and a subscript chain
+// (x[1][1]...).
+class DepthTest : public OperatorTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void start()
+    {
+        global("x", type_t::makePrimitive(NK_INT));
+        builder.exprId("x");
+    }
+
+    // One more level over the top fragment.
+    void extend()
+    {
+        switch (GetParam()) {
+        case 0:
+            builder.exprNar(1);
+            builder.exprBinary(NK_ADD);
+            break;
+        case 1:
+            builder.exprPostDecrement();
+            break;
+        default:
+            builder.exprNar(1);
+            builder.exprArray();
+            break;
+        }
+    }
+};
+
+TEST_P(DepthTest, TreesUpToTheLimitAreKeptDeeperOnesReportedOnce)
+{
+    start();
+    while (top().depth() < kMaxExpressionDepth)
+        extend();
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(top().depth(), kMaxExpressionDepth);
+
+    extend();
+    ASSERT_EQ(stack().size(), 1u);
+    EXPECT_EQ(top().depth(), 1u);
+    EXPECT_TRUE(top().errorReported());
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"Expression nested too deeply (more than 2000 levels)"});
+
+    // The chain goes on over the stand-in and is cut again, silently.
+    for (uint32_t i = 0; i < 3 * kMaxExpressionDepth; ++i)
+        extend();
+    EXPECT_EQ(errors().size(), 1u);
+    EXPECT_LE(top().depth(), kMaxExpressionDepth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, DepthTest, ::testing::Values(0, 1, 2));
 
 // ---------------------------------------------------------------------------
 // Quantifiers over a type

@@ -779,6 +779,29 @@ TEST_F(BodyTest, BlockLeftOpenIsDiscardedWithItsFrame)
     EXPECT_EQ(builder.function(), nullptr);
 }
 
+// A syntax error cut f short inside an inner block, so declFuncEnd never ran
+// for it; the next function must neither take f's open block as its own nor
+// destroy a body that a record holds.
+TEST_F(BodyTest, FunctionCutShortKeepsItsBodyWhenTheNextOneIsBuilt)
+{
+    functiondef_t* f = builder.function();
+    builder.blockStatementBegin();
+    assignX();
+
+    functionBegin("g", false);
+    functiondef_t* g = builder.function();
+    ASSERT_NE(g, f);
+    assignX();
+    builder.declFuncEnd();
+
+    EXPECT_EQ(f->body, body);
+    EXPECT_TRUE(body->statements.empty());
+    ASSERT_NE(g->body, nullptr);
+    EXPECT_EQ(g->body->statements.size(), 1u);
+    EXPECT_EQ(builder.function(), nullptr);
+    // The system, destroyed after the builder, releases both bodies once.
+}
+
 TEST_F(BodyTest, UnsupportedStatementsAreRefused)
 {
     struct Case

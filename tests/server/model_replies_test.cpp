@@ -130,3 +130,32 @@ TEST(LoadReplies, SuccessOfAnEmptyModel) {
 
 }  // namespace
 }  // namespace server
+
+namespace server {
+namespace {
+
+// Records that each quote a large element: past the byte budget the rest of
+// the list, including the records a kept summary stands for, becomes one
+// summary record; the next list of the same reply is summed up at once.
+TEST(DiagnosticRecord, RecordsPastTheByteBudgetAreSummedUp) {
+    const std::string declaration(1u << 20, 'x');
+    const std::string document = "<nta><declaration>" + declaration + "</declaration></nta>";
+    linemark_t mark{1, 0, 1, "/nta/declaration"};
+    std::vector<diagnostic_t> errors(9, record(2, 3, mark, mark));
+    errors.push_back(VESK::leftOutSummary(500, "errors"));
+    std::vector<diagnostic_t> warnings(2, record(2, 3, mark, mark));
+
+    std::ostringstream out;
+    DiagnosticWriter writer(out, document);
+    writer.writeAll("error", errors);
+    writer.writeAll("warning", warnings);
+    const std::string reply = out.str();
+    const uint64_t quoted = (kMaxRecordBytes + declaration.size() - 1) / declaration.size();
+    EXPECT_LT(reply.size(), kMaxRecordBytes + 2 * declaration.size());
+    EXPECT_NE(reply.find("error\n.\n0 1 0 2147483647\n...... and " + std::to_string(9 - quoted + 500) +
+                         " more errors.\n.\nwarning\n.\n0 1 0 2147483647\n...... and 2 more warnings.\n.\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace server

@@ -116,7 +116,10 @@ TEST_F(SystemCheckTest, ProgressMeasures) {
     system.appendProgressMeasure(system.globalDeclarations(), parse("d"), parse("x"));
     system.appendProgressMeasure(system.globalDeclarations(), expression_t(), parse("i"));
     system.appendProgressMeasure(system.globalDeclarations(), parse("i > 0"), parse("i + 1"));
-    EXPECT_EQ(walk(), "$Progress_guard_must_evaluate_to_a_boolean @ d; $Progress_measure_must_evaluate_to_a_value @ x");
+    // An ill-typed guard or measure gets its typing error only.
+    system.appendProgressMeasure(system.globalDeclarations(), parse("c + 1 > 0"), parse("c + 1"));
+    EXPECT_EQ(walk(), "$Progress_guard_must_evaluate_to_a_boolean @ d; $Progress_measure_must_evaluate_to_a_value @ x; "
+                      "$Type_error @ c + 1; $Type_error @ c + 1");
 }
 
 TEST_F(SystemCheckTest, GanttCharts) {
@@ -126,8 +129,10 @@ TEST_F(SystemCheckTest, GanttCharts) {
     chart.parameters.declare("g", type_t::makePrefixed(type_t::makePrimitive(NK_INT), NK_BROADCAST), nullptr);
     chart.entries.push_back({scope_t(), parse("x < 5"), parse("i")});
     chart.entries.push_back({scope_t(), parse("d"), parse("x")});
+    chart.entries.push_back({scope_t(), parse("c + 1 > 0"), parse("c + 1")});
     system.appendGanttChart(system.globalDeclarations(), chart);
-    EXPECT_EQ(walk(), "$Prefix_broadcast_only_allowed_for_channels @ *; $Boolean_expected @ d; $Integer_expected @ x");
+    EXPECT_EQ(walk(), "$Prefix_broadcast_only_allowed_for_channels @ *; $Boolean_expected @ d; $Integer_expected @ x; "
+                      "$Type_error @ c + 1; $Type_error @ c + 1");
 }
 
 TEST_F(SystemCheckTest, ChannelPriorities) {
