@@ -5,6 +5,7 @@
 #include "check/stage_not_available.h"
 #include "explore/canonize_zone_filter.h"
 #include "explore/delay_filter.h"
+#include "explore/expansion_filter.h"
 #include "explore/extrapolation_filter.h"
 #include "explore/lazy_copy_filter.h"
 #include "explore/local_extrapolation_filter.h"
@@ -55,13 +56,13 @@ pipeline::Connectable* queryFilter(FilterConfiguration* registry, const char* na
 pipeline::Connectable* canonizeFilter(FilterConfiguration* registry, const char* name) {
     return makeStage<CanonizeZoneFilter>(registry, name);
 }
+pipeline::Connectable* expansionFilter(FilterConfiguration* registry, const char*) {
+    return ExpansionFilter::create(registry);
+}
 
 // Classes not in this build yet: each factory names its class.
 pipeline::Connectable* traceStoreFilter(FilterConfiguration*, const char* name) {
     notAvailable("TraceStoreFilter", name);
-}
-pipeline::Connectable* expansionFilter(FilterConfiguration*, const char* name) {
-    notAvailable("ExpansionFilter", name);
 }
 pipeline::Connectable* reachabilityFilter(FilterConfiguration*, const char* name) {
     notAvailable("ReachabilityFilter", name);

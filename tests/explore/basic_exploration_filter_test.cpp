@@ -3,9 +3,14 @@
 // zones, the pass-through filters, and the registry entries that make them.
 #include "search_testing.h"
 
+#include "check/default_stage_factories.h"
 #include "check/filter_configuration.h"
 #include "check/stage_names.h"
+#include "check/stage_not_available.h"
 #include "explore/canonize_zone_filter.h"
+#include "explore/css_passed_waiting_list.h"
+#include "explore/expansion_filter.h"
+#include "explore/statistics_collector.h"
 #include "explore/extrapolation_filter.h"
 #include "explore/lazy_copy_filter.h"
 #include "explore/local_extrapolation_filter.h"
@@ -182,6 +187,96 @@ TEST(StageRegistry, MakesTheFiltersOfThisBuildByName) {
         std::unique_ptr<pipeline::Connectable> stage(registry.create(name));
         EXPECT_TRUE(isOfClass(stage.get())) << name;
     }
+    // The expansion filter makes its members through the registry: the one
+    // class still missing is named.
+    try {
+        delete registry.create(stage::kExpansionFilter);
+        ADD_FAILURE() << "the trace-store filter exists now: test the expansion filter entry directly";
+    } catch (const StageNotAvailable& e) {
+        EXPECT_EQ(e.getClassName(), "TraceStoreFilter");
+    }
+    registry.remove(stage::kTraceStoreFilter);
+    std::unique_ptr<pipeline::Connectable> expansion(registry.create(stage::kExpansionFilter));
+    EXPECT_TRUE(isA<ExpansionFilter>(expansion.get()));
+}
+
+// P: a -> c (committed) -> d; the expansion filter's registry has no
+// trace-store filter and a passed/waiting list over a store of its own.
+struct ExpansionModel : FilterModel {
+    ExpansionModel() {
+        Process* p = addProcess("P", {"a", "c", "d"}, {"c"});
+        internal(p, "a", "c", "ac");
+        internal(p, "c", "d", "cd");
+        finish();
+        registry.remove(stage::kTraceStoreFilter);
+        registry.set(stage::kPassedWaitingList, makeStage<CSSPassedWaitingList>);
+        store = createCSS(*system, false);
+    }
+    std::unique_ptr<ExpansionFilter> prepared(int32_t reduction, StatisticsCollector* collector = nullptr) {
+        std::unique_ptr<ExpansionFilter> filter(ExpansionFilter::create(&registry));
+        const int32_t queue = 0;
+        pipeline::send<pipeline::keys::kStateOrder>(*filter, &queue);
+        pipeline::send<pipeline::keys::kColorStateSet>(*filter, store.get());
+        pipeline::send<pipeline::keys::kSystem>(*filter, system.get());
+        pipeline::send<pipeline::keys::kSpaceOpt>(*filter, &reduction);
+        pipeline::send<pipeline::keys::kStatistics>(*filter, collector);
+        return filter;
+    }
+    FilterConfiguration registry;
+    base::ObjectRef<CSS> store;
+};
+
+// Location names of what reached the sink, "(S)" for a successor without transition.
+std::vector<std::string> reachedLocations(const Recorder& out) {
+    std::vector<std::string> names;
+    for (const Recorder::Entry& e : out.entries) {
+        names.push_back(e.locations.at(0)->getName() + (e.transition == "null" ? "(S)" : ""));
+    }
+    return names;
+}
+
+TEST(ExpansionFilter, WithoutReductionOnlyPassesTheStateOn) {
+    ExpansionModel m;
+    auto filter = m.prepared(0);
+    Recorder out(m);
+    filter->connect(&out);
+    filter->initialise();
+    SymbolicState* s = m.initial();
+    EXPECT_TRUE(filter->put(s));
+    EXPECT_EQ(reachedLocations(out), std::vector<std::string>{"a(S)"});
+    EXPECT_EQ(out.entries[0].state, s);
+}
+
+TEST(ExpansionFilter, ExploresWhatTheReductionDropsAndKeepsStatisticsFromItsList) {
+    ExpansionModel m;
+    base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector());
+    auto filter = m.prepared(1, collector.get());
+    Recorder out(m);
+    filter->connect(&out);
+    filter->initialise();
+    filter->initialise();  // a second initialisation replaces the adapter
+    EXPECT_TRUE(filter->put(m.initial()));
+    // c is committed: explored inside (and accepted by the inner list); d is not.
+    EXPECT_EQ(reachedLocations(out), (std::vector<std::string>{"c", "a(S)"}));
+    EXPECT_EQ(filter->getInnerList()->stateCount(), 1u);
+    EXPECT_EQ(collector->size(), 0u);
+    // Aggressive reduction explores d as well.
+    ExpansionModel aggressive;
+    auto all = aggressive.prepared(2);
+    Recorder allOut(aggressive);
+    all->connect(&allOut);
+    all->initialise();
+    EXPECT_TRUE(all->put(aggressive.initial()));
+    EXPECT_EQ(reachedLocations(allOut), (std::vector<std::string>{"c", "d", "a(S)"}));
+}
+
+TEST(ExpansionFilter, MembersOfTheWrongTypeAreRefused) {
+    ExpansionModel m;
+    m.registry.set(stage::kCopyFilter, makeStage<ExtrapolationFilter>);
+    EXPECT_NO_THROW(std::unique_ptr<ExpansionFilter>(ExpansionFilter::create(&m.registry)));
+    m.registry.set(stage::kDelayFilter, makeStage<QueryFilter>);
+    m.registry.set(stage::kTransitionFilter, makeStage<QueryFilter>);
+    EXPECT_THROW(std::unique_ptr<ExpansionFilter>(ExpansionFilter::create(&m.registry)), Bug);
 }
 
 }  // namespace
