@@ -12,6 +12,7 @@
 #include "explore/lu_local_extrapolation_filter.h"
 #include "explore/priority_filter.h"
 #include "explore/query_filter.h"
+#include "explore/trace_store_filter.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter.h"
 
@@ -59,11 +60,11 @@ pipeline::Connectable* canonizeFilter(FilterConfiguration* registry, const char*
 pipeline::Connectable* expansionFilter(FilterConfiguration* registry, const char*) {
     return ExpansionFilter::create(registry);
 }
+pipeline::Connectable* traceStoreFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<TraceStoreFilter>(registry, name);
+}
 
 // Classes not in this build yet: each factory names its class.
-pipeline::Connectable* traceStoreFilter(FilterConfiguration*, const char* name) {
-    notAvailable("TraceStoreFilter", name);
-}
 pipeline::Connectable* reachabilityFilter(FilterConfiguration*, const char* name) {
     notAvailable("ReachabilityFilter", name);
 }

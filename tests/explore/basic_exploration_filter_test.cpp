@@ -187,11 +187,11 @@ TEST(StageRegistry, MakesTheFiltersOfThisBuildByName) {
         std::unique_ptr<pipeline::Connectable> stage(registry.create(name));
         EXPECT_TRUE(isOfClass(stage.get())) << name;
     }
-    // The expansion filter makes its members through the registry: the one
-    // class still missing is named.
+    // The expansion filter makes its members through the registry: a class
+    // still missing there is named.
     try {
-        delete registry.create(stage::kExpansionFilter);
-        ADD_FAILURE() << "the trace-store filter exists now: test the expansion filter entry directly";
+        std::unique_ptr<pipeline::Connectable> made(registry.create(stage::kExpansionFilter));
+        EXPECT_TRUE(isA<ExpansionFilter>(made.get()));
     } catch (const StageNotAvailable& e) {
         EXPECT_EQ(e.getClassName(), "TraceStoreFilter");
     }
