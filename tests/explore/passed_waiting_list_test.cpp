@@ -218,6 +218,24 @@ TEST(ConvexHullList, GrownHullOfAnExploredStateIsExploredAgain) {
     EXPECT_EQ(h.drain(), std::vector<std::string>{"x<=3"});
 }
 
+// The priority function reaches the order through the list; a successor of
+// two zones is queued zone by zone with the successor's priority.
+TEST(ListOrder, PriorityOrderTakesTheFunctionSentToTheList) {
+    ListModel m;
+    costVariable = m.v;
+    ListHarness h(m, CSSPassedWaitingList::create(), StateOrderKind::Priority);
+    pipeline::send<pipeline::keys::kPriorityFunction>(*h.list, &costOf);
+    EXPECT_TRUE(h.put(m.at("A", m.zone({{0, 1}}), 5)));
+    EXPECT_TRUE(h.put(m.at("A", m.zone({{0, 1}, {3, 4}}), 1)));
+    EXPECT_TRUE(h.put(m.at("B", m.zone({{0, 1}}), 3)));
+    std::vector<int32_t> values;
+    while (SymbolicState* s = h.next()) {
+        values.push_back(m.v->getValue(*s));
+        s->release();
+    }
+    EXPECT_EQ(values, (std::vector<int32_t>{1, 1, 3, 5}));
+}
+
 // Retracted zones replace the stored entry and are all explored again, each
 // with the state's trace index and store flag 1.
 TEST(ListRetraction, RetractedZonesAreQueuedAndExplored) {
