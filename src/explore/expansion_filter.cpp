@@ -30,7 +30,8 @@ Stage* makeMember(FilterConfiguration& registry, const char* name) {
 ExpansionFilter::ExpansionFilter(FilterConfiguration* registry) {
     if (registry == nullptr) throw Bug("ExpansionFilter: made without a filter registry");
     using Step = pipeline::Filter<Successor, Successor>;
-    transitions_ = addMember(makeMember<pipeline::Filter<SymbolicState, Successor>>(*registry, stage::kTransitionFilter));
+    using Start = pipeline::Filter<SymbolicState, Successor>;
+    transitions_ = addMember(makeMember<Start>(*registry, stage::kTransitionFilter));
     copy_ = addMember(makeMember<Step>(*registry, stage::kCopyFilter));
     successors_ = addMember(makeMember<Step>(*registry, stage::kSuccessorFilter));
     delay_ = addMember(makeMember<Step>(*registry, stage::kDelayFilter));

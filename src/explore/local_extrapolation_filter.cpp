@@ -44,7 +44,8 @@ void LocalExtrapolationFilter::visitLocation(Location* location) {
 }
 
 void LocalExtrapolationFilter::extrapolate(SymbolicState& state, dbm::fed_t& federation) {
-    if (federation.getDimension() > max_.size()) throw Bug("LocalExtrapolationFilter: zone wider than the System's clocks");
+    if (federation.getDimension() > max_.size())
+        throw Bug("LocalExtrapolationFilter: zone wider than the System's clocks");
     std::fill(max_.begin(), max_.end(), dbm::kInactiveClock);
     max_[0] = 0;
     for (int32_t p = 0; p < state.getSlotCount(); ++p) {
