@@ -19,6 +19,8 @@
 #include "pipeline/function_to_sink_adapter.h"
 #include "pipeline/successor.h"
 
+#include <utility>
+
 class FilterConfiguration;
 class FilterSuccessorByTransition;
 class SymbolicState;

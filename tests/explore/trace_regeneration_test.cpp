@@ -9,6 +9,7 @@
 #include "check/stage_names.h"
 #include "explore/delay_filter.h"
 #include "explore/trace_regeneration.h"
+#include "explore/trace_replay_chain.h"
 #include "explore/trace_store.h"
 #include "explore/trace_store_filter.h"
 #include "runtime/intern_table.h"
@@ -465,6 +466,25 @@ TEST(TraceRegeneration, AStageTheChainNeedsMustBeRegistered) {
     TraceRef trace(new MTSTrace({m.a}));
     EXPECT_THROW(generateTrace(m.registry, *start, *trace, nullptr), Bug);
     start->release();
+}
+
+// The transition filter replays when channel priorities are declared or a
+// broadcast-receiving edge has a clock guard.
+TEST(TraceRegeneration, TheSystemFlagsChooseTheChain) {
+    struct Case {
+        bool priorities;
+        bool broadcastGuard;
+        bool transitionFilter;
+    };
+    for (Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true},
+                   Case{true, true, true}}) {
+        DeadEnd m(false);
+        m.system->flags.prioritiesDeclared = c.priorities;
+        m.system->flags.broadcastClockGuard = c.broadcastGuard;
+        PathList candidates;
+        ReplayChain chain(m.registry, *m.system, candidates);
+        EXPECT_EQ(chain.usesTransitionFilter(), c.transitionFilter) << c.priorities << c.broadcastGuard;
+    }
 }
 
 // Paths own their states and their predecessors; a long chain is freed

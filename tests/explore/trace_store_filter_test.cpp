@@ -3,6 +3,8 @@
 // states' records, interned transitions, and the store property.
 #include "filter_testing.h"
 
+#include "check/filter_configuration.h"
+#include "check/stage_names.h"
 #include "explore/trace_store_filter.h"
 #include "runtime/runtime_errors.h"
 
@@ -152,6 +154,16 @@ TEST(TraceStoreFilter, WithoutAStoreIsABug) {
     EXPECT_EQ(m.system->getPoolSize(), pooled);
     EXPECT_TRUE(m.list.kept.empty());
     initial->release();
+}
+
+// The registry makes the filter without store and without next element.
+TEST(TraceStoreFilter, TheRegistryMakesOneWithoutStore) {
+    FilterConfiguration registry;
+    std::unique_ptr<pipeline::Connectable> made(registry.create(stage::kTraceStoreFilter));
+    auto* filter = dynamic_cast<TraceStoreFilter*>(made.get());
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->getStore(), nullptr);
+    EXPECT_EQ(filter->getSink(), nullptr);
 }
 
 }  // namespace
