@@ -3,8 +3,16 @@
 
 #include "check/stage_names.h"
 #include "check/stage_not_available.h"
+#include "explore/canonize_zone_filter.h"
 #include "explore/delay_filter.h"
+#include "explore/expansion_filter.h"
+#include "explore/extrapolation_filter.h"
+#include "explore/lazy_copy_filter.h"
+#include "explore/local_extrapolation_filter.h"
+#include "explore/lu_local_extrapolation_filter.h"
 #include "explore/priority_filter.h"
+#include "explore/query_filter.h"
+#include "explore/trace_store_filter.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter.h"
 
@@ -31,32 +39,32 @@ pipeline::Connectable* delayFilter(FilterConfiguration* registry, const char* na
 pipeline::Connectable* priorityFilter(FilterConfiguration* registry, const char* name) {
     return makeStage<PriorityFilter>(registry, name);
 }
+pipeline::Connectable* extrapolationFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<ExtrapolationFilter>(registry, name);
+}
+pipeline::Connectable* localExtrapolationFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<LocalExtrapolationFilter>(registry, name);
+}
+pipeline::Connectable* luLocalExtrapolationFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<LULocalExtrapolationFilter>(registry, name);
+}
+pipeline::Connectable* copyFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<LazyCopyFilter>(registry, name);
+}
+pipeline::Connectable* queryFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<QueryFilter>(registry, name);
+}
+pipeline::Connectable* canonizeFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<CanonizeZoneFilter>(registry, name);
+}
+pipeline::Connectable* expansionFilter(FilterConfiguration* registry, const char*) {
+    return ExpansionFilter::create(registry);
+}
+pipeline::Connectable* traceStoreFilter(FilterConfiguration* registry, const char* name) {
+    return makeStage<TraceStoreFilter>(registry, name);
+}
 
 // Classes not in this build yet: each factory names its class.
-pipeline::Connectable* extrapolationFilter(FilterConfiguration*, const char* name) {
-    notAvailable("ExtrapolationFilter", name);
-}
-pipeline::Connectable* localExtrapolationFilter(FilterConfiguration*, const char* name) {
-    notAvailable("LocalExtrapolationFilter", name);
-}
-pipeline::Connectable* luLocalExtrapolationFilter(FilterConfiguration*, const char* name) {
-    notAvailable("LULocalExtrapolationFilter", name);
-}
-pipeline::Connectable* traceStoreFilter(FilterConfiguration*, const char* name) {
-    notAvailable("TraceStoreFilter", name);
-}
-pipeline::Connectable* copyFilter(FilterConfiguration*, const char* name) {
-    notAvailable("LazyCopyFilter", name);
-}
-pipeline::Connectable* queryFilter(FilterConfiguration*, const char* name) {
-    notAvailable("QueryFilter", name);
-}
-pipeline::Connectable* expansionFilter(FilterConfiguration*, const char* name) {
-    notAvailable("ExpansionFilter", name);
-}
-pipeline::Connectable* canonizeFilter(FilterConfiguration*, const char* name) {
-    notAvailable("CanonizeZoneFilter", name);
-}
 pipeline::Connectable* reachabilityFilter(FilterConfiguration*, const char* name) {
     notAvailable("ReachabilityFilter", name);
 }

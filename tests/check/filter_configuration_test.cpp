@@ -91,7 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingClassCase{stage::kTraceStoreFilter, "TraceStoreFilter"},
                       MissingClassCase{stage::kCopyFilter, "LazyCopyFilter"},
                       MissingClassCase{stage::kQueryFilter, "QueryFilter"},
-                      MissingClassCase{stage::kExpansionFilter, "ExpansionFilter"},
                       MissingClassCase{stage::kCanonizeFilter, "CanonizeZoneFilter"},
                       MissingClassCase{stage::kReachabilityFilter, "ReachabilityFilter"},
                       MissingClassCase{stage::kDistanceFilter, "DistanceFilter"}));
