@@ -129,7 +129,8 @@ void Compiler::compileProcesses() {
     for (const instancedef_t& process : parsed_->processList()) {
         Symbol* symbol = root_->lookup(process.binding);
         if (symbol == nullptr) throw Bug("No layout for process " + process.binding.name());
-        compileProcess(symbol->getName(), symbol, {}, false);
+        std::vector<int32_t> indices;
+        compileProcess(symbol->getName(), symbol, indices, false);
     }
 }
 

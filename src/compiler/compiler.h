@@ -45,6 +45,7 @@
 #include "runtime/system.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <list>
@@ -61,6 +62,7 @@ class Process;
 
 namespace VESK {
 class TimedAutomataSystem;
+struct edgedef_t;
 struct ganttdef_t;
 struct iodecldef_t;
 struct progressdef_t;
@@ -152,12 +154,33 @@ public:
     ExpressionRef makeConstantExpression(int32_t value);
     VESK::expression_t clockGuardPart(const VESK::expression_t& guard) const;
 
-    // ---- stand-alone expressions, I/O declarations, priority entries ----
-    // ---- and the steps of later passes (compiler_pending.cpp) ----
-    ProcessRef compileProcess(const std::string& name, Symbol* symbol, const std::vector<int32_t>& arguments,
-                              bool dynamic);
-    void compileFunction(Symbol* symbol, bool dynamic);
+    // ---- processes, locations, edges, clock constraints, selects and gantt rows ----
+    // ---- (process_compiler.cpp, location_compiler.cpp, edge_compiler.cpp,     ----
+    // ---- clock_constraints.cpp, select_expansion.cpp, gantt_rows.cpp)        ----
+    // One process per instance; for an instance with unbound parameters one
+    // per combination of their values (then the answer is null). `indices`
+    // holds the values bound so far; it is restored before return.
+    ProcessRef compileProcess(const std::string& name, Symbol* symbol, std::vector<int32_t>& indices, bool dynamic);
+    // The location of a location Symbol, into `process` (a dynamic instance)
+    // or the last static process.
     void compileLocation(Symbol* symbol, bool dynamic, Process* process);
+    // Pre: the record has a source and a target location.
+    EdgeRef compileEdge(Process* process, const VESK::edgedef_t& edge);
+    EdgeRef compileBranchEdge(Process* process, const VESK::edgedef_t& into, const VESK::edgedef_t& out);
+    // One record per combination of the select values, first select fastest.
+    std::deque<VESK::edgedef_t> expandSelect(const VESK::edgedef_t& edge);
+    // A comparison (kinds < .. >) whose type is not integer-like, as a clock
+    // constraint, a rewritten conjunction/disjunction, or a rate entry of the
+    // current location (then the constant 1).
+    ExpressionRef compileClockConstraint(const VESK::expression_t& e);
+
+    // ---- functions, statements, predicates and bound expressions ----
+    // ---- (functions developer; stubs in compiler_pending.cpp)     ----
+    void compileFunction(Symbol* symbol, bool dynamic);
+    ExpressionRef makeExpression(const VESK::expression_t& e, bool isDouble);
+    ExpressionRef compilePredicate(const VESK::expression_t& e, const ExpressionRef& deadlock);
+
+    // ---- stand-alone expressions, I/O declarations, priority entries ----
     ExpressionRef compileExpression(const VESK::expression_t& e);
     void compileIODeclarations(const std::list<VESK::iodecldef_t>& declarations);
     void compileProgressMeasures(const std::list<VESK::progressdef_t>& measures);

@@ -11,13 +11,24 @@
 
 using namespace VESK;
 
-ProcessRef Compiler::compileProcess(const std::string&, Symbol*, const std::vector<int32_t>&, bool) {
+ProcessRef Compiler::compileProcess(const std::string&, Symbol*, std::vector<int32_t>&, bool) {
     throw NotCompiledYet("Processes");
 }
 
+void Compiler::compileLocation(Symbol*, bool, Process*) { throw NotCompiledYet("Locations"); }
+
+ExpressionRef Compiler::compileClockConstraint(const expression_t&) { throw NotCompiledYet("Clock constraints"); }
+
+// ---- functions, statements, predicates and bound expressions ----
 void Compiler::compileFunction(Symbol*, bool) { throw NotCompiledYet("Functions"); }
 
-void Compiler::compileLocation(Symbol*, bool, Process*) { throw NotCompiledYet("Locations"); }
+ExpressionRef Compiler::makeExpression(const expression_t&, bool) {
+    throw NotCompiledYet("Stand-alone expressions");
+}
+
+ExpressionRef Compiler::compilePredicate(const expression_t&, const ExpressionRef&) {
+    throw NotCompiledYet("Predicates");
+}
 
 void Compiler::compileProgressMeasures(const std::list<progressdef_t>& measures) {
     if (!measures.empty()) throw NotCompiledYet("Progress measures");
