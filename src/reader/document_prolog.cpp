@@ -50,6 +50,9 @@ bool scan(xmlParserCtxtPtr parser) {
     xmlParseDocument(parser);
     parser->sax = own;
     parser->_private = nullptr;
+    // libxml2 may start a document of its own to hold the declarations.
+    if (parser->myDoc) xmlFreeDoc(parser->myDoc);
+    parser->myDoc = nullptr;
     xmlFreeParserCtxt(parser);
     return declared;
 }
