@@ -76,8 +76,9 @@ DocumentTexts::~DocumentTexts() {
     if (document_) xmlFreeDoc(document_);
 }
 
-std::string DocumentTexts::textAt(const std::string& path) const {
-    if (!document_ || path.empty()) return std::string();
+const std::string& DocumentTexts::textAt(const std::string& path) const {
+    static const std::string kNothing;
+    if (!document_ || path.empty()) return kNothing;
     auto known = answers_.find(path);
     if (known != answers_.end()) return known->second;
     std::vector<Step> steps;

@@ -37,7 +37,8 @@ public:
     DocumentTexts(const DocumentTexts&) = delete;
     DocumentTexts& operator=(const DocumentTexts&) = delete;
 
-    std::string textAt(const std::string& path) const;
+    // The answer stays valid as long as this object.
+    const std::string& textAt(const std::string& path) const;
 
 private:
     struct Step {
