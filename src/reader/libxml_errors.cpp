@@ -1,4 +1,4 @@
-// libxml2 error handlers that keep its messages (see libxml_errors.h).
+// libxml2 error handlers that drop its messages (see libxml_errors.h).
 #include "reader/libxml_errors.h"
 
 #include <libxml/globals.h>
@@ -8,33 +8,24 @@ namespace VESK {
 
 namespace {
 
-// Generic messages are printf-style fragments that the structured reports
-// repeat; they are dropped.
 void dropGenericMessage(void*, const char*, ...) {}
+void dropStructuredError(void*, xmlErrorPtr) {}
 
 }  // namespace
 
-LibxmlErrorCapture::LibxmlErrorCapture()
+LibxmlSilence::LibxmlSilence()
     : previousGenericContext_(xmlGenericErrorContext),
       previousGeneric_(reinterpret_cast<void*>(xmlGenericError)),
       previousStructuredContext_(xmlStructuredErrorContext),
       previousStructured_(reinterpret_cast<void*>(xmlStructuredError)) {
     xmlSetGenericErrorFunc(nullptr, dropGenericMessage);
-    xmlSetStructuredErrorFunc(this, errorHandler);
+    xmlSetStructuredErrorFunc(nullptr, dropStructuredError);
 }
 
-LibxmlErrorCapture::~LibxmlErrorCapture() {
+LibxmlSilence::~LibxmlSilence() {
     xmlSetStructuredErrorFunc(previousStructuredContext_,
                               reinterpret_cast<xmlStructuredErrorFunc>(previousStructured_));
     xmlSetGenericErrorFunc(previousGenericContext_, reinterpret_cast<xmlGenericErrorFunc>(previousGeneric_));
-}
-
-void LibxmlErrorCapture::errorHandler(void* context, _xmlError* error) {
-    auto* capture = static_cast<LibxmlErrorCapture*>(context);
-    if (!capture || !error || error->level < XML_ERR_ERROR || !capture->firstError_.empty()) return;
-    std::string message = error->message ? error->message : "XML error";
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    capture->firstError_ = message.empty() ? "XML error" : message;
 }
 
 }  // namespace VESK

@@ -63,14 +63,14 @@ int loadDocument(TimedAutomataSystem& system, Read read) {
 int readXmlBuffer(const char* document, ParserBuilder& builder, bool newSyntax) {
     size_t length = document ? std::strlen(document) : 0;
     if (!document || length > static_cast<size_t>(INT_MAX)) return -1;
-    LibxmlErrorCapture errors;
+    LibxmlSilence quiet;
     refuseEntityDeclarations(declaresEntities(document, length));
     return walk(xmlReaderForMemory(document, static_cast<int>(length), "", nullptr, kXmlBufferOptions), builder,
                 newSyntax);
 }
 
 int readXmlFile(const char* fileName, ParserBuilder& builder, bool newSyntax, QueryList* queries) {
-    LibxmlErrorCapture errors;
+    LibxmlSilence quiet;
     refuseEntityDeclarations(fileDeclaresEntities(fileName));
     return walk(xmlReaderForFile(fileName, nullptr, kXmlFileOptions), builder, newSyntax, queries);
 }

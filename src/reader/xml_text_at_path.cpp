@@ -67,7 +67,7 @@ std::string ownText(const xmlNode* element) {
 
 DocumentTexts::DocumentTexts(const std::string& document) : document_(nullptr) {
     if (document.empty() || document.size() > static_cast<size_t>(INT_MAX)) return;
-    LibxmlErrorCapture errors;
+    LibxmlSilence quiet;
     if (declaresEntities(document.data(), document.size())) return;
     document_ = xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr, kTreeOptions);
 }
@@ -126,7 +126,7 @@ const DocumentTexts::ChildIndex& DocumentTexts::childrenOf(const xmlNode* parent
 }
 
 std::string DocumentTexts::evaluateXPath(const std::string& path) const {
-    LibxmlErrorCapture errors;
+    LibxmlSilence quiet;
     xmlXPathContextPtr context = xmlXPathNewContext(document_);
     if (!context) return std::string();
     // Invalid expressions must not print anything either.
