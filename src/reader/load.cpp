@@ -8,7 +8,7 @@
 
 #include "reader/document_prolog.h"
 #include "reader/expression_builder.h"
-#include "reader/libxml_errors.h"
+#include "reader/libxml_silence.h"
 #include "reader/parse_context.h"
 #include "reader/parse_drivers.h"
 #include "reader/syntax.h"

@@ -12,7 +12,7 @@
 // libxml2 cannot even create its reader, and when the document declares an
 // entity (document_prolog.h): such a document is refused before it is read,
 // with a record at the empty path. libxml2 prints nothing while a document
-// is read (libxml_errors.h).
+// is read (libxml_silence.h).
 #pragma once
 
 #include <cstdio>

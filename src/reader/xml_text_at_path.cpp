@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "reader/document_prolog.h"
-#include "reader/libxml_errors.h"
+#include "reader/libxml_silence.h"
 
 namespace VESK {
 

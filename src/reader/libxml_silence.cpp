@@ -1,5 +1,5 @@
-// libxml2 error handlers that drop its messages (see libxml_errors.h).
-#include "reader/libxml_errors.h"
+// libxml2 error handlers that drop its messages (see libxml_silence.h).
+#include "reader/libxml_silence.h"
 
 #include <libxml/globals.h>
 #include <libxml/xmlerror.h>
