@@ -63,12 +63,12 @@ fuzz-build: fuzz-deps
 	rm -rf $(FUZZ_BUILD)/seeds && fuzz/extract_seeds.sh tests/protocol $(FUZZ_BUILD)/seeds
 
 fuzz: fuzz-build
-	@for h in load query; do \
+	@status=0; for h in load query; do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$h $(FUZZ_BUILD)/findings/$$h; \
 	  $(FUZZ_BUILD)/fuzz/$${h}_fuzzer -max_total_time=$(FUZZ_SECONDS) \
 	    -timeout=10 -rss_limit_mb=2048 -max_len=65536 -artifact_prefix=$(FUZZ_BUILD)/findings/$$h/ -dict=fuzz/$$h.dict \
-	    $(FUZZ_BUILD)/corpus/$$h $(FUZZ_BUILD)/seeds/$$h || exit 1; \
-	done
+	    $(FUZZ_BUILD)/corpus/$$h $(FUZZ_BUILD)/seeds/$$h || status=1; \
+	done; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
