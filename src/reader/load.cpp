@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstring>
 
+#include "reader/document_prolog.h"
 #include "reader/expression_builder.h"
+#include "reader/libxml_silence.h"
 #include "reader/parse_context.h"
 #include "reader/parse_drivers.h"
 #include "reader/syntax.h"
@@ -25,6 +27,10 @@ int walk(xmlTextReaderPtr reader, ParserBuilder& builder, bool newSyntax, QueryL
     XMLReader walker(reader, builder, newSyntax);
     walker.readDocument(queries);
     return 0;
+}
+
+void refuseEntityDeclarations(bool declared) {
+    if (declared) throw XmlDocumentError(kEntityDeclarationRefused, std::string());
 }
 
 // Records a message as an error at a fresh position fragment with the path,
@@ -57,11 +63,15 @@ int loadDocument(TimedAutomataSystem& system, Read read) {
 int readXmlBuffer(const char* document, ParserBuilder& builder, bool newSyntax) {
     size_t length = document ? std::strlen(document) : 0;
     if (!document || length > static_cast<size_t>(INT_MAX)) return -1;
+    LibxmlSilence quiet;
+    refuseEntityDeclarations(declaresEntities(document, length));
     return walk(xmlReaderForMemory(document, static_cast<int>(length), "", nullptr, kXmlBufferOptions), builder,
                 newSyntax);
 }
 
 int readXmlFile(const char* fileName, ParserBuilder& builder, bool newSyntax, QueryList* queries) {
+    LibxmlSilence quiet;
+    refuseEntityDeclarations(fileDeclaresEntities(fileName));
     return walk(xmlReaderForFile(fileName, nullptr, kXmlFileOptions), builder, newSyntax, queries);
 }
 

@@ -9,7 +9,10 @@
 // that is not XML) is a failed load: loadXmlBuffer and loadXmlFile record
 // the fault as an error diagnostic located at the element where reading
 // stopped, and return -1; they never let the fault escape. Likewise when
-// libxml2 cannot even create its reader.
+// libxml2 cannot even create its reader, and when the document declares an
+// entity (document_prolog.h): such a document is refused before it is read,
+// with a record at the empty path. libxml2 prints nothing while a document
+// is read (libxml_silence.h).
 #pragma once
 
 #include <cstdio>
@@ -23,12 +26,15 @@
 namespace VESK {
 
 // libxml2 reader options: recover, merge CDATA, no size limits; the file
-// route also drops blank text nodes.
+// route also drops blank text nodes. Entities are never substituted, no DTD
+// is loaded and no XInclude processed; the size limits may go because a
+// document that declares entities is refused before the reader starts.
 inline constexpr int kXmlBufferOptions = 0x84001;
 inline constexpr int kXmlFileOptions = 0x84101;
 
 // Walk a document with the builder. -1 when libxml2 cannot create its
-// reader, else 0. Structural faults are thrown as XmlDocumentError. The
+// reader, else 0. Structural faults, and entity declarations, are thrown as
+// XmlDocumentError. The
 // file route reads the document's queries into a given query list.
 int readXmlBuffer(const char* document, ParserBuilder& builder, bool newSyntax);
 int readXmlFile(const char* fileName, ParserBuilder& builder, bool newSyntax, QueryList* queries = nullptr);

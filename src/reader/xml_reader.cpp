@@ -4,7 +4,6 @@
 
 #include <libxml/xmlreader.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "reader/keywords.h"
@@ -65,6 +64,7 @@ constexpr TagInfo kTags[] = {
     {"comment", "/comment", false},
 };
 constexpr int32_t kTagCount = sizeof(kTags) / sizeof(kTags[0]);
+static_assert(kTagCount == TAG_COMMENT + 1, "the element stack counts every tag id");
 
 // Reserved words may not name anything in a document: those of the old
 // model syntax and of the query language, whatever syntax the model uses.
@@ -146,8 +146,8 @@ void XMLReader::fail(const char* message) const {
 void XMLReader::leaveElement() {
     if (elementStack_.size() < 2) fail("Invalid nesting in XML document");
     elementStack_.pop_back();
-    const std::vector<int32_t>& level = elementStack_.back();
-    if (level.empty() || level.back() != currentTag()) fail("Invalid nesting in XML document");
+    const Level& level = elementStack_.back();
+    if (level.last < 0 || level.last != currentTag()) fail("Invalid nesting in XML document");
 }
 
 void XMLReader::advance() {
@@ -161,7 +161,9 @@ void XMLReader::advance() {
         int32_t tag = name ? lookupXmlTag(reinterpret_cast<const char*>(name)) : -1;
         // An unknown element is located at the element that holds it.
         if (tag < 0) throw XmlDocumentError("Unknown tag in XML file", pathDown(elementStack_.size() - 1, TAG_NONE));
-        elementStack_.back().push_back(tag);
+        Level& level = elementStack_.back();
+        level.last = tag;
+        ++level.started[tag];
         elementStack_.emplace_back();
     }
 }
@@ -240,10 +242,10 @@ std::string XMLReader::currentPath(int32_t stop) const { return pathDown(element
 std::string XMLReader::pathDown(size_t levels, int32_t stop) const {
     std::string path;
     for (size_t i = 0; i < levels && i < elementStack_.size(); ++i) {
-        const std::vector<int32_t>& level = elementStack_[i];
-        if (level.empty()) break;
-        int32_t tag = level.back();
-        path += pathComponent(tag, static_cast<int32_t>(std::count(level.begin(), level.end(), tag)));
+        const Level& level = elementStack_[i];
+        if (level.last < 0) break;
+        int32_t tag = level.last;
+        path += pathComponent(tag, level.started[tag]);
         if (tag == stop) break;
     }
     return path;

@@ -5,13 +5,15 @@
 // - the libxml2 reader (owned);
 // - the id table: element id -> the name recorded for it (locations,
 //   branchpoints, chart instances), one table for the whole document;
-// - the element stack: a list of levels, each a vector of tag ids. The first
-//   level holds the root-level elements started so far; every further level
-//   belongs to one open element and holds the tags of its children started
-//   so far, in document order. So the last tag of every level but the last
-//   names an open element, and counting a tag within a level gives the
-//   1-based position of an element among its same-named siblings, which is
-//   the index of the element's source path (/nta/template[2]/label[3]).
+// - the element stack: a list of levels. The first level stands for the
+//   root-level elements started so far; every further level belongs to one
+//   open element and stands for its children started so far. A level keeps
+//   the tag of the last element started in it and, per tag, how many such
+//   elements were started. So the last tag of every level but the last names
+//   an open element, and its count is the 1-based position of that element
+//   among its same-named siblings, which is the index of the element's
+//   source path (/nta/template[2]/label[3]). Building a path therefore costs
+//   the depth of the stack, not the number of siblings.
 //
 // Chart state, overwritten by each chart: its type and mode texts and the
 // chart location of its prechart (-1 when it has none).
@@ -22,6 +24,7 @@
 // XmlDocumentError, which carries the source path at which the reader stood.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -124,6 +127,11 @@ private:
     struct ReaderFree {
         void operator()(_xmlTextReader* reader) const;
     };
+    // One level of the element stack; last is -1 while no element started.
+    struct Level {
+        int32_t last = -1;
+        std::array<int32_t, TAG_COMMENT + 1> started{};
+    };
 
     bool readTemplate();
     void readTemplateBody(const std::string& path);
@@ -156,7 +164,7 @@ private:
     std::map<std::string, std::string> idTable_;
     ParserBuilder& builder_;
     bool newSyntax_;
-    std::vector<std::vector<int32_t>> elementStack_;
+    std::vector<Level> elementStack_;
     bool rootIsNta_ = true;
     int32_t prechartLocation_ = -1;
     std::string chartType_;
