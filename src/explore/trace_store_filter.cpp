@@ -18,7 +18,8 @@ bool TraceStoreFilter::put(Successor* successor) {
         throw Bug("TraceStoreFilter has no trace store");
     }
     Transition item = successor->transition != nullptr ? intern(successor->transition) : kEmptyTransition;
-    const int32_t predecessor = state->tag;
+    // A state from another search names no record of this store: a root here.
+    const int32_t predecessor = state->tag >= -1 && state->tag < store_->size() ? state->tag : -1;
     int32_t index;
     try {
         index = store_->append(item, predecessor);

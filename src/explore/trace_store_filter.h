@@ -5,7 +5,9 @@
 // store, writes the new record's index into the state's trace-store index
 // (SymbolicState::tag) and passes the successor on; when the next element does
 // not keep the state (answers false) the record is removed again at once, so
-// the store holds one record per kept state. The transition is interned
+// the store holds one record per kept state. A state whose index names no
+// record of the store (it was recorded by an earlier search with another
+// store) is recorded as a root. The transition is interned
 // before it is stored (the producer's array lives only during put); a null
 // transition is recorded as kEmptyTransition. A null successor (end of a
 // batch) is passed on unrecorded.

@@ -117,6 +117,21 @@ TEST(TraceStoreFilter, StoresAnInternedCopyOfTheTransition) {
     initial->release();
 }
 
+// A start state recorded by an earlier search with another store becomes a
+// root of this one.
+TEST(TraceStoreFilter, AStateFromAnotherStoreBecomesARoot) {
+    StoreFilterModel m;
+    SymbolicState* initial = m.initial();
+    for (int32_t stale : {5, -7}) {
+        initial->tag = stale;
+        ASSERT_TRUE(m.offer(initial, kEmptyTransition));
+        const int32_t index = m.list.kept.back()->tag;
+        EXPECT_EQ(m.store->predecessorAt(index), -1);
+        EXPECT_EQ(m.store->createTrace(index)->length(), 0u);
+    }
+    initial->release();
+}
+
 TEST(TraceStoreFilter, NullSuccessorsPassUnrecorded) {
     StoreFilterModel m;
     EXPECT_TRUE(m.filter->put(nullptr));
