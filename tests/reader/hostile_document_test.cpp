@@ -194,16 +194,27 @@ TEST(HostileDocument, ManyTemplatesWithoutLocationStayLinear) {
         "<nta>" + repeated("<template><name>T</name></template>", kTemplates) + "<system>system T;</system></nta>";
     TimedAutomataSystem system;
     EXPECT_LT(loadAndQuote(document, system), kVolumeSeconds);
-    ASSERT_FALSE(system.errorList().empty());
-    EXPECT_EQ(system.errorList().back().start.path, "/nta/template[" + std::to_string(kTemplates) + "]");
+    // The records stop at the cap; the last one counts the templates left out.
+    ASSERT_EQ(system.errorList().size(), kMaxDiagnosticRecords);
+    const std::vector<diagnostic_t> errors(system.errorList().begin(), system.errorList().end());
+    // Two records per template: the kept ones reach template 500.
+    EXPECT_EQ(errors[kMaxDiagnosticRecords - 2].start.path, "/nta/template[500]");
+    EXPECT_GT(errors.back().leftOut, static_cast<uint64_t>(kTemplates));
+    // Quoting every template's text, as a reply without the cap would, stays linear too.
+    Clock::time_point start = Clock::now();
+    DocumentTexts texts(document);
+    for (int i = 1; i <= kTemplates; ++i) texts.textAt("/nta/template[" + std::to_string(i) + "]");
+    EXPECT_LT(secondsSince(start), kVolumeSeconds);
 }
 
 TEST(HostileDocument, ManyDuplicateDeclarationsStayLinear) {
-    const std::string document =
-        "<nta><declaration>" + repeated("int x;", 100000) + "</declaration><system>system T;</system></nta>";
+    constexpr int kDeclarations = 100000;
+    const std::string document = "<nta><declaration>" + repeated("int x;", kDeclarations) +
+                                 "</declaration><system>system T;</system></nta>";
     TimedAutomataSystem system;
     EXPECT_LT(loadAndQuote(document, system), kVolumeSeconds);
-    EXPECT_GE(system.errorList().size(), 99999u);
+    ASSERT_EQ(system.errorList().size(), kMaxDiagnosticRecords);
+    EXPECT_GT(system.errorList().back().leftOut, 0u);
 }
 
 }  // namespace
