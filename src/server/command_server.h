@@ -3,7 +3,7 @@
 // A CommandServer reads command lines from its input, looks each word up in
 // the command table and lets the handler read its own arguments and write its
 // reply. It owns the state every handler shares: the option set, the
-// old-syntax flag, the text of the last model document, the current parsed
+// environment switches read at start-up, the text of the last model document, the current parsed
 // system (the last model that loaded and type-checked without errors) and
 // the one model checker, which compiles the parsed system. Until the model
 // checker is wired in, making it answers that compilation is not available.
@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "base/environment_switches.h"
 #include "base/host_statistics.h"
 #include "base/object.h"
 #include "server/model_replies.h"
@@ -32,7 +33,7 @@ public:
     // What the loop does after one command.
     enum class Step { Continue, Quit, Fail };
 
-    CommandServer(std::istream& in, std::ostream& out, bool oldSyntax);
+    CommandServer(std::istream& in, std::ostream& out, const base::EnvironmentSwitches& switches);
     ~CommandServer();
     CommandServer(const CommandServer&) = delete;
     CommandServer& operator=(const CommandServer&) = delete;
@@ -69,7 +70,7 @@ public:
     void modelCheckFromState();
 
     VerifierOptions& options() { return options_; }
-    bool oldSyntax() const { return oldSyntax_; }
+    const base::EnvironmentSwitches& switches() const { return switches_; }
     const std::string& lastSystemText() const { return lastSystemText_; }
     // The document the current parsed system was read from: diagnostics of
     // that system take their texts from it, not from a later failed document.
@@ -94,7 +95,7 @@ private:
 
     std::istream& in_;
     std::ostream& out_;
-    const bool oldSyntax_;
+    const base::EnvironmentSwitches switches_;
     VerifierOptions options_;
     std::string lastSystemText_;
     // The model of the last load that passed parsing and type checking.
