@@ -6,6 +6,7 @@
 
 #include "server/command_table.h"
 #include "server/fault_policy.h"
+#include "server/process_tables.h"
 #include "server/protocol_error.h"
 #include "server/wire.h"
 
@@ -103,4 +104,7 @@ void CommandServer::checkInitialState() {}
 
 server::CompiledNames CommandServer::compiledNames() const { return server::CompiledNames(); }
 
-void CommandServer::dropModelChecker() { modelChecker_.reset(); }
+void CommandServer::dropModelChecker() {
+    modelChecker_.reset();
+    server::resetProcessTables();
+}

@@ -51,7 +51,8 @@ public:
     // Creates the model checker when there is none; throws ProtocolError
     // "No system received" when no parsed system is loaded.
     void ensureModelChecker();
-    // Releases the current model checker, if any.
+    // Releases the current model checker, if any, and with it the compiled
+    // model's process-wide tables (server/process_tables.h).
     void dropModelChecker();
 
     // Command handlers: each reads its arguments and writes its whole reply.

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -15,11 +17,8 @@ namespace {
 // more; the zone helpers impose constraints on a state's zone.
 class Symbolic : public ::testing::Test {
 protected:
-    void SetUp() override { SymbolicState::tauClockIndex = -1; }
-    void TearDown() override {
-        SymbolicState::tauClockIndex = -1;
-        SymbolicState::setKeyFunction(nullptr);
-    }
+    void SetUp() override { SymbolicState::resetSettings(); }
+    void TearDown() override { SymbolicState::resetSettings(); }
     SymbolicState* initial() {
         if (m.system->getProcessCount() == 0) {
             m.addProcess("P", {"idle", "busy"});
@@ -216,7 +215,7 @@ TEST_F(Symbolic, KeyFunctionRefinesTheRelation) {
     m.system->addClock("x", 0.0, false);
     SymbolicState* a = initial();
     SymbolicState* b = a->copy();
-    SymbolicState::setKeyFunction(keyFromTag);
+    std::optional<SymbolicState::ScopedKeyFunction> search(std::in_place, keyFromTag);
     struct Case {
         int32_t keyA, keyB;
         bool delayA, delayB;
@@ -237,7 +236,13 @@ TEST_F(Symbolic, KeyFunctionRefinesTheRelation) {
         EXPECT_EQ(a->relation(*b), c.expected) << c.keyA << " " << c.keyB;
     }
     EXPECT_EQ(a->keyOf(), 5);
-    SymbolicState::setKeyFunction(nullptr);
+    {
+        SymbolicState::ScopedKeyFunction inner(nullptr);
+        EXPECT_EQ(a->keyOf(), 0);
+    }
+    EXPECT_EQ(a->keyOf(), 5);  // the inner search's guard restored the outer key function
+    search.reset();
+    EXPECT_EQ(SymbolicState::keyFunction(), nullptr);
     EXPECT_EQ(a->keyOf(), 0);
     a->release();
     b->release();
