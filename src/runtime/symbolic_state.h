@@ -65,8 +65,9 @@ public:
     void delay();
     // Static locations and state-variable words equal (word by word).
     bool equalsDiscrete(const SymbolicState& other) const;
-    // 0 different, 1 this includes other, 2 this is included in other, 3 equal.
-    int32_t relation(const SymbolicState& other) const;
+    // Relation of this state to other: Superset when this one includes other;
+    // with a key function, a state with the larger key includes none.
+    dbm::Relation relation(const SymbolicState& other) const;
     static KeyFunction keyFunction() { return keyFunction_; }
     // Sets the key function for the length of one search and restores the
     // previous one when it ends.

@@ -181,14 +181,14 @@ TEST_F(Symbolic, CopiesShareTheZoneAndCarryMarkAndTag) {
     EXPECT_EQ(c->tag, 42);
     EXPECT_EQ(c->getFloats()[0], 0.0);
     EXPECT_TRUE(c->equalsDiscrete(*s));
-    EXPECT_EQ(c->relation(*s), 3);
+    EXPECT_EQ(c->relation(*s), dbm::Equal);
     c->delay();
     EXPECT_FALSE(c->zone.sharesHeaderWith(s->zone));
-    EXPECT_EQ(c->relation(*s), 1);
-    EXPECT_EQ(s->relation(*c), 2);
+    EXPECT_EQ(c->relation(*s), dbm::Superset);
+    EXPECT_EQ(s->relation(*c), dbm::Subset);
     v->setValue(*c, 3);
     EXPECT_FALSE(c->equalsDiscrete(*s));
-    EXPECT_EQ(c->relation(*s), 0);
+    EXPECT_EQ(c->relation(*s), dbm::Different);
     SymbolicState* d = s->cloneDiscrete();
     EXPECT_TRUE(d->equalsDiscrete(*s));
     SymbolicState* e = s->clone();
@@ -219,12 +219,13 @@ TEST_F(Symbolic, KeyFunctionRefinesTheRelation) {
     struct Case {
         int32_t keyA, keyB;
         bool delayA, delayB;
-        int32_t expected;
+        dbm::Relation expected;
     };
+    using dbm::Different, dbm::Equal, dbm::Subset, dbm::Superset;
     const Case cases[] = {
-        {3, 5, false, false, 1}, {5, 3, false, false, 2}, {4, 4, false, false, 3},
-        {3, 5, true, false, 1},  {5, 3, true, false, 0},  {3, 5, false, true, 0},
-        {5, 3, false, true, 2},
+        {3, 5, false, false, Superset}, {5, 3, false, false, Subset},    {4, 4, false, false, Equal},
+        {3, 5, true, false, Superset},  {5, 3, true, false, Different},  {3, 5, false, true, Different},
+        {5, 3, false, true, Subset},
     };
     for (const Case& c : cases) {
         a->zone.resetToOrigin();
