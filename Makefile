@@ -4,9 +4,9 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 PACKAGES := g++ cmake ninja-build ccache bison flex libboost-dev libxml2-dev \
-            googletest libgtest-dev libgmock-dev libbenchmark-dev
+            googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
 
-.PHONY: all deps configure build run test asan bench clean
+.PHONY: all deps configure build run test asan bench format format-check clean
 
 all: build
 
@@ -44,6 +44,14 @@ bench: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*_bench; do if [ -x "$$b" ]; then "$$b" || exit 1; fi; done
+
+# Rewrites the sources of src/, tests/ and bench/ by .clang-format.
+format: deps
+	.ci/format.sh fix
+
+# Fails, listing them, when sources are not formatted by .clang-format.
+format-check: deps
+	.ci/format.sh check
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
