@@ -17,8 +17,13 @@ function(orvelt_add_layers)
   set(visible "")
   set(lower "")
   set(subsystems "")
+  file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/include)
   foreach(sub ${ORVELT_LAYERS})
     set(dir ${CMAKE_SOURCE_DIR}/src/${sub})
+    # Globbed before the folder check, so that a folder appearing later (a
+    # merge) makes the next build configure again and take it in.
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
     if(NOT IS_DIRECTORY ${dir})
       continue()
     endif()
@@ -26,13 +31,11 @@ function(orvelt_add_layers)
     list(APPEND subsystems ${sub})
 
     set(tree ${CMAKE_BINARY_DIR}/include/${sub})
-    file(REMOVE_RECURSE ${tree})
     file(MAKE_DIRECTORY ${tree})
     foreach(seen ${visible})
       file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${seen} ${tree}/${seen} SYMBOLIC)
     endforeach()
 
-    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(REMOVE_ITEM sources ${dir}/main.cpp)
     # A subsystem with generated sources (grammar, scanner) adds them in its own fragment.
     set(ORVELT_GENERATED_SOURCES "")
