@@ -7,11 +7,11 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 PACKAGES := g++ cmake ninja-build ccache bison flex libboost-dev libxml2-dev \
-            googletest libgtest-dev libgmock-dev libbenchmark-dev
+            googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
 
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps fuzz-deps configure build run test asan bench fuzz fuzz-build clean
+.PHONY: all deps fuzz-deps configure build run test asan bench fuzz fuzz-build format format-check clean
 
 all: build
 
@@ -69,6 +69,14 @@ fuzz: fuzz-build
 	    -timeout=10 -rss_limit_mb=2048 -max_len=65536 -artifact_prefix=$(FUZZ_BUILD)/findings/$$h/ -dict=fuzz/$$h.dict \
 	    $(FUZZ_BUILD)/corpus/$$h $(FUZZ_BUILD)/seeds/$$h || status=1; \
 	done; exit $$status
+
+# Rewrites the sources of src/, tests/ and bench/ by .clang-format.
+format: deps
+	.ci/format.sh fix
+
+# Fails, listing them, when sources are not formatted by .clang-format.
+format-check: deps
+	.ci/format.sh check
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

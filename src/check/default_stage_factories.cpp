@@ -1,8 +1,8 @@
 // Default entries of the filter registry; see default_stage_factories.h.
 #include "check/default_stage_factories.h"
 
-#include "check/stage_names.h"
-#include "check/stage_not_available.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
 #include "explore/canonize_zone_filter.h"
 #include "explore/delay_filter.h"
 #include "explore/expansion_filter.h"
@@ -27,48 +27,48 @@ namespace {
 }  // namespace
 
 // Classes of this build.
-pipeline::Connectable* successorFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* successorFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<SuccessorFilter>(registry, name);
 }
-pipeline::Connectable* transitionFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* transitionFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<TransitionFilter>(registry, name);
 }
-pipeline::Connectable* delayFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* delayFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<DelayFilter>(registry, name);
 }
-pipeline::Connectable* priorityFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* priorityFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<PriorityFilter>(registry, name);
 }
-pipeline::Connectable* extrapolationFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* extrapolationFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<ExtrapolationFilter>(registry, name);
 }
-pipeline::Connectable* localExtrapolationFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* localExtrapolationFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<LocalExtrapolationFilter>(registry, name);
 }
-pipeline::Connectable* luLocalExtrapolationFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* luLocalExtrapolationFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<LULocalExtrapolationFilter>(registry, name);
 }
-pipeline::Connectable* copyFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* copyFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<LazyCopyFilter>(registry, name);
 }
-pipeline::Connectable* queryFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* queryFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<QueryFilter>(registry, name);
 }
-pipeline::Connectable* canonizeFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* canonizeFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<CanonizeZoneFilter>(registry, name);
 }
-pipeline::Connectable* expansionFilter(FilterConfiguration* registry, const char*) {
+pipeline::Connectable* expansionFilter(pipeline::StageRegistry* registry, const char*) {
     return ExpansionFilter::create(registry);
 }
-pipeline::Connectable* traceStoreFilter(FilterConfiguration* registry, const char* name) {
+pipeline::Connectable* traceStoreFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<TraceStoreFilter>(registry, name);
 }
 
 // Classes not in this build yet: each factory names its class.
-pipeline::Connectable* reachabilityFilter(FilterConfiguration*, const char* name) {
+pipeline::Connectable* reachabilityFilter(pipeline::StageRegistry*, const char* name) {
     notAvailable("ReachabilityFilter", name);
 }
-pipeline::Connectable* distanceFilter(FilterConfiguration*, const char* name) {
+pipeline::Connectable* distanceFilter(pipeline::StageRegistry*, const char* name) {
     notAvailable("DistanceFilter", name);
 }
 

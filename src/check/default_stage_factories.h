@@ -15,26 +15,26 @@
 
 // Factory of a stage class with a static create() making a default stage.
 template <typename Stage>
-pipeline::Connectable* makeStage(FilterConfiguration*, const char*) {
+pipeline::Connectable* makeStage(pipeline::StageRegistry*, const char*) {
     return Stage::create();
 }
 
 namespace stage_factory {
 
-pipeline::Connectable* extrapolationFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* localExtrapolationFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* luLocalExtrapolationFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* delayFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* successorFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* transitionFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* traceStoreFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* copyFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* priorityFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* queryFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* expansionFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* canonizeFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* reachabilityFilter(FilterConfiguration* registry, const char* name);
-pipeline::Connectable* distanceFilter(FilterConfiguration* registry, const char* name);
+pipeline::Connectable* extrapolationFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* localExtrapolationFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* luLocalExtrapolationFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* delayFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* successorFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* transitionFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* traceStoreFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* copyFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* priorityFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* queryFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* expansionFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* canonizeFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* reachabilityFilter(pipeline::StageRegistry* registry, const char* name);
+pipeline::Connectable* distanceFilter(pipeline::StageRegistry* registry, const char* name);
 
 }  // namespace stage_factory
 

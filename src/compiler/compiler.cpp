@@ -74,9 +74,8 @@ SystemRef Compiler::compileModel() {
 
 void Compiler::compileDriver() {
     system_ = SystemRef(new System());
-    program_ = ProgramRef(new Program(base::ObjectRef<CodeContext>(new SystemCodeContext(*system_))));
+    program_ = ProgramRef(new Program(base::ObjectRef<CodeContext>(new SystemCodeContext(*system_)), switches_));
     program_->setSpawner(this);
-    program_->setOptimiserEnabled(!switches_.disableOptimiser);
     analyser_ = base::ObjectRef<ExpressionAnalyser>(new ExpressionAnalyser(*this));
     root_ = base::ObjectRef<Symbol>(new Symbol());
     setCurrentSymbol(root_.get());

@@ -165,8 +165,64 @@ __attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool
             RELOAD();                                                        \
         }                                                                    \
     } while (0)
-#define DOUBLE_BINARY(expr) do { if (flag) { const double y = DPOP(); const double x = DPOP(); DPUSH(expr); } } while (0)
-#define DOUBLE_UNARY(expr) do { if (flag) { const double x = DPOP(); DPUSH(expr); } } while (0)
+// The double-precision handlers: operands x (and y, the top) come off the
+// double stack only when the run computes doubles (flag); `bad` refuses them
+// with `message` before the result is pushed. Comparisons push 0 or 1 on the
+// integer stack (0 when doubles are not computed).
+#define DOUBLE_BINARY_CHECKED(bad, message, expr)                            \
+    do {                                                                     \
+        if (flag) {                                                          \
+            const double y = DPOP();                                         \
+            const double x = DPOP();                                         \
+            if (bad) FAIL(message);                                          \
+            DPUSH(expr);                                                     \
+        }                                                                    \
+    } while (0)
+#define DOUBLE_UNARY_CHECKED(bad, message, expr)                             \
+    do {                                                                     \
+        if (flag) {                                                          \
+            const double x = DPOP();                                         \
+            if (bad) FAIL(message);                                          \
+            DPUSH(expr);                                                     \
+        }                                                                    \
+    } while (0)
+#define DOUBLE_BINARY(expr) DOUBLE_BINARY_CHECKED(false, "", expr)
+#define DOUBLE_UNARY(expr) DOUBLE_UNARY_CHECKED(false, "", expr)
+// Jumps to the operand address; a backward jump can repeat code, so it checks
+// the room left on the stacks.
+#define JUMP()                                                               \
+    do {                                                                     \
+        const int32_t here = static_cast<int32_t>(pc - 1 - code_.data());    \
+        const int32_t* target = code_.data() + pc[0];                        \
+        const bool backward = target < pc;                                   \
+        pc = target;                                                         \
+        if (backward) CHECK_ROOM(here);                                      \
+    } while (0)
+// Stores the top pc[0] doubles, deepest first, as element `slot` of the
+// destination with value x (0.0 for doubles the stack does not hold), and
+// pops them.
+#define STORE_TOP_DOUBLES(store)                                             \
+    do {                                                                     \
+        const int64_t n = pc[0] > 0 ? pc[0] : 0;                             \
+        const int64_t held = dp - db;                                        \
+        for (int64_t i = 0; i < n; ++i) {                                    \
+            const int64_t fromTop = n - i;                                   \
+            const double x = fromTop <= held ? dp[-fromTop] : 0.0;           \
+            const int32_t slot = static_cast<int32_t>(i);                    \
+            store;                                                           \
+        }                                                                    \
+        dp -= n < held ? n : held;                                           \
+    } while (0)
+#define DOUBLE_COMPARE(expr)                                                 \
+    do {                                                                     \
+        if (flag) {                                                          \
+            const double y = DPOP();                                         \
+            const double x = DPOP();                                         \
+            PUSH((expr) ? 1 : 0);                                            \
+        } else {                                                             \
+            PUSH(0);                                                         \
+        }                                                                    \
+    } while (0)
 
     NEXT;
 
@@ -364,18 +420,10 @@ L_clockLoadN: {
     pc += 1;
     NEXT;
 }
-L_clockStoreN: {
-    const int64_t n = pc[0] > 0 ? pc[0] : 0;
-    const int64_t held = dp - db;
-    for (int64_t i = 0; i < n; ++i) {
-        const int64_t fromTop = n - i;  // x[0] is the deepest of the n doubles
-        const double x = fromTop <= held ? dp[-fromTop] : 0.0;
-        state.setClockValue(VAR(addInt(tos, static_cast<int32_t>(i)))->evaluate(state), x);
-    }
-    dp -= n < held ? n : held;
+L_clockStoreN:
+    STORE_TOP_DOUBLES(state.setClockValue(VAR(addInt(tos, slot))->evaluate(state), x));
     pc += 1;
     NEXT;
-}
 L_clockCopy: {
     const int32_t src = tos;
     POP();
@@ -415,14 +463,9 @@ L_array: {
     pc += 2;
     NEXT;
 }
-L_jmp: {
-    const int32_t here = static_cast<int32_t>(pc - 1 - code_.data());
-    const int32_t* target = code_.data() + pc[0];
-    const bool backward = target < pc;
-    pc = target;
-    if (backward) CHECK_ROOM(here);
+L_jmp:
+    JUMP();
     NEXT;
-}
 L_jmpz: {
     const int32_t c = tos;
     POP();
@@ -430,11 +473,7 @@ L_jmpz: {
         pc += 1;
         NEXT;
     }
-    const int32_t here = static_cast<int32_t>(pc - 1 - code_.data());
-    const int32_t* target = code_.data() + pc[0];
-    const bool backward = target < pc;
-    pc = target;
-    if (backward) CHECK_ROOM(here);
+    JUMP();
     NEXT;
 }
 L_halt:
@@ -486,12 +525,7 @@ L_doubleMul:
     DOUBLE_BINARY(x * y);
     NEXT;
 L_doubleDiv:
-    if (flag) {
-        const double y = DPOP();
-        if (tinyDivisor(y)) FAIL("Division by zero");
-        const double x = DPOP();
-        DPUSH(x / y);
-    }
+    DOUBLE_BINARY_CHECKED(tinyDivisor(y), "Division by zero", x / y);
     NEXT;
 L_doubleNeg:
     DOUBLE_UNARY(-x);
@@ -535,25 +569,13 @@ L_doubleExp:
     DOUBLE_UNARY(std::exp(x));
     NEXT;
 L_doubleLn:
-    if (flag) {
-        const double x = DPOP();
-        if (x <= 0) FAIL("Log of non-positive number");
-        DPUSH(std::log(x));
-    }
+    DOUBLE_UNARY_CHECKED(x <= 0, "Log of non-positive number", std::log(x));
     NEXT;
 L_doubleLog:
-    if (flag) {
-        const double x = DPOP();
-        if (x <= 0) FAIL("Log of non-positive number");
-        DPUSH(log10Of(x));
-    }
+    DOUBLE_UNARY_CHECKED(x <= 0, "Log of non-positive number", log10Of(x));
     NEXT;
 L_doubleSqrt:
-    if (flag) {
-        const double x = DPOP();
-        if (x < 0) FAIL("Sqrt of negative number");
-        DPUSH(std::sqrt(x));
-    }
+    DOUBLE_UNARY_CHECKED(x < 0, "Sqrt of negative number", std::sqrt(x));
     NEXT;
 L_doubleRandom:
     DOUBLE_UNARY(x * random_.unit());
@@ -623,12 +645,7 @@ L_opDynProcessIndex: {
     NEXT;
 }
 L_doublePow:
-    if (flag) {
-        const double y = DPOP();
-        const double x = DPOP();
-        if (badPow(x, y)) FAIL("Bad values for pow");
-        DPUSH(std::pow(x, y));
-    }
+    DOUBLE_BINARY_CHECKED(badPow(x, y), "Bad values for pow", std::pow(x, y));
     NEXT;
 L_doubleInt:
     if (flag) {
@@ -650,31 +667,13 @@ L_doubleFloor:
     DOUBLE_UNARY(std::floor(x));
     NEXT;
 L_doubleEQ:
-    if (flag) {
-        const double y = DPOP();
-        const double x = DPOP();
-        PUSH(x == y ? 1 : 0);
-    } else {
-        PUSH(0);
-    }
+    DOUBLE_COMPARE(x == y);
     NEXT;
 L_doubleLT:
-    if (flag) {
-        const double y = DPOP();
-        const double x = DPOP();
-        PUSH(x < y ? 1 : 0);
-    } else {
-        PUSH(0);
-    }
+    DOUBLE_COMPARE(x < y);
     NEXT;
 L_doubleLE:
-    if (flag) {
-        const double y = DPOP();
-        const double x = DPOP();
-        PUSH(x <= y ? 1 : 0);
-    } else {
-        PUSH(0);
-    }
+    DOUBLE_COMPARE(x <= y);
     NEXT;
 L_doubleMin:
     DOUBLE_BINARY(minDouble(x, y));
@@ -691,16 +690,7 @@ L_doubleLoadN:
     pc += 1;
     NEXT;
 L_doubleStoreN:
-    if (flag) {
-        const int64_t n = pc[0] > 0 ? pc[0] : 0;
-        const int64_t held = dp - db;
-        for (int64_t i = 0; i < n; ++i) {
-            const int64_t fromTop = n - i;
-            const double x = fromTop <= held ? dp[-fromTop] : 0.0;
-            VAR(addInt(tos, static_cast<int32_t>(i)))->setDoubleValue(state, x);
-        }
-        dp -= n < held ? n : held;
-    }
+    if (flag) STORE_TOP_DOUBLES(VAR(addInt(tos, slot))->setDoubleValue(state, x));
     pc += 1;
     NEXT;
 L_doubleAssignN:
@@ -732,4 +722,9 @@ L_nop:
 #undef IB
 #undef DOUBLE_BINARY
 #undef DOUBLE_UNARY
+#undef DOUBLE_BINARY_CHECKED
+#undef DOUBLE_UNARY_CHECKED
+#undef DOUBLE_COMPARE
+#undef JUMP
+#undef STORE_TOP_DOUBLES
 }

@@ -1,17 +1,16 @@
 // The Program record: construction, the handler table and the code store.
 #include "compiler/program.h"
 
-#include "compiler/optimiser_switch.h"
 #include "runtime/runtime_errors.h"
 
 #include <bit>
 #include <cassert>
 
-Program::Program(base::ObjectRef<CodeContext> context)
+Program::Program(base::ObjectRef<CodeContext> context, const base::EnvironmentSwitches& switches)
     : context_(std::move(context)),
       intStack_(new int32_t[kInitialIntCapacity]()),
       doubleStack_(new double[kInitialDoubleCapacity]()),
-      optimise_(!optimiserDisabledAtStartup()) {
+      optimise_(!switches.disableOptimiser) {
     execute(nullptr, -1);
     code_.reserve(kReservedCode);
     positions_.reserve(kReservedCode);

@@ -28,6 +28,7 @@
 // ProcessSpawner (the model compiler) is a plain pointer set after creation.
 #pragma once
 
+#include "base/environment_switches.h"
 #include "base/object.h"
 #include "base/random_stream.h"
 #include "compiler/code_context.h"
@@ -56,7 +57,9 @@ public:
     static constexpr int64_t kMaxIntCapacity = int64_t{1} << 24;
     static constexpr int64_t kMaxDoubleCapacity = int64_t{1} << 23;
 
-    explicit Program(base::ObjectRef<CodeContext> context);
+    // The optimiser (constant folder) is on unless switches.disableOptimiser.
+    explicit Program(base::ObjectRef<CodeContext> context,
+                     const base::EnvironmentSwitches& switches = base::EnvironmentSwitches{});
     ~Program() override;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -89,7 +92,6 @@ public:
     int32_t mark();
     void resetTo(int32_t addr);
     void truncate(int32_t addr);
-    // The folder is on unless ORVELT_DISABLE_OPTIMISER was set at start-up.
     bool optimiserEnabled() const { return optimise_; }
     void setOptimiserEnabled(bool on) { optimise_ = on; }
     const std::vector<int32_t>& foldingWindow() const { return window_; }

@@ -1,8 +1,9 @@
 // Program-backed expressions and the process-wide constant caches.
 //
 // The caches map each int and each double value to one shared Constant or
-// DoubleConstant for the life of the process (entries are never removed), so
-// equal constant code in any model yields the same object. Doubles are keyed
+// DoubleConstant until the model is dropped (clearConstantCaches, through
+// server/process_tables.h), so equal constant code of one model yields the
+// same object. Doubles are keyed
 // by their bit pattern, so 0.0 and -0.0 (and each NaN) keep their own object.
 #include "compiler/program_expression.h"
 
@@ -41,6 +42,13 @@ ExpressionRef sharedDoubleConstant(double value) {
 }
 
 }  // namespace
+
+void clearConstantCaches() {
+    intCache().clear();
+    doubleCache().clear();
+}
+
+size_t constantCacheSize() { return intCache().size() + doubleCache().size(); }
 
 ProgramExpression::ProgramExpression(ProgramRef program, int32_t start, const VariableSet& readSet,
                                      const VariableSet& writeSet)

@@ -26,3 +26,9 @@ private:
     ProgramRef program_;
     int32_t start_;
 };
+
+// Releases the shared constants of the dropped model (objects still referenced
+// elsewhere live on, but later code gets new ones).
+void clearConstantCaches();
+// Number of shared constants cached now.
+size_t constantCacheSize();

@@ -1,6 +1,7 @@
 #include "explore/abstract_zone_storage.h"
 
 #include "dbm/encoded.h"
+#include "explore/bucket_growth.h"
 
 #include <cstring>
 
@@ -24,26 +25,19 @@ void AbstractZoneStorage::linkAtHead(uint32_t* block, uint32_t bucket) {
 }
 
 void AbstractZoneStorage::grow() {
-    uint32_t oldMask = mask_;
-    uint32_t newMask = 2 * oldMask + 1;
-    uint32_t** fresh = new uint32_t*[size_t(newMask) + 1]();
-    for (uint32_t i = 0; i <= oldMask; ++i) {
-        uint32_t* tails[2] = {slotAddress(&fresh[i]), slotAddress(&fresh[i + oldMask + 1])};
-        for (uint32_t* e = buckets_[i]; e != nullptr;) {
-            uint32_t* next = loadLink(e);
-            int side = (e[2 * kLinkWords] & (oldMask + 1)) != 0;
-            storeLink(tails[side], e);
-            storeLink(e + kLinkWords, tails[side]);
-            tails[side] = e;
-            e = next;
-        }
-        storeLink(tails[0], nullptr);
-        storeLink(tails[1], nullptr);
-    }
+    // A block starts with its next link, then the link back to the slot that
+    // points at it, then the info word with the hash bits.
+    uint32_t** fresh = doubledBuckets(
+        buckets_, mask_, [](uint32_t* e) { return loadLink(e); }, [](uint32_t* e) { return e[2 * kLinkWords]; },
+        [](uint32_t* slot, uint32_t* e) {
+            storeLink(slot, e);
+            storeLink(e + kLinkWords, slot);
+            return e;
+        });
     delete[] buckets_;
     buckets_ = fresh;
-    mask_ = newMask;
-    mayGrow_ = newMask < kMaxMask;
+    mask_ = 2 * mask_ + 1;
+    mayGrow_ = mask_ < kMaxMask;
 }
 
 bool AbstractZoneStorage::dropReference(Handle h) {

@@ -1,6 +1,7 @@
 #include "explore/copy_int_storage.h"
 
 #include "base/hash.h"
+#include "explore/bucket_growth.h"
 #include "runtime/location_table.h"
 
 #include <cstring>
@@ -33,28 +34,17 @@ CopyIntStorage::CopyIntStorage(base::DataAllocator* allocator, uint32_t growthSh
 CopyIntStorage::~CopyIntStorage() { delete[] buckets_; }
 
 void CopyIntStorage::grow() {
-    uint32_t oldMask = mask_;
-    uint32_t newMask = 2 * oldMask + 1;
-    uint32_t** fresh = new uint32_t*[size_t(newMask) + 1]();
-    for (uint32_t i = 0; i <= oldMask; ++i) {
-        // Link slots that the next entry of each half is stored into; the
-        // chains keep their order.
-        uint32_t* tails[2] = {reinterpret_cast<uint32_t*>(&fresh[i]),
-                              reinterpret_cast<uint32_t*>(&fresh[i + oldMask + 1])};
-        for (uint32_t* e = buckets_[i]; e != nullptr;) {
-            uint32_t* next = loadLink(e - kLinkWords);
-            int side = (e[0] & (oldMask + 1)) != 0;
-            storeLink(tails[side], e);
-            tails[side] = e - kLinkWords;
-            e = next;
-        }
-        storeLink(tails[0], nullptr);
-        storeLink(tails[1], nullptr);
-    }
+    // An entry is its header word, with the next link in front of it.
+    uint32_t** fresh = doubledBuckets(
+        buckets_, mask_, [](uint32_t* e) { return loadLink(e - kLinkWords); }, [](uint32_t* e) { return e[0]; },
+        [](uint32_t* slot, uint32_t* e) {
+            storeLink(slot, e);
+            return e - kLinkWords;
+        });
     delete[] buckets_;
     buckets_ = fresh;
-    mask_ = newMask;
-    mayGrow_ = newMask < kMaxMask;
+    mask_ = 2 * mask_ + 1;
+    mayGrow_ = mask_ < kMaxMask;
 }
 
 void CopyIntStorage::clear() {

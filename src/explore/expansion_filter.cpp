@@ -1,7 +1,7 @@
 #include "explore/expansion_filter.h"
 
-#include "check/filter_configuration.h"
-#include "check/stage_names.h"
+#include "pipeline/stage_registry.h"
+#include "pipeline/stage_names.h"
 #include "pipeline/property_values.h"
 #include "runtime/edge.h"
 #include "runtime/location.h"
@@ -16,7 +16,7 @@ namespace {
 // A new stage of the registry under name as a Stage, or null when the name
 // has no factory.
 template <typename Stage>
-Stage* makeMember(FilterConfiguration& registry, const char* name) {
+Stage* makeMember(pipeline::StageRegistry& registry, const char* name) {
     std::unique_ptr<pipeline::Connectable> made(registry.create(name));
     if (!made) return nullptr;
     auto* stage = dynamic_cast<Stage*>(made.get());
@@ -27,7 +27,7 @@ Stage* makeMember(FilterConfiguration& registry, const char* name) {
 
 }  // namespace
 
-ExpansionFilter::ExpansionFilter(FilterConfiguration* registry) {
+ExpansionFilter::ExpansionFilter(pipeline::StageRegistry* registry) {
     if (registry == nullptr) throw Bug("ExpansionFilter: made without a filter registry");
     using Step = pipeline::Filter<Successor, Successor>;
     using Start = pipeline::Filter<SymbolicState, Successor>;

@@ -28,13 +28,15 @@
 
 #include <cstdint>
 
-class FilterConfiguration;
+namespace pipeline {
+class StageRegistry;
+}
 
 class ExpansionFilter : public pipeline::CompoundFilter<SymbolicState, Successor> {
 public:
     // Makes the members through registry. Throws Bug when a stage of one of
     // the names has another type; errors of the factories pass on.
-    static ExpansionFilter* create(FilterConfiguration* registry) { return new ExpansionFilter(registry); }
+    static ExpansionFilter* create(pipeline::StageRegistry* registry) { return new ExpansionFilter(registry); }
 
     // Keeps "verifier:STATISTICS" back; forwards every other key, then reads
     // "verifier:SYSTEM", "verifier:TRACESTORE" and "verifier:SPACEOPT".
@@ -57,7 +59,7 @@ protected:
     void connectMembers() override;
 
 private:
-    explicit ExpansionFilter(FilterConfiguration* registry);
+    explicit ExpansionFilter(pipeline::StageRegistry* registry);
 
     PassedWaitingList* list_ = nullptr;
     SystemRef system_;

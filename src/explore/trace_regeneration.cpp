@@ -52,7 +52,7 @@ SymbolicState* unconstrainedCopy(const SymbolicState& state) {
 
 }  // namespace
 
-void rebuildPaths(FilterConfiguration& registry, SymbolicState& start, Trace& trace, PathList& candidates,
+void rebuildPaths(pipeline::StageRegistry& registry, SymbolicState& start, Trace& trace, PathList& candidates,
                   PathList* failures, PathList* results) {
     System* system = start.getSystem();
     if (system == nullptr) throw Bug("rebuildPaths: the start state has no System");
@@ -92,7 +92,7 @@ void rebuildPaths(FilterConfiguration& registry, SymbolicState& start, Trace& tr
     }
 }
 
-PathRef generateTrace(FilterConfiguration& registry, SymbolicState& start, Trace& trace, Expression* goal,
+PathRef generateTrace(pipeline::StageRegistry& registry, SymbolicState& start, Trace& trace, Expression* goal,
                       PathList* failures, PathList* results) {
     PathList candidates;
     rebuildPaths(registry, start, trace, candidates, failures, results);

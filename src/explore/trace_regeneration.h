@@ -34,7 +34,9 @@
 #include "explore/trace_path.h"
 
 class Expression;
-class FilterConfiguration;
+namespace pipeline {
+class StageRegistry;
+}
 class SymbolicState;
 
 // The candidate paths of the replay of trace from start, in list order, into
@@ -44,12 +46,12 @@ class SymbolicState;
 // Throws Bug "Cannot generate the trace" (standard output flushed first) when
 // an item continues no candidate and no failure list is given; exceptions of
 // the filters (CannotEvaluateExpression) pass.
-void rebuildPaths(FilterConfiguration& registry, SymbolicState& start, Trace& trace, PathList& candidates,
+void rebuildPaths(pipeline::StageRegistry& registry, SymbolicState& start, Trace& trace, PathList& candidates,
                   PathList* failures, PathList* results);
 
 // The last step of the first candidate of the replay whose last state
 // satisfies goal (every candidate satisfies a null goal), or null when none
 // does or the replay ended without candidates. goal is evaluated on a copy of
 // each candidate's last state.
-PathRef generateTrace(FilterConfiguration& registry, SymbolicState& start, Trace& trace, Expression* goal,
+PathRef generateTrace(pipeline::StageRegistry& registry, SymbolicState& start, Trace& trace, Expression* goal,
                       PathList* failures = nullptr, PathList* results = nullptr);

@@ -1,7 +1,7 @@
 #include "explore/trace_replay_chain.h"
 
-#include "check/filter_configuration.h"
-#include "check/stage_names.h"
+#include "pipeline/stage_registry.h"
+#include "pipeline/stage_names.h"
 #include "explore/successor_filter_by_transition.h"
 #include "pipeline/property_values.h"
 #include "runtime/intern_table.h"
@@ -72,7 +72,7 @@ T* ReplayChain::require(const char* name) {
     return stage;
 }
 
-ReplayChain::ReplayChain(FilterConfiguration& registry, System& system, PathList& candidates)
+ReplayChain::ReplayChain(pipeline::StageRegistry& registry, System& system, PathList& candidates)
     : registry_(&registry), appender_(candidates), sink_(&appender_, &CandidateAppender::append) {
     using SuccessorStage = pipeline::Filter<Successor, Successor>;
     const bool withTransitions = system.flags.prioritiesDeclared || system.flags.broadcastClockGuard;

@@ -21,7 +21,9 @@
 
 #include <utility>
 
-class FilterConfiguration;
+namespace pipeline {
+class StageRegistry;
+}
 class FilterSuccessorByTransition;
 class SymbolicState;
 class System;
@@ -47,7 +49,7 @@ public:
     // Makes and wires the stages, sends "verifier:SYSTEM" and initialises them.
     // Throws Bug naming a stage the chain needs that the registry does not make
     // with a fitting type.
-    ReplayChain(FilterConfiguration& registry, System& system, PathList& candidates);
+    ReplayChain(pipeline::StageRegistry& registry, System& system, PathList& candidates);
     ReplayChain(const ReplayChain&) = delete;
     ReplayChain& operator=(const ReplayChain&) = delete;
 
@@ -68,7 +70,7 @@ private:
     template <typename T>
     T* require(const char* name);
 
-    FilterConfiguration* registry_;
+    pipeline::StageRegistry* registry_;
     pipeline::ConnectableCollection stages_;
     CandidateAppender appender_;
     pipeline::FunctionToSinkAdapter<CandidateAppender, Successor> sink_;

@@ -1,8 +1,8 @@
 #include "explore/transition_filter_liveness.h"
 
-#include "check/filter_configuration.h"
-#include "check/stage_names.h"
-#include "check/stage_not_available.h"
+#include "pipeline/stage_registry.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
 #include "explore/broadcast_successor_filter.h"
 #include "explore/priority_filter.h"
 #include "runtime/runtime_errors.h"
@@ -16,7 +16,7 @@ pipeline::Filter<Successor, Successor>* makeLazyCopyFilter() {
     throw StageNotAvailable("LazyCopyFilter", stage::kCopyFilter);
 }
 
-FilterConfiguration& registryOf(FilterConfiguration* registry) {
+pipeline::StageRegistry& registryOf(pipeline::StageRegistry* registry) {
     if (registry == nullptr) throw Bug("The liveness transition filter needs the filter registry");
     return *registry;
 }
@@ -36,24 +36,24 @@ bool RestoreSource::put(Successor* successor) {
     return sink_->put(successor);
 }
 
-pipeline::Connectable* SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast(FilterConfiguration* registry,
+pipeline::Connectable* SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast(pipeline::StageRegistry* registry,
                                                                                        const char*) {
     return new SpecialLivenessTransitionFilter(registryOf(registry), true, true);
 }
 
-pipeline::Connectable* SpecialLivenessTransitionFilter::createWithPriority(FilterConfiguration* registry,
+pipeline::Connectable* SpecialLivenessTransitionFilter::createWithPriority(pipeline::StageRegistry* registry,
                                                                            const char*) {
     return new SpecialLivenessTransitionFilter(registryOf(registry), true, false);
 }
 
-pipeline::Connectable* SpecialLivenessTransitionFilter::createWithBroadcast(FilterConfiguration* registry,
+pipeline::Connectable* SpecialLivenessTransitionFilter::createWithBroadcast(pipeline::StageRegistry* registry,
                                                                             const char*) {
     return new SpecialLivenessTransitionFilter(registryOf(registry), false, true);
 }
 
 // Members join the collection as soon as they exist, so a throw below
 // deletes the ones made before.
-SpecialLivenessTransitionFilter::SpecialLivenessTransitionFilter(FilterConfiguration& registry, bool priority,
+SpecialLivenessTransitionFilter::SpecialLivenessTransitionFilter(pipeline::StageRegistry& registry, bool priority,
                                                                  bool broadcast) {
     copySource_ = addMember(new CopySource());
     pipeline::Connectable* made = registry.create(stage::kTransitionFilter);

@@ -21,7 +21,9 @@
 #include "pipeline/compound_filter.h"
 #include "pipeline/successor.h"
 
-class FilterConfiguration;
+namespace pipeline {
+class StageRegistry;
+}
 class SymbolicState;
 
 // Remembers the last state it saw (not owned) and passes a copy downstream.
@@ -50,9 +52,9 @@ class SpecialLivenessTransitionFilter : public pipeline::CompoundFilter<Symbolic
 public:
     // The three registry factories: with priority and broadcast filter, with
     // priority filter only, with broadcast filter only.
-    static pipeline::Connectable* createWithPriorityAndBroadcast(FilterConfiguration* registry, const char* name);
-    static pipeline::Connectable* createWithPriority(FilterConfiguration* registry, const char* name);
-    static pipeline::Connectable* createWithBroadcast(FilterConfiguration* registry, const char* name);
+    static pipeline::Connectable* createWithPriorityAndBroadcast(pipeline::StageRegistry* registry, const char* name);
+    static pipeline::Connectable* createWithPriority(pipeline::StageRegistry* registry, const char* name);
+    static pipeline::Connectable* createWithBroadcast(pipeline::StageRegistry* registry, const char* name);
 
     bool put(SymbolicState* state) override;
 
@@ -62,7 +64,7 @@ protected:
 private:
     // Throws Bug when the registry has no transition filter from states to
     // successors, StageNotAvailable for a missing copy filter.
-    SpecialLivenessTransitionFilter(FilterConfiguration& registry, bool priority, bool broadcast);
+    SpecialLivenessTransitionFilter(pipeline::StageRegistry& registry, bool priority, bool broadcast);
 
     CopySource* copySource_ = nullptr;
     pipeline::Filter<SymbolicState, Successor>* transitions_ = nullptr;

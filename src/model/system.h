@@ -19,6 +19,7 @@
 #include "model/declarations.h"
 #include "model/instance.h"
 #include "model/positions.h"
+#include "model/sync_style.h"
 #include "model/template.h"
 
 namespace VESK {
@@ -97,8 +98,8 @@ public:
     bool sawBroadcastClockGuard() const { return broadcastClockGuard_; }
 
     // Synchronisation style: 0 none, 1 input/output, 2 CSP, -1 mixed.
-    int32_t syncStyle() const { return syncStyle_; }
-    void setSyncStyle(int32_t style) { syncStyle_ = style; }
+    SyncStyle syncStyle() const { return syncStyle_; }
+    void setSyncStyle(SyncStyle style) { syncStyle_ = style; }
 
     // Declarations (see declaration.cpp).
     variabledef_t& declareVariableIn(std::list<variabledef_t>& variables, scope_t scope, const type_t& type,
@@ -164,7 +165,7 @@ private:
     bool clockRate_ = false;
     bool strictLowerControllable_ = false;
     bool broadcastClockGuard_ = false;
-    int32_t syncStyle_ = 0;
+    SyncStyle syncStyle_ = SyncStyle::None;
     std::list<chanprioritydef_t> chanPriorities_;
     std::map<std::string, int32_t> processPriorities_;
     std::list<templatedef_t> templates_;

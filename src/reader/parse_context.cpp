@@ -15,6 +15,11 @@ ParseContext& parseContext()
     return context;
 }
 
+void resetParseContext()
+{
+    parseContext() = ParseContext();
+}
+
 void startFragmentPositions(ParserBuilder& builder, const std::string& path)
 {
     ParseContext& c = parseContext();

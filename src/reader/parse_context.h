@@ -42,6 +42,9 @@ struct ParseContext {
 };
 
 ParseContext& parseContext();
+// Back to the context of a fresh process (positions from 0, texts released),
+// when the model is dropped (server/process_tables.h). Pre: no parse runs.
+void resetParseContext();
 
 // Position bookkeeping of the scanner.
 // Resets line and offset, steps the global position and records the line

@@ -5,8 +5,8 @@
 // describes channel c. Edges, locations, processes and the priority relation
 // name channels by that number (0 stands for "no channel" or the default
 // priority level). The table also counts the urgent channels, so that states
-// can skip the urgency tests when a model has none. The model checker clears
-// the table when it drops a compiled model.
+// can skip the urgency tests when a model has none. The table is cleared when
+// the server drops its model (server/process_tables.h).
 #pragma once
 
 #include <cstdint>

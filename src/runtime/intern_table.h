@@ -7,7 +7,8 @@
 // hash of the array's bytes (terminator included, base::hashBytes with seed
 // 0), the byte length, and the copied array itself. Arrays of different
 // element sizes never match each other. Interned arrays stay valid until
-// clearInternTable, which the model checker calls when it drops a model.
+// clearInternTable, which runs when the server drops its model
+// (server/process_tables.h).
 #pragma once
 
 #include <cstddef>

@@ -107,17 +107,18 @@ bool SymbolicState::equalsDiscrete(const SymbolicState& other) const {
            variables_ == other.variables_;
 }
 
-int32_t SymbolicState::relation(const SymbolicState& other) const {
-    if (!equalsDiscrete(other)) return 0;
-    const int32_t r = zone.compareZoneWise(other.zone);
-    if (r < 0 || r > 3) throw Bug("Strange result from relation");
+dbm::Relation SymbolicState::relation(const SymbolicState& other) const {
+    using dbm::Different, dbm::Equal, dbm::Subset, dbm::Superset;
+    if (!equalsDiscrete(other)) return Different;
+    const dbm::Relation r = zone.compareZoneWise(other.zone);
+    if (r < Different || r > Equal) throw Bug("Strange result from relation");
     if (keyFunction_ == nullptr) return r;
     const int32_t a = keyOf();
     const int32_t b = other.keyOf();
     switch (r) {
-        case 1: return b >= a ? 1 : 0;
-        case 2: return a >= b ? 2 : 0;
-        case 3: return b < a ? 2 : (a < b ? 1 : 3);
-        default: return 0;
+        case Superset: return b >= a ? Superset : Different;
+        case Subset: return a >= b ? Subset : Different;
+        case Equal: return b < a ? Subset : (a < b ? Superset : Equal);
+        default: return Different;
     }
 }

@@ -10,9 +10,11 @@
 // copies share the zone (copy-on-write in the zone library), so a copy only
 // copies word arrays.
 //
-// Process-wide (single-threaded): the key function, which refines the
-// relation between states for cost-minimising searches, and tauClockIndex,
-// the clock that client texts leave out (-1: none).
+// Process-wide (single-threaded, listed in server/process_tables.h): the key
+// function, a per-search setting that refines the relation between states for
+// cost-minimising searches and is set only through a ScopedKeyFunction, and
+// tauClockIndex, the clock of the compiled model that client texts leave out
+// (-1: none). resetSettings() restores both when the model is dropped.
 #pragma once
 
 #include "runtime/discrete_state.h"
@@ -63,9 +65,27 @@ public:
     void delay();
     // Static locations and state-variable words equal (word by word).
     bool equalsDiscrete(const SymbolicState& other) const;
-    // 0 different, 1 this includes other, 2 this is included in other, 3 equal.
-    int32_t relation(const SymbolicState& other) const;
-    static void setKeyFunction(KeyFunction function) { keyFunction_ = function; }
+    // Relation of this state to other: Superset when this one includes other;
+    // with a key function, a state with the larger key includes none.
+    dbm::Relation relation(const SymbolicState& other) const;
+    static KeyFunction keyFunction() { return keyFunction_; }
+    // Sets the key function for the length of one search and restores the
+    // previous one when it ends.
+    class ScopedKeyFunction {
+    public:
+        explicit ScopedKeyFunction(KeyFunction function) : saved_(keyFunction_) { keyFunction_ = function; }
+        ~ScopedKeyFunction() { keyFunction_ = saved_; }
+        ScopedKeyFunction(const ScopedKeyFunction&) = delete;
+        ScopedKeyFunction& operator=(const ScopedKeyFunction&) = delete;
+
+    private:
+        KeyFunction saved_;
+    };
+    // The settings of no model: no key function, no left-out clock.
+    static void resetSettings() {
+        keyFunction_ = nullptr;
+        tauClockIndex = -1;
+    }
     int32_t keyOf() const { return keyFunction_ != nullptr ? keyFunction_(*this) : 0; }
 
     // --- texts -----------------------------------------------------------------------------

@@ -6,11 +6,12 @@
 
 #include "server/command_table.h"
 #include "server/fault_policy.h"
+#include "server/process_tables.h"
 #include "server/protocol_error.h"
 #include "server/wire.h"
 
-CommandServer::CommandServer(std::istream& in, std::ostream& out, bool oldSyntax)
-    : in_(in), out_(out), oldSyntax_(oldSyntax) {
+CommandServer::CommandServer(std::istream& in, std::ostream& out, const base::EnvironmentSwitches& switches)
+    : in_(in), out_(out), switches_(switches) {
     options_.setStatisticalDefaults();
 }
 

@@ -3,15 +3,15 @@
 // A CommandServer reads command lines from its input, looks each word up in
 // the command table and lets the handler read its own arguments and write its
 // reply. It owns the state every handler shares: the option set, the
-// old-syntax flag, the text of the last model document, the current parsed
+// environment switches read at start-up, the text of the last model document, the current parsed
 // system (the last model that loaded and type-checked without errors) and
 // the one model checker. Until the model checker is wired in, the server
 // itself compiles each model it loads (the Compiler with its System) so
 // that loads report compile errors, the compile-only and debugging dumps are
 // written, and the success reply lists the compiled names; the commands that
 // need the model checker answer that it is not available yet. Dropping the
-// model (a new load, a fault) frees the compiled model and the process-wide
-// channel and intern tables it filled.
+// model (a new load, a fault) frees the compiled model and empties the
+// process-wide tables it filled.
 //
 // Exceptions leaving a handler are answered by the fault policy
 // (fault_policy.h): an error reply, and the loop goes on unless the fault is
@@ -39,7 +39,7 @@ public:
     // What the loop does after one command.
     enum class Step { Continue, Quit, Fail };
 
-    CommandServer(std::istream& in, std::ostream& out, bool oldSyntax);
+    CommandServer(std::istream& in, std::ostream& out, const base::EnvironmentSwitches& switches);
     ~CommandServer();
     CommandServer(const CommandServer&) = delete;
     CommandServer& operator=(const CommandServer&) = delete;
@@ -58,11 +58,9 @@ public:
     // "No system received" when no parsed system is loaded, and, until the
     // model checker exists, that it is not available yet.
     void ensureModelChecker();
-    // Releases the current model checker and compiled model, if any, and
-    // empties the process-wide channel and intern tables they filled.
+    // Releases the current model checker and compiled model, if any, and with
+    // them the process-wide tables they filled (server/process_tables.h).
     void dropModelChecker();
-    // The switches read at start-up; the compiler takes its own from them.
-    void setEnvironmentSwitches(const base::EnvironmentSwitches& switches) { switches_ = switches; }
     // Run after the compile-only dump instead of ending the process (tests).
     void setCompileOnlyHook(std::function<void()> hook) { compileOnlyHook_ = std::move(hook); }
 
@@ -82,7 +80,7 @@ public:
     void modelCheckFromState();
 
     VerifierOptions& options() { return options_; }
-    bool oldSyntax() const { return oldSyntax_; }
+    const base::EnvironmentSwitches& switches() const { return switches_; }
     const std::string& lastSystemText() const { return lastSystemText_; }
     // The document the current parsed system was read from: diagnostics of
     // that system take their texts from it, not from a later failed document.
@@ -112,7 +110,7 @@ private:
 
     std::istream& in_;
     std::ostream& out_;
-    const bool oldSyntax_;
+    const base::EnvironmentSwitches switches_;
     VerifierOptions options_;
     std::string lastSystemText_;
     // The model of the last load that passed parsing and type checking.
@@ -123,7 +121,6 @@ private:
     // the model or of an option it copied.
     base::ObjectRef<base::Object> modelChecker_;
     const char* meminfoPath_ = base::kMeminfoPath;
-    base::EnvironmentSwitches switches_;
     std::function<void()> compileOnlyHook_;
     CompilerRef compiler_;
     SystemRef compiledSystem_;

@@ -1,5 +1,7 @@
-// Process entry of orvelt-engine: seeds the random generators, greets the
-// client on standard output and serves commands from standard input.
+// Process entry of orvelt-engine: reads the environment switches once, seeds
+// the random generators, greets the client on standard output and serves
+// commands from standard input. A malformed numeric switch ends the process
+// with status 1 before the greeting.
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -17,7 +19,7 @@ int main() {
     try {
         switches = base::readEnvironmentSwitches();
     } catch (const std::invalid_argument& e) {
-        std::cerr << e.what() << std::endl;
+        std::cerr << e.what() << '\n';
         return 1;
     }
 
@@ -25,8 +27,7 @@ int main() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     RandomStream::setSeedBase(static_cast<int32_t>(std::time(nullptr)));
 
-    CommandServer server(std::cin, std::cout, switches.oldSyntax);
-    server.setEnvironmentSwitches(switches);
+    CommandServer server(std::cin, std::cout, switches);
     server.greet();
     return server.run();
 }

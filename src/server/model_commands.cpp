@@ -30,7 +30,7 @@ void CommandServer::newXMLSystem(int replyVersion) {
     lastSystemText_ = std::move(document);
 
     auto loaded = std::make_shared<VESK::TimedAutomataSystem>();
-    VESK::loadXmlBuffer(lastSystemText_.c_str(), *loaded, !oldSyntax_);
+    VESK::loadXmlBuffer(lastSystemText_.c_str(), *loaded, !switches_.oldSyntax);
     if (loaded->anyErrors()) {
         server::writeLoadFailure(out_, lastSystemText_, loaded->errorList(), loaded->warningList());
         return;

@@ -9,11 +9,10 @@
 #include <ostream>
 
 #include "model/system.h"
-#include "runtime/channel_table.h"
-#include "runtime/intern_table.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "server/command_server.h"
+#include "server/process_tables.h"
 #include "server/protocol_error.h"
 
 void CommandServer::ensureModelChecker() {
@@ -26,8 +25,7 @@ void CommandServer::dropModelChecker() {
     modelChecker_.reset();
     compiledSystem_.reset();
     compiler_.reset();
-    clearChannels();
-    clearInternTable();
+    server::resetProcessTables();
 }
 
 void CommandServer::compileParsedSystem() {

@@ -4,8 +4,8 @@
 // update, probability. Besides errors and warnings the guard and the
 // synchronisation raise feature flags of the parsed system, and every
 // well-typed synchronisation advances the checker's synchronisation style
-// (0 none, 1 input/output, 2 CSP, -1 mixed): once mixed, every further
-// synchronisation repeats the mixing error.
+// (SyncStyle): once mixed, every further synchronisation repeats the mixing
+// error.
 #include "typecheck/composed_messages.h"
 #include "typecheck/type_checker.h"
 #include "typecheck/type_classes.h"
@@ -19,13 +19,13 @@ constexpr int32_t kSend = 1;
 constexpr int32_t kCsp = 2;
 
 // The style after a synchronisation of direction d under style s.
-int32_t advancedStyle(int32_t s, int32_t d) {
+SyncStyle advancedStyle(SyncStyle s, int32_t d) {
     bool csp = d == kCsp;
     switch (s) {
-    case 0: return csp ? 2 : 1;
-    case 1: return csp ? -1 : 1;
-    case 2: return csp ? 2 : -1;
-    default: return -1;
+    case SyncStyle::None: return csp ? SyncStyle::Csp : SyncStyle::InputOutput;
+    case SyncStyle::InputOutput: return csp ? SyncStyle::Mixed : SyncStyle::InputOutput;
+    case SyncStyle::Csp: return csp ? SyncStyle::Csp : SyncStyle::Mixed;
+    default: return SyncStyle::Mixed;
     }
 }
 
@@ -96,7 +96,7 @@ void TypeChecker::verifySynchronisation(edgedef_t& edge, bool strictGuard) {
         if (urgent && strictGuard) warnAt(edge.guard, "$Strict_bounds_on_urgent_edges_may_not_make_sense");
     }
     syncStyle_ = advancedStyle(syncStyle_, direction);
-    if (syncStyle_ == -1) errorAtExpression(sync, "$CSP_and_IO_synchronisations_cannot_be_mixed");
+    if (syncStyle_ == SyncStyle::Mixed) errorAtExpression(sync, "$CSP_and_IO_synchronisations_cannot_be_mixed");
     if (!refinement_) return;
     if (direction == kSend && edge.controllable) {
         warnAt(sync, "$Outputs_should_be_uncontrollable_for_refinement_checking");

@@ -55,14 +55,14 @@ void verifyInstanceArgument(TypeChecker& checker, const type_t& parameter, const
 }
 
 // The style after one I/O declaration under style s.
-int32_t advancedStyle(int32_t s, bool inputOutput, bool csp) {
+SyncStyle advancedStyle(SyncStyle s, bool inputOutput, bool csp) {
     switch (s) {
-    case 0:
-        if (inputOutput && csp) return -1;
-        return inputOutput ? 1 : csp ? 2 : 0;
-    case 1: return csp ? -1 : 1;
-    case 2: return inputOutput ? -1 : 2;
-    default: return -1;
+    case SyncStyle::None:
+        if (inputOutput && csp) return SyncStyle::Mixed;
+        return inputOutput ? SyncStyle::InputOutput : csp ? SyncStyle::Csp : SyncStyle::None;
+    case SyncStyle::InputOutput: return csp ? SyncStyle::Mixed : SyncStyle::InputOutput;
+    case SyncStyle::Csp: return inputOutput ? SyncStyle::Mixed : SyncStyle::Csp;
+    default: return SyncStyle::Mixed;
     }
 }
 
@@ -112,7 +112,7 @@ void TypeChecker::onIoDeclaration(iodecldef_t& declaration) {
     }
     bool inputOutput = !declaration.inputs.empty() || !declaration.outputs.empty();
     syncStyle_ = advancedStyle(syncStyle_, inputOutput, !declaration.csp.empty());
-    if (syncStyle_ == -1) system_.reportError(0, INT_MAX, "$CSP_and_IO_synchronisations_cannot_be_mixed", "");
+    if (syncStyle_ == SyncStyle::Mixed) system_.reportError(0, INT_MAX, "$CSP_and_IO_synchronisations_cannot_be_mixed", "");
     system_.setSyncStyle(syncStyle_);
     for (const expression_t& input : declaration.inputs) verifyChannelReference(*this, input);
     for (const expression_t& output : declaration.outputs) verifyChannelReference(*this, output);

@@ -106,7 +106,7 @@ public:
     void warnAt(const expression_t& expr, const std::string& message);
 
     TimedAutomataSystem& parsedSystem() { return system_; }
-    int32_t syncStyle() const { return syncStyle_; }
+    SyncStyle syncStyle() const { return syncStyle_; }
     const templatedef_t* currentTemplate() const { return currentTemplate_; }
     bool refinement() const { return refinement_; }
 
@@ -118,7 +118,7 @@ protected:
     CompileTimeComputableValues computable_;
     functiondef_t* currentFunction_ = nullptr;
     bool refinement_ = false;
-    int32_t syncStyle_ = 0;
+    SyncStyle syncStyle_ = SyncStyle::None;
     templatedef_t* currentTemplate_ = nullptr;
 };
 

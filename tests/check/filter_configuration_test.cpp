@@ -2,8 +2,8 @@
 // remove, reset by assignment) and what create makes afterwards.
 #include "check/default_stage_factories.h"
 #include "check/filter_configuration.h"
-#include "check/stage_names.h"
-#include "check/stage_not_available.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
 #include "explore/delay_filter.h"
 #include "explore/priority_filter.h"
 #include "explore/successor_filter.h"
@@ -21,15 +21,15 @@ namespace {
 // A stage that says which test factory made it, for which registry and name.
 class TaggedStage : public pipeline::Connectable {
 public:
-    TaggedStage(std::string tag, FilterConfiguration* registry, const char* name)
+    TaggedStage(std::string tag, pipeline::StageRegistry* registry, const char* name)
         : tag(std::move(tag)), registry(registry), name(name) {}
     std::string tag;
-    FilterConfiguration* registry;
+    pipeline::StageRegistry* registry;
     const char* name;
 };
 
-pipeline::Connectable* makeA(FilterConfiguration* r, const char* n) { return new TaggedStage("A", r, n); }
-pipeline::Connectable* makeB(FilterConfiguration* r, const char* n) { return new TaggedStage("B", r, n); }
+pipeline::Connectable* makeA(pipeline::StageRegistry* r, const char* n) { return new TaggedStage("A", r, n); }
+pipeline::Connectable* makeB(pipeline::StageRegistry* r, const char* n) { return new TaggedStage("B", r, n); }
 
 // What create makes under name: the tag of the stage, or "-" for none.
 std::string made(FilterConfiguration& registry, const char* name) {
@@ -52,7 +52,7 @@ TEST(FilterConfiguration, DefaultRegistryHasEighteenEntriesSharingFactoriesAsDoc
     }
     for (const char* name : configureOnly) EXPECT_EQ(registry.create(name), nullptr) << name;
 
-    StageFactory extrapolation = registry.factoryOf(stage::kExtrapolationFilter);
+    pipeline::StageFactory extrapolation = registry.factoryOf(stage::kExtrapolationFilter);
     EXPECT_EQ(registry.factoryOf(stage::kZoltExtrapolationFilter), extrapolation);
     EXPECT_EQ(registry.factoryOf(stage::kDifferenceExtrapolationFilter), extrapolation);
     EXPECT_NE(registry.factoryOf(stage::kLocalExtrapolationFilter), extrapolation);
@@ -166,7 +166,7 @@ struct Edit {
     enum Kind { Set, Alias, Remove } kind;
     const char* name;
     const char* target = nullptr;  // alias target
-    StageFactory factory = nullptr;  // set
+    pipeline::StageFactory factory = nullptr;  // set
 };
 
 struct EditCase {
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FilterConfiguration, AssigningAFreshRegistryRestoresTheDefaults) {
     FilterConfiguration registry;
-    StageFactory copyDefault = registry.factoryOf(stage::kCopyFilter);
+    pipeline::StageFactory copyDefault = registry.factoryOf(stage::kCopyFilter);
     registry.set(stage::kPassedWaitingList, makeA);
     registry.alias(stage::kCopyFilter, stage::kPriorityFilter);
     registry.remove(stage::kDelayFilter);

@@ -8,8 +8,11 @@
 // values. As `Kind::Symbolic` it refuses clock values as a symbolic state does
 // and presents itself as symbolic; as `Kind::Concrete` as concrete; as
 // `Kind::Discrete` as neither. The pointers asSymbolic/asConcrete answer are
-// only ever compared with null.
+// only ever compared with null. ProgramFixture is a Program over a fresh
+// TestContext with the folder off.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include "compiler/code_context.h"
 #include "compiler/opcode.h"
@@ -170,5 +173,22 @@ inline std::vector<Insn> decode(Program& program, int32_t start = 0) {
 inline bool operator==(const Insn& x, const Insn& y) {
     return x.op == y.op && x.a == y.a && x.b == y.b && x.c == y.c;
 }
+
+// A Program over a fresh TestContext with the folder off, so code runs as
+// written; emit appends code and answers its start address.
+class ProgramFixture : public ::testing::Test {
+protected:
+    ProgramFixture() : context(new TestContext), program(new Program(context)) {
+        program->setOptimiserEnabled(false);
+    }
+    int32_t emit(const std::vector<Insn>& code) {
+        const int32_t start = program->codeSize();
+        emitAll(*program, code);
+        return start;
+    }
+
+    base::ObjectRef<TestContext> context;
+    ProgramRef program;
+};
 
 }  // namespace bytecode_testing

@@ -6,9 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace bytecode_testing;
 
@@ -236,32 +233,15 @@ TEST_F(ConstantFolder, FoldedCodeKeepsPositionsInStep) {
     EXPECT_EQ(program->positionAt(3), (CodePosition{0, 5}));
 }
 
-// The start-up switch: a child process runs the test below with the variable
-// set to the empty value; that test only checks when the variable is set.
-TEST(OptimiserSwitch, ReadAtStartUpWithAnyValue) {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = '\0';
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("ORVELT_DISABLE_OPTIMISER", "", 1);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        execl(exe, exe, "--gtest_filter=OptimiserSwitch.ChildSeesTheOptimiserOff", nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(OptimiserSwitch, ChildSeesTheOptimiserOff) {
-    if (std::getenv("ORVELT_DISABLE_OPTIMISER") == nullptr) GTEST_SKIP() << "runs in a child process";
+// The optimiser switch comes from the environment switches the engine read at
+// start-up: off when disableOptimiser is set, on by default.
+TEST(OptimiserSwitch, FollowsTheEnvironmentSwitches) {
     base::ObjectRef<TestContext> context(new TestContext);
-    ProgramRef program(new Program(context));
+    base::EnvironmentSwitches switches;
+    EXPECT_TRUE(ProgramRef(new Program(context, switches))->optimiserEnabled());
+    EXPECT_TRUE(ProgramRef(new Program(context))->optimiserEnabled());
+    switches.disableOptimiser = true;
+    ProgramRef program(new Program(context, switches));
     EXPECT_FALSE(program->optimiserEnabled());
     emitAll(*program, {{kPush, 2}, {kPush, 3}, {kPlus}});
     EXPECT_EQ(program->codeSize(), 5);

@@ -11,16 +11,8 @@ using namespace bytecode_testing;
 
 namespace {
 
-class DynamicProcesses : public ::testing::Test {
+class DynamicProcesses : public ProgramFixture {
 protected:
-    DynamicProcesses() : context(new TestContext), program(new Program(context)) {
-        program->setOptimiserEnabled(false);
-    }
-    int32_t emit(const std::vector<Insn>& code) {
-        const int32_t start = program->codeSize();
-        emitAll(*program, code);
-        return start;
-    }
     std::string errorOf(int32_t start, PublicState* on) {
         try {
             program->execute(on, start);
@@ -30,8 +22,6 @@ protected:
         return "";
     }
 
-    base::ObjectRef<TestContext> context;
-    ProgramRef program;
     TestState concrete{TestState::Kind::Concrete};
 };
 

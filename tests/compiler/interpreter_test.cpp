@@ -12,17 +12,8 @@ using namespace bytecode_testing;
 namespace {
 
 // A Program over a TestContext with the folder off, so code runs as written.
-class Interpreter : public ::testing::Test {
+class Interpreter : public ProgramFixture {
 protected:
-    Interpreter() : context(new TestContext), program(new Program(context)) {
-        program->setOptimiserEnabled(false);
-    }
-
-    int32_t emit(const std::vector<Insn>& code) {
-        const int32_t start = program->codeSize();
-        emitAll(*program, code);
-        return start;
-    }
     // Runs code emitted at `start` on the state and answers the result position.
     int32_t run(int32_t start, PublicState* on) { return program->execute(on, start); }
     int32_t run(int32_t start) { return run(start, &state); }
@@ -40,8 +31,6 @@ protected:
         return "";
     }
 
-    base::ObjectRef<TestContext> context;
-    ProgramRef program;
     TestState state;
 };
 

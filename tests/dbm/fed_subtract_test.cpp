@@ -19,20 +19,8 @@ void PrintTo(const SubtractCase& c, std::ostream* os) { *os << c.name; }
 
 fed_t fedOf(uint32_t n, const std::vector<std::vector<DiffConstraint>>& zones) {
     std::vector<zoneref_t> zs;
-    for (const auto& cs : zones) {
-        zoneref_t z(n);
-        z.resetToUnconstrained();
-        for (const DiffConstraint& c : cs) z.restrictBound(c.i, c.j, c.bound);
-        zs.push_back(z);
-    }
+    for (const auto& cs : zones) zs.push_back(zoneOf(n, cs));
     return fedOfList(n, zs);
-}
-
-zoneref_t zoneOfVec(uint32_t n, const std::vector<DiffConstraint>& cs) {
-    zoneref_t z(n);
-    z.resetToUnconstrained();
-    for (const DiffConstraint& c : cs) z.restrictBound(c.i, c.j, c.bound);
-    return z;
 }
 
 class SubtractZoneTable : public ::testing::TestWithParam<SubtractCase> {};
@@ -40,7 +28,7 @@ class SubtractZoneTable : public ::testing::TestWithParam<SubtractCase> {};
 TEST_P(SubtractZoneTable, GivesTheExpectedPiecesInOrder) {
     const SubtractCase& c = GetParam();
     fed_t f = fedOf(c.n, c.from);
-    f.subtractZone(zoneOfVec(c.n, c.minus));
+    f.subtractZone(zoneOf(c.n, c.minus));
     EXPECT_EQ(text(f), c.expected);
     EXPECT_EQ(f.size(), listLengthOf(f));
 }

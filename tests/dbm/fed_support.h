@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,16 @@ inline DiffConstraint loGe(uint32_t k, int32_t c) { return le(0, k, -c); }
 inline DiffConstraint loGt(uint32_t k, int32_t c) { return lt(0, k, -c); }
 
 // The unconstrained zone of dimension n tightened by cs; may be empty.
-inline zoneref_t zoneOf(uint32_t n, std::initializer_list<DiffConstraint> cs) {
+inline zoneref_t zoneOf(uint32_t n, std::span<const DiffConstraint> cs) {
     zoneref_t z = zoneref_t(n);
     z.resetToUnconstrained();
     for (const DiffConstraint& c : cs) {
         if (!z.restrictBound(c.i, c.j, c.bound)) break;
     }
     return z;
+}
+inline zoneref_t zoneOf(uint32_t n, std::initializer_list<DiffConstraint> cs) {
+    return zoneOf(n, std::span<const DiffConstraint>(cs.begin(), cs.size()));
 }
 
 // A federation holding exactly these zones in this order (no absorption).

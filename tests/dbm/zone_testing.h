@@ -1,13 +1,19 @@
-// Test helpers for zone matrices: a plain reference closure and a generator of
-// random closed non-empty zones with small constants.
+// Test helpers for zone matrices: a plain reference closure, a generator of
+// random closed non-empty zones with small constants, and zones built from
+// constraints through the reference closure.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
 #include "dbm/bound.h"
 #include "dbm/matrix.h"
+#include "dbm/zoneref.h"
 
 namespace dbmtest {
 
@@ -59,6 +65,17 @@ inline Matrix randomZone(std::mt19937& rng, uint32_t n, int constraints = 4, int
         if (referenceClose(t, n)) m = t;
     }
     return m;
+}
+
+// The zone of dimension n whose matrix is the initial one tightened by cs and
+// closed by the reference closure, which must find it non-empty.
+inline dbm::zoneref_t zoneOf(uint32_t n, std::initializer_list<dbm::DiffConstraint> cs) {
+    Matrix m = initial(n);
+    for (const auto& c : cs) m[c.i * n + c.j] = std::min(m[c.i * n + c.j], c.bound);
+    EXPECT_TRUE(referenceClose(m, n));
+    dbm::zoneref_t z(n);
+    z.assignMatrix(m.data(), n);
+    return z;
 }
 
 }  // namespace dbmtest

@@ -23,15 +23,6 @@ public:
 
 constexpr uint32_t X = 1, Y = 2;
 
-zoneref_t zoneOf(uint32_t n, std::initializer_list<DiffConstraint> cs) {
-    Matrix m = initial(n);
-    for (const auto& c : cs) m[c.i * n + c.j] = std::min(m[c.i * n + c.j], c.bound);
-    EXPECT_TRUE(referenceClose(m, n));
-    zoneref_t z(n);
-    z.assignMatrix(m.data(), n);
-    return z;
-}
-
 struct TextCase {
     const char* what;
     zoneref_t zone;

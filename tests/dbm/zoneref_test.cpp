@@ -22,15 +22,6 @@ namespace {
 
 constexpr uint32_t X = 1, Y = 2;
 
-zoneref_t zoneOf(uint32_t n, std::initializer_list<DiffConstraint> cs) {
-    Matrix m = initial(n);
-    for (const auto& c : cs) m[c.i * n + c.j] = std::min(m[c.i * n + c.j], c.bound);
-    EXPECT_TRUE(referenceClose(m, n));
-    zoneref_t z(n);
-    z.assignMatrix(m.data(), n);
-    return z;
-}
-
 Matrix entries(const zoneref_t& z) {
     uint32_t n = z.getDimension();
     return Matrix(z.matrix(), z.matrix() + size_t(n) * n);

@@ -5,8 +5,8 @@
 
 #include "check/default_stage_factories.h"
 #include "check/filter_configuration.h"
-#include "check/stage_names.h"
-#include "check/stage_not_available.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
 #include "explore/canonize_zone_filter.h"
 #include "explore/css_passed_waiting_list.h"
 #include "explore/expansion_filter.h"

@@ -44,7 +44,7 @@ protected:
     ~SymbolicStore() override {
         for (Node* n : held) CSS::releaseFromOrder(n);
         for (SymbolicState* s : states) s->release();
-        SymbolicState::setKeyFunction(nullptr);
+        SymbolicState::resetSettings();
     }
 
     // A state at P.p and Q.q with v, w and cost, whose zone is the
@@ -186,7 +186,7 @@ TEST_P(SymbolicStore, CoverageInBothDirections) {
 // The key is the meta variable cost: a state with a larger key never covers
 // one with a smaller key.
 TEST_P(SymbolicStore, KeysFromTheKeyFunction) {
-    SymbolicState::setKeyFunction([](const SymbolicState& s) { return s.getMetaArray().data[0]; });
+    SymbolicState::ScopedKeyFunction search([](const SymbolicState& s) { return s.getMetaArray().data[0]; });
     Node* e = store(*make("idle", "a", 0, 0, 5, {{1, 0, boundLe(4)}}), waiting)[0];
     EXPECT_EQ(e->key, 5);
     struct Case {

@@ -6,7 +6,7 @@
 #include "filter_testing.h"
 
 #include "check/filter_configuration.h"
-#include "check/stage_names.h"
+#include "pipeline/stage_names.h"
 #include "explore/delay_filter.h"
 #include "explore/trace_regeneration.h"
 #include "explore/trace_replay_chain.h"

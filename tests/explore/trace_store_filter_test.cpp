@@ -4,7 +4,7 @@
 #include "filter_testing.h"
 
 #include "check/filter_configuration.h"
-#include "check/stage_names.h"
+#include "pipeline/stage_names.h"
 #include "explore/trace_store_filter.h"
 #include "runtime/runtime_errors.h"
 

@@ -3,7 +3,7 @@
 #include "explore/transition_filter_liveness.h"
 
 #include "check/filter_configuration.h"
-#include "check/stage_not_available.h"
+#include "pipeline/stage_not_available.h"
 
 #include <gtest/gtest.h>
 

@@ -50,7 +50,7 @@ TEST_F(SystemTest, FreshSystemHoldsTheGlobalClock) {
     EXPECT_FALSE(sys.sawStrictLowerBoundControllable());
     EXPECT_FALSE(sys.sawBroadcastClockGuard());
     EXPECT_EQ(sys.translationMarker(), 0);
-    EXPECT_EQ(sys.syncStyle(), 0);
+    EXPECT_EQ(sys.syncStyle(), SyncStyle::None);
     EXPECT_TRUE(sys.observerName().empty());
     EXPECT_TRUE(sys.beforeUpdateExpr().isNull());
 }
@@ -58,12 +58,12 @@ TEST_F(SystemTest, FreshSystemHoldsTheGlobalClock) {
 TEST_F(SystemTest, FlagsAndSyncStyle) {
     sys.noteStrictInvariant();
     sys.noteBroadcastClockGuard();
-    sys.setSyncStyle(-1);
+    sys.setSyncStyle(SyncStyle::Mixed);
     sys.setTranslationMarker(1);
     EXPECT_TRUE(sys.sawStrictInvariant());
     EXPECT_TRUE(sys.sawBroadcastClockGuard());
     EXPECT_FALSE(sys.sawClockRate());
-    EXPECT_EQ(sys.syncStyle(), -1);
+    EXPECT_EQ(sys.syncStyle(), SyncStyle::Mixed);
     EXPECT_EQ(sys.translationMarker(), 1);
 }
 

@@ -1,7 +1,9 @@
-// Parses one fragment into a recording builder.
+// Support of the reader's tests: parsing one fragment into a recording
+// builder, and a statement builder that declares as the system builder does.
 #pragma once
 
 #include "reader/parse_drivers.h"
+#include "reader/statement_builder.h"
 #include "reader/syntax.h"
 #include "recording_builder.h"
 
@@ -46,5 +48,46 @@ inline bool contains(const std::vector<std::string>& list, const std::string& it
             return true;
     return false;
 }
+
+// Enters variables and functions the way the system builder does: into the
+// innermost frame and the function's locals inside a function, else into
+// the current template's or the global declarations.
+class DeclaringBuilder : public VESK::StatementBuilder
+{
+public:
+    using VESK::StatementBuilder::StatementBuilder;
+
+    VESK::variabledef_t& addVariable(const VESK::type_t& type, const char* name,
+                                     const VESK::expression_t& initialiser) override
+    {
+        if (currentFunction != nullptr)
+            return system.declareLocalVariable(*currentFunction, frames.back(), type, name,
+                                               initialiser);
+        return system.declareVariable(declarations(), type, name, initialiser);
+    }
+
+    bool addFunction(const VESK::type_t& type, const char* name) override
+    {
+        VESK::functiondef_t* record = nullptr;
+        const bool fresh = system.declareFunction(declarations(), type, name, record);
+        currentFunction = record;
+        return fresh;
+    }
+
+    void beginTemplate(VESK::templatedef_t* templ)
+    {
+        currentTemplate = templ;
+        enterScope(templ->declarations.scope);
+    }
+
+    VESK::functiondef_t* function() const { return currentFunction; }
+
+private:
+    VESK::declarations_t& declarations()
+    {
+        return currentTemplate != nullptr ? currentTemplate->declarations
+                                          : system.globalDeclarations();
+    }
+};
 
 }  // namespace test_reader

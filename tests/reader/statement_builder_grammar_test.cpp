@@ -1,6 +1,8 @@
 // Statement builder driven by the real grammar: declaration texts read into
 // a parsed system, checking that the builder and the readers agree on the
 // calling order (stacks and frames balanced) and on the diagnostics.
+#include "parse_helper.h"
+
 #include "reader/parse_drivers.h"
 #include "reader/statement_builder.h"
 #include "reader/syntax.h"
@@ -13,29 +15,7 @@
 namespace VESK {
 namespace {
 
-// Enters variables and functions as the system builder does.
-class DeclaringBuilder : public StatementBuilder
-{
-public:
-    using StatementBuilder::StatementBuilder;
-
-    variabledef_t& addVariable(const type_t& type, const char* name,
-                               const expression_t& initialiser) override
-    {
-        if (currentFunction != nullptr)
-            return system.declareLocalVariable(*currentFunction, frames.back(), type, name,
-                                               initialiser);
-        return system.declareVariable(system.globalDeclarations(), type, name, initialiser);
-    }
-
-    bool addFunction(const type_t& type, const char* name) override
-    {
-        functiondef_t* record = nullptr;
-        const bool fresh = system.declareFunction(system.globalDeclarations(), type, name, record);
-        currentFunction = record;
-        return fresh;
-    }
-};
+using test_reader::DeclaringBuilder;
 
 class GrammarTest : public ::testing::Test
 {

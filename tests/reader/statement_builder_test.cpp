@@ -1,6 +1,8 @@
 // Statement builder: array and structure types, type definitions, variables,
 // initialiser lists, parameters, functions with their bodies and the
 // diagnostics they record in the parsed system.
+#include "parse_helper.h"
+
 #include "reader/not_supported_exception.h"
 #include "reader/statement_builder.h"
 
@@ -13,46 +15,7 @@
 namespace VESK {
 namespace {
 
-// Enters variables and functions the way the system builder does: into the
-// innermost frame and the function's locals inside a function, else into
-// the current template's or the global declarations.
-class TestStatementBuilder : public StatementBuilder
-{
-public:
-    using StatementBuilder::StatementBuilder;
-
-    variabledef_t& addVariable(const type_t& type, const char* name,
-                               const expression_t& initialiser) override
-    {
-        if (currentFunction != nullptr)
-            return system.declareLocalVariable(*currentFunction, frames.back(), type, name,
-                                               initialiser);
-        return system.declareVariable(declarations(), type, name, initialiser);
-    }
-
-    bool addFunction(const type_t& type, const char* name) override
-    {
-        functiondef_t* record = nullptr;
-        const bool fresh = system.declareFunction(declarations(), type, name, record);
-        currentFunction = record;
-        return fresh;
-    }
-
-    void beginTemplate(templatedef_t* templ)
-    {
-        currentTemplate = templ;
-        enterScope(templ->declarations.scope);
-    }
-
-    functiondef_t* function() const { return currentFunction; }
-
-private:
-    declarations_t& declarations()
-    {
-        return currentTemplate != nullptr ? currentTemplate->declarations
-                                          : system.globalDeclarations();
-    }
-};
+using TestStatementBuilder = test_reader::DeclaringBuilder;
 
 class StatementBuilderTest : public ::testing::Test
 {

@@ -14,16 +14,8 @@ namespace {
 using testing::messagesOf;
 using Strings = std::vector<std::string>;
 
-class ChartBuilderTest : public ::testing::Test {
+class ChartBuilderTest : public testing::BuilderFixture {
 protected:
-    void intParameter(const char* name) {
-        b.typeInt(0);
-        b.declParameter(name, false);
-    }
-    void globalInt(const char* name) {
-        b.typeInt(0);
-        b.declVar(name, false);
-    }
     // An automaton template with the given int parameters, closed.
     void automaton(const char* name, const Strings& parameters) {
         for (const std::string& p : parameters) intParameter(p.c_str());
@@ -40,11 +32,6 @@ protected:
         }
         return system.templates().back();
     }
-    Strings errors() { return messagesOf(system.errorList()); }
-    Strings warnings() { return messagesOf(system.warningList()); }
-
-    TimedAutomataSystem system;
-    SystemBuilder b{system};
 };
 
 TEST_F(ChartBuilderTest, InstanceLinesAreNamedInTheChartScope) {

@@ -14,19 +14,10 @@
 namespace VESK {
 namespace {
 
-using testing::messagesOf;
 using Strings = std::vector<std::string>;
 
-class SystemBuilderTest : public ::testing::Test {
+class SystemBuilderTest : public testing::BuilderFixture {
 protected:
-    void globalInt(const char* name) {
-        b.typeInt(0);
-        b.declVar(name, false);
-    }
-    void intParameter(const char* name) {
-        b.typeInt(0);
-        b.declParameter(name, false);
-    }
     void rangeType(int32_t low, int32_t high) {
         b.exprNar(low);
         b.exprNar(high);
@@ -43,11 +34,6 @@ protected:
         EXPECT_TRUE(b.findSymbol(name, binding)) << name;
         return binding;
     }
-    Strings errors() { return messagesOf(system.errorList()); }
-    Strings warnings() { return messagesOf(system.warningList()); }
-
-    TimedAutomataSystem system;
-    SystemBuilder b{system};
 };
 
 TEST_F(SystemBuilderTest, DuplicateTemplateNamesAreReportedOnce) {

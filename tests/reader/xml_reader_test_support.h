@@ -1,7 +1,10 @@
 // A system builder that logs the structural callbacks of the document walk
 // and the paths of the position fragments it records, for the tests of the
-// XML reader, the walk and the load entry points.
+// XML reader, the walk and the load entry points; and the fixture of the
+// system builder's tests: a parsed system with its builder.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -76,5 +79,24 @@ inline std::vector<std::string> messagesOf(const std::vector<diagnostic_t>& diag
     for (const diagnostic_t& d : diagnostics) messages.push_back(d.message);
     return messages;
 }
+
+// A parsed system and the builder that fills it, with the declarations the
+// builder's tests start from and the messages the system recorded.
+class BuilderFixture : public ::testing::Test {
+protected:
+    void globalInt(const char* name) {
+        b.typeInt(0);
+        b.declVar(name, false);
+    }
+    void intParameter(const char* name) {
+        b.typeInt(0);
+        b.declParameter(name, false);
+    }
+    std::vector<std::string> errors() { return messagesOf(system.errorList()); }
+    std::vector<std::string> warnings() { return messagesOf(system.warningList()); }
+
+    TimedAutomataSystem system;
+    SystemBuilder b{system};
+};
 
 }  // namespace VESK::testing

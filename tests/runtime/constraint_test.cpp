@@ -33,21 +33,6 @@ bool sameDiff(const dbm::DiffConstraint& a, const dbm::DiffConstraint& b) {
     return a.i == b.i && a.j == b.j && a.bound == b.bound;
 }
 
-// A trivial expression with a fixed value that counts its evaluations.
-class Probe : public TrivialExpression {
-public:
-    explicit Probe(int32_t value) : value_(value) { trivial = true; }
-    void accept(ExpressionVisitor&) override {}
-    int32_t evaluate(PublicState&) override {
-        ++evaluations;
-        return value_;
-    }
-    int evaluations = 0;
-
-private:
-    int32_t value_;
-};
-
 TEST(Constraint, NegationSwapsClocksAndFlipsStrictness) {
     const Constraint c(constant(1), constant(2), constant(5), false, {1, 3}, {2}, 4, 6, {9});
     const Constraint n = c.negate();

@@ -24,24 +24,6 @@ using Strings = std::vector<std::string>;
 
 Ref constant(int32_t v) { return Ref(new Constant(v)); }
 
-// A trivial expression that counts its evaluations and reads one variable.
-class Probe : public TrivialExpression {
-public:
-    explicit Probe(int32_t value, int32_t readId = 0) : value_(value) {
-        trivial = true;
-        reads.insert(readId);
-    }
-    void accept(ExpressionVisitor&) override {}
-    int32_t evaluate(PublicState&) override {
-        ++evaluations;
-        return value_;
-    }
-    int evaluations = 0;
-
-private:
-    int32_t value_;
-};
-
 // A non-trivial expression (as a clock constraint would be).
 class ClockTouching : public Expression {
 public:

@@ -4,8 +4,10 @@
 // constraints on its clock values the way a concrete state does (tolerance
 // 1e-14 on non-strict bounds). With `concrete` set it presents itself as a
 // concrete state; the pointer it then answers is only ever compared with null.
+// Probe is a trivial expression with a fixed value that counts its evaluations.
 #pragma once
 
+#include "runtime/expression.h"
 #include "runtime/public_state.h"
 
 #include <map>
@@ -71,4 +73,21 @@ public:
     int constrainCalls = 0;
     int evaluations = 0;
     bool concrete = true;
+};
+
+// A trivial expression with a fixed value that counts its evaluations and
+// reads the variable readId when one is given.
+class Probe : public TrivialExpression {
+public:
+    explicit Probe(int32_t value) : value_(value) { trivial = true; }
+    Probe(int32_t value, int32_t readId) : Probe(value) { reads.insert(readId); }
+    void accept(ExpressionVisitor&) override {}
+    int32_t evaluate(PublicState&) override {
+        ++evaluations;
+        return value_;
+    }
+    int evaluations = 0;
+
+private:
+    int32_t value_;
 };

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -15,11 +17,8 @@ namespace {
 // more; the zone helpers impose constraints on a state's zone.
 class Symbolic : public ::testing::Test {
 protected:
-    void SetUp() override { SymbolicState::tauClockIndex = -1; }
-    void TearDown() override {
-        SymbolicState::tauClockIndex = -1;
-        SymbolicState::setKeyFunction(nullptr);
-    }
+    void SetUp() override { SymbolicState::resetSettings(); }
+    void TearDown() override { SymbolicState::resetSettings(); }
     SymbolicState* initial() {
         if (m.system->getProcessCount() == 0) {
             m.addProcess("P", {"idle", "busy"});
@@ -182,14 +181,14 @@ TEST_F(Symbolic, CopiesShareTheZoneAndCarryMarkAndTag) {
     EXPECT_EQ(c->tag, 42);
     EXPECT_EQ(c->getFloats()[0], 0.0);
     EXPECT_TRUE(c->equalsDiscrete(*s));
-    EXPECT_EQ(c->relation(*s), 3);
+    EXPECT_EQ(c->relation(*s), dbm::Equal);
     c->delay();
     EXPECT_FALSE(c->zone.sharesHeaderWith(s->zone));
-    EXPECT_EQ(c->relation(*s), 1);
-    EXPECT_EQ(s->relation(*c), 2);
+    EXPECT_EQ(c->relation(*s), dbm::Superset);
+    EXPECT_EQ(s->relation(*c), dbm::Subset);
     v->setValue(*c, 3);
     EXPECT_FALSE(c->equalsDiscrete(*s));
-    EXPECT_EQ(c->relation(*s), 0);
+    EXPECT_EQ(c->relation(*s), dbm::Different);
     SymbolicState* d = s->cloneDiscrete();
     EXPECT_TRUE(d->equalsDiscrete(*s));
     SymbolicState* e = s->clone();
@@ -216,16 +215,17 @@ TEST_F(Symbolic, KeyFunctionRefinesTheRelation) {
     m.system->addClock("x", 0.0, false);
     SymbolicState* a = initial();
     SymbolicState* b = a->copy();
-    SymbolicState::setKeyFunction(keyFromTag);
+    std::optional<SymbolicState::ScopedKeyFunction> search(std::in_place, keyFromTag);
     struct Case {
         int32_t keyA, keyB;
         bool delayA, delayB;
-        int32_t expected;
+        dbm::Relation expected;
     };
+    using dbm::Different, dbm::Equal, dbm::Subset, dbm::Superset;
     const Case cases[] = {
-        {3, 5, false, false, 1}, {5, 3, false, false, 2}, {4, 4, false, false, 3},
-        {3, 5, true, false, 1},  {5, 3, true, false, 0},  {3, 5, false, true, 0},
-        {5, 3, false, true, 2},
+        {3, 5, false, false, Superset}, {5, 3, false, false, Subset},    {4, 4, false, false, Equal},
+        {3, 5, true, false, Superset},  {5, 3, true, false, Different},  {3, 5, false, true, Different},
+        {5, 3, false, true, Subset},
     };
     for (const Case& c : cases) {
         a->zone.resetToOrigin();
@@ -237,7 +237,13 @@ TEST_F(Symbolic, KeyFunctionRefinesTheRelation) {
         EXPECT_EQ(a->relation(*b), c.expected) << c.keyA << " " << c.keyB;
     }
     EXPECT_EQ(a->keyOf(), 5);
-    SymbolicState::setKeyFunction(nullptr);
+    {
+        SymbolicState::ScopedKeyFunction inner(nullptr);
+        EXPECT_EQ(a->keyOf(), 0);
+    }
+    EXPECT_EQ(a->keyOf(), 5);  // the inner search's guard restored the outer key function
+    search.reset();
+    EXPECT_EQ(SymbolicState::keyFunction(), nullptr);
     EXPECT_EQ(a->keyOf(), 0);
     a->release();
     b->release();

@@ -28,7 +28,7 @@ protected:
         checkerDestroyed = false;
         in.clear();
         in.str(input);
-        server = std::make_unique<CommandServer>(in, out, false);
+        server = std::make_unique<CommandServer>(in, out, base::EnvironmentSwitches{});
         server->installModelChecker(new FakeChecker(checkerDestroyed));
     }
 

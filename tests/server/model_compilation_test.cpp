@@ -36,7 +36,7 @@ long residentPages() {
 std::string serve(const std::string& input) {
     std::istringstream in(input);
     std::ostringstream out;
-    CommandServer server(in, out, false);
+    CommandServer server(in, out, base::EnvironmentSwitches{});
     EXPECT_EQ(server.run(), 0);
     EXPECT_FALSE(server.hasParsedSystem() && server.compiledSystem() != nullptr);
     return out.str();
@@ -54,7 +54,7 @@ TEST(ModelCompilation, LoadsAnswerWhatTheCompilerFound) {
 TEST(ModelCompilation, ALongSessionOfLoadsStaysFlat) {
     std::istringstream in;
     std::ostringstream out;
-    CommandServer server(in, out, false);
+    CommandServer server(in, out, base::EnvironmentSwitches{});
     auto load = [&](const char* model) {
         in.clear();
         in.str(model);

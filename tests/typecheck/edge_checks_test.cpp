@@ -196,8 +196,8 @@ TEST_F(EdgeCheckTest, MixingSynchronisationStyles) {
     edge("", sync("e", kReceive));
     EXPECT_EQ(walk(), "$CSP_and_IO_synchronisations_cannot_be_mixed @ e; "
                       "$CSP_and_IO_synchronisations_cannot_be_mixed @ e?");
-    EXPECT_EQ(checker().syncStyle(), -1);
-    EXPECT_EQ(system.syncStyle(), 0);  // published by I/O declarations only
+    EXPECT_EQ(checker().syncStyle(), SyncStyle::Mixed);
+    EXPECT_EQ(system.syncStyle(), SyncStyle::None);  // published by I/O declarations only
 }
 
 TEST_F(EdgeCheckTest, StyleAdvancesAlsoAfterChannelErrors) {

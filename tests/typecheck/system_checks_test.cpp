@@ -82,7 +82,7 @@ TEST_F(SystemCheckTest, IoDeclarationArgumentsAndChannels) {
     io.outputs = {parse("i")};
     EXPECT_EQ(walk(), "$Must_be_computable_at_compile_time @ i; $Integer_expected @ true; "
                       "$Must_be_computable_at_compile_time @ k; $Channel_expected @ i");
-    EXPECT_EQ(system.syncStyle(), 1);
+    EXPECT_EQ(system.syncStyle(), SyncStyle::InputOutput);
 }
 
 TEST_F(SystemCheckTest, MixedStylesInIoDeclarations) {
@@ -90,7 +90,7 @@ TEST_F(SystemCheckTest, MixedStylesInIoDeclarations) {
     system.appendIODeclaration().outputs = {parse("c")};
     system.appendIODeclaration().csp = {parse("c")};
     EXPECT_EQ(walk(), "$CSP_and_IO_synchronisations_cannot_be_mixed @ *; $CSP_and_IO_synchronisations_cannot_be_mixed @ *");
-    EXPECT_EQ(system.syncStyle(), -1);
+    EXPECT_EQ(system.syncStyle(), SyncStyle::Mixed);
 }
 
 TEST_F(SystemCheckTest, OneIoDeclarationOfBothStyles) {
@@ -98,7 +98,7 @@ TEST_F(SystemCheckTest, OneIoDeclarationOfBothStyles) {
     io.inputs = {parse("c")};
     io.csp = {parse("c")};
     EXPECT_EQ(walk(), "$CSP_and_IO_synchronisations_cannot_be_mixed @ *");
-    EXPECT_EQ(system.syncStyle(), -1);
+    EXPECT_EQ(system.syncStyle(), SyncStyle::Mixed);
 }
 
 TEST_F(SystemCheckTest, EdgeStyleIsPublishedByIoDeclarations) {
@@ -109,7 +109,7 @@ TEST_F(SystemCheckTest, EdgeStyleIsPublishedByIoDeclarations) {
     e.sync = expression_t::makeSync(parse("c"), 2);
     system.appendIODeclaration();
     EXPECT_EQ(walk(), "");
-    EXPECT_EQ(system.syncStyle(), 2);
+    EXPECT_EQ(system.syncStyle(), SyncStyle::Csp);
 }
 
 TEST_F(SystemCheckTest, ProgressMeasures) {

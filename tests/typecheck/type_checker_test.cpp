@@ -95,7 +95,7 @@ TEST_F(TypeCheckerTest, WalkOverAModelRecordsNothingYet) {
     EXPECT_TRUE(system.errorList().empty());
     EXPECT_TRUE(system.warningList().empty());
     EXPECT_TRUE(checker.refinement());
-    EXPECT_EQ(checker.syncStyle(), 0);
+    EXPECT_EQ(checker.syncStyle(), SyncStyle::None);
 }
 
 TEST_F(TypeCheckerTest, DiagnosticsAreRecordedAtTheirSpans) {
