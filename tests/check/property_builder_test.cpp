@@ -286,3 +286,28 @@ TEST(ContainsDeadlockTest, FindsTheAtomAtAnyDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever a client sends as a query ends in entries or recorded errors; no
+// exception leaves the parse.
+TEST_F(PropertyBuilderTest, OddQueriesNeverThrow) {
+    load();
+    const std::string deep = std::string(3000, '(') + "p" + std::string(3000, ')');
+    const std::string queries[] = {
+        "", "\n\n", "Pmax p", "E<> E<> p", "A[] (p --> q)", "sup{deadlock}: i", "sup: deadlock", "E<> x",
+        "simulate 0 [<=0] {p}", "Pr[<=5](<> p) >= 1.5", "E[<=10; 100](max: x)", "Pr (X p)", "Pr[x<=5](<> p)",
+        "1 + 2", "p", "deadlock", "control: A[] p", "A<> Pr[<=1](<> p)", "E<> " + deep, "sat: P", "sat: T",
+        "E<> p\n\n\nA[] q +", "inf: i = 2", "E<> (i++ > 0)", "E[<=10; 0](min: i)", "simulate 1 [<=1] {} : p",
+        "E<> \"text\"", "E<> p ? q : i", "sup{p}: T", "A[]* x > 1", "p --> E<> q",
+    };
+    for (const std::string& query : queries) {
+        SCOPED_TRACE(query.substr(0, 40));
+        EXPECT_NO_THROW(parse(query));
+        for (const PropertyEntry& entry : builder->getProperties()) {
+            EXPECT_FALSE(entry.expression.isNull());
+        }
+    }
+}
+
+}  // namespace
