@@ -6,7 +6,7 @@
 // afterwards), and parses query texts with a PropertyBuilder over the model.
 // The model: clock x; int i; bool p, q; one process P of a template with two
 // locations and a transition A -> B whose guard, synchronisation and extra
-// declarations each case may set.
+// declarations each case may set; charts may follow the template.
 #pragma once
 
 #include "check/property_builder.h"
@@ -27,7 +27,15 @@ struct ModelText {
     std::string globals;     // appended to the common globals
     std::string guard;       // guard of the transition A -> B, "" for none
     std::string sync;        // synchronisation of that transition, "" for none
+    std::string charts;      // further elements (charts) after the template, as document text
 };
+
+// A model whose only addition is global declarations.
+inline ModelText withGlobals(const std::string& globals) {
+    ModelText model;
+    model.globals = globals;
+    return model;
+}
 
 inline std::string xmlEscaped(const std::string& text) {
     std::string out;
@@ -53,7 +61,7 @@ inline std::string modelDocument(const ModelText& model) {
            "<location id=\"a\"><name>A</name></location><location id=\"b\"><name>B</name></location>"
            "<init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"b\"/>" +
            label("guard", model.guard) + label("synchronisation", model.sync) +
-           "</transition></template><system>P = T(); system P;</system></nta>";
+           "</transition></template>" + model.charts + "<system>P = T(); system P;</system></nta>";
 }
 
 class QueryModelTest : public ::testing::Test {

@@ -124,7 +124,7 @@ protected:
 };
 
 TEST_F(BoundMessageTest, SupremumOfClocksAndIntegers) {
-    load({"clock y2;", "", ""});
+    load(check_testing::withGlobals("clock y2;"));
     base::ObjectRef<Job> job = boundJob("sup{p}: x, y2, i, i + 1");
     ASSERT_EQ(job->getType(), PT_SUPREMUM);
     const std::vector<BoundEntry> bounds = {

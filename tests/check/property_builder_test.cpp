@@ -129,7 +129,7 @@ TEST_F(PropertyBuilderTest, DeadlockOnlyInReachabilityAndSafety) {
 }
 
 TEST_F(PropertyBuilderTest, PrioritiesRefuseRobustFormsAndDeadlock) {
-    load({"chan a, b; chan priority a < b;", "", ""});
+    load(check_testing::withGlobals("chan a, b; chan priority a < b;"));
     ASSERT_TRUE(system.declaresChanPriorities());
     expectRefused("A[]* p", "$Cannot_handle_this_formula_for_models_with_priorities_or_guarded_broadcast_receivers");
     expectRefused("E<>* p", "$Cannot_handle_this_formula_for_models_with_priorities_or_guarded_broadcast_receivers");
@@ -146,7 +146,7 @@ TEST_F(PropertyBuilderTest, PrioritiesRefuseRobustFormsAndDeadlock) {
 }
 
 TEST_F(PropertyBuilderTest, GuardedBroadcastReceiverRefusesLikePriorities) {
-    load({"broadcast chan bc;", "x > 1", "bc?"}, {{"bc", true}});
+    load({"broadcast chan bc;", "x > 1", "bc?", ""}, {{"bc", true}});
     ASSERT_TRUE(system.sawBroadcastClockGuard());
     ASSERT_FALSE(system.declaresChanPriorities());
     expectRefused("A[]* p", "$Cannot_handle_this_formula_for_models_with_priorities_or_guarded_broadcast_receivers");
@@ -158,7 +158,7 @@ TEST_F(PropertyBuilderTest, GuardedBroadcastReceiverRefusesLikePriorities) {
 }
 
 TEST_F(PropertyBuilderTest, StatisticalFormsNeedBroadcastChannelsOnly) {
-    load({"broadcast chan bc; chan c;", "", ""}, {{"bc", true}, {"c", false}});
+    load(check_testing::withGlobals("broadcast chan bc; chan c;"), {{"bc", true}, {"c", false}});
     const char* sampled[] = {"Pr[<=5]([] p) >= 0.5", "Pr[<=5](<> p)", "Pr[<=5](<> p) >= Pr[<=6]([] q)",
                              "E[<=10; 100](max: i)", "simulate 10 [<=100] {i}", "simulate 10 [<=100] {i} : p"};
     for (const char* query : sampled) expectRefused(query, "All channels must be broadcast", 1);
@@ -174,7 +174,7 @@ TEST_F(PropertyBuilderTest, StatisticalFormsOnAModelWithoutChannels) {
 }
 
 TEST_F(PropertyBuilderTest, DynamicTemplatesTakeOnlyStatisticalQueries) {
-    load({"dynamic D(int a);", "", ""});
+    load(check_testing::withGlobals("dynamic D(int a);"));
     ASSERT_FALSE(system.dynamicTemplates().empty());
     for (const char* query : {"E<> p", "A[] p", "p --> q", "sup: i"}) {
         expectRefused(query, "Dynamic templates are only supported for SMC queries");
@@ -184,7 +184,7 @@ TEST_F(PropertyBuilderTest, DynamicTemplatesTakeOnlyStatisticalQueries) {
 }
 
 TEST_F(PropertyBuilderTest, CspSynchronisationWithPriorities) {
-    load({"chan a, b; chan priority a < b;", "", ""});
+    load(check_testing::withGlobals("chan a, b; chan priority a < b;"));
     system.setSyncStyle(2);
     expectRefused("E<> p", "CSP synchronization is not implemented with priorities.", 1);
     expectRefused("Pr (p U[1,2] q)", "CSP synchronization is not implemented with priorities.", 1);
@@ -308,6 +308,25 @@ TEST_F(PropertyBuilderTest, OddQueriesNeverThrow) {
             EXPECT_FALSE(entry.expression.isNull());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kChart =
+    "<lsc><name>C</name><type>existential</type><mode>invariant</mode>"
+    "<instance id=\"i1\"><name>P</name></instance></lsc>";
+
+// A scenario query names a chart: it is checked as leads-to through an observer.
+TEST_F(PropertyBuilderTest, ScenarioOfAChart) {
+    load({"", "", "", kChart});
+    expectAccepted({"sat: C", PT_LEADS_TO_OBSERVER});
+}
+
+TEST_F(PropertyBuilderTest, ScenarioOfAChartUnderPriorities) {
+    load({"chan a, b; chan priority a < b;", "", "", kChart});
+    expectRefused("sat: C", "$Cannot_handle_this_formula_for_models_with_priorities_or_guarded_broadcast_receivers");
 }
 
 }  // namespace

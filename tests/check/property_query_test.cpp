@@ -36,7 +36,7 @@ TEST_F(SinglePropertyTest, OnePropertyIsHandedBack) {
 }
 
 TEST_F(SinglePropertyTest, RefusalsQuoteTheFirstError) {
-    load({"chan a, b; chan priority a < b;", "", ""});
+    load(check_testing::withGlobals("chan a, b; chan priority a < b;"));
     struct Row {
         const char* query;
         const char* refusal;
