@@ -1,0 +1,131 @@
+// AbstractJob: one query run.
+//
+// Holds the property the property builder produced (line, index, type,
+// expression), the run-time expressions compiled from its parts (pairs of
+// source and compiled expression, in the order the property preparation adds
+// them), the status of the run, the query parameters the preparation derives,
+// the results the checkers leave (value, probability bounds, the statistical
+// records), two stored traces, an optional start state and the collector the
+// pipeline stages register their counters with.
+//
+// Invariants: status is a JobStatus code; the start state, when set, is owned
+// by the job and goes back to its system's pool with the job; parameters and
+// results start at zero and are set by the preparation and the checkers
+// before they are read.
+// Owner: the command server makes a Job (the subclass supplying progress,
+// error reporting and the finish hook) per query and holds it by counted
+// handle; the model checker and the checkers only borrow it.
+#pragma once
+
+#include "base/object.h"
+#include "check/job_status.h"
+#include "check/property_entry.h"
+#include "explore/statistics_collector.h"
+#include "model/expression.h"
+#include "runtime/expression.h"
+#include "smc/comparison_result.h"
+#include "smc/sample_statistics.h"
+#include "smc/simulation_data.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ExpressionVisitor;
+class SymbolicState;
+
+// A stored trace. The trace classes of the exploration engine are counted
+// objects; the job keeps them through their object base.
+using TraceRef = base::ObjectRef<base::Object>;
+
+// What the property preparation derives from the query for the checkers.
+struct QueryParameters {
+    int32_t clockObserved = 0;     // type 12: 1 when the observed expression is a clock
+    int32_t boundKind = 0;         // 0 steps, 1 global time, 2 a named clock (last compiled expression)
+    int32_t secondBoundKind = 0;   // type 11: bound kind of the second probability
+    int32_t boundValue = 0;        // run bound (time units or steps)
+    int32_t secondBoundValue = 0;  // type 11: bound of the second probability
+    int32_t runs = 0;              // type 12: number of runs
+    int32_t maximise = 0;          // type 12: 1 max, 0 min
+    int32_t firstPathKind = 0;     // type 11: path operator of the first probability (75 box)
+    int32_t secondPathKind = 0;    // type 11: path operator of the second probability
+};
+
+// What the checkers leave for the reply.
+struct QueryResults {
+    double value = 0.0;       // bound of a test (7, 8), -1 before an estimate (9, 10), then the result
+    double lowerBound = 0.0;  // probability interval
+    double upperBound = 0.0;
+    smc::SampleStatistics values;
+    smc::ComparisonResult comparison;
+    smc::SimulationData simulation;
+};
+
+class AbstractJob : public base::Object {
+public:
+    explicit AbstractJob(const PropertyEntry& entry);
+    ~AbstractJob() override;
+    AbstractJob(const AbstractJob&) = delete;
+    AbstractJob& operator=(const AbstractJob&) = delete;
+
+    // Called by the command server after the reply is written.
+    virtual void finished() = 0;
+    virtual void setStatus(int32_t status) { status_ = status; }
+    // Called once per explored element by the progress stages.
+    virtual void progress() = 0;
+    // Reports a failure that ends the run (the server's job throws).
+    virtual void error(const std::string& message) = 0;
+
+    // --- the property ------------------------------------------------------------------
+    int32_t getLine() const { return line_; }
+    int32_t getIndex() const { return index_; }
+    int32_t getType() const { return type_; }
+    const VESK::expression_t& getPropertyExpression() const { return expression_; }
+    void setPropertyExpression(const VESK::expression_t& expression) { expression_ = expression; }
+    int32_t getStatus() const { return status_; }
+
+    bool isReachability() const;
+    bool isStatistical() const;
+    bool isControl() const;
+
+    // --- compiled parts ----------------------------------------------------------------
+    void addExpression(const VESK::expression_t& source, const ExpressionRef& compiled);
+    size_t getExpressionCount() const { return expressions_.size(); }
+    // Pre: i < getExpressionCount() (Bug otherwise).
+    const VESK::expression_t& getSourceExpression(size_t i) const;
+    // The compiled part i; a new constant 1 (true) for i at or beyond the count.
+    ExpressionRef getExpression(size_t i) const;
+    // Pre: at least one part (Bug otherwise).
+    const VESK::expression_t& getLastSourceExpression() const;
+    ExpressionRef getLastExpression() const;
+    // accept(visitor) on every compiled part, in order.
+    void visitExpressions(ExpressionVisitor& visitor);
+    // Drops every part and the simulation series, so the job can be prepared again.
+    void clearExpressions();
+
+    // --- traces and start state --------------------------------------------------------
+    void setTrace(const TraceRef& trace, const TraceRef& traceTail);
+    const TraceRef& getTrace() const { return trace_; }
+    const TraceRef& getTraceTail() const { return traceTail_; }
+    // Takes ownership of the state; a previous start state goes back to its pool.
+    void setStartState(SymbolicState* state);
+    SymbolicState* getStartState() const { return startState_; }
+
+    DefaultStatisticsCollector* getStatistics() const { return statistics_.get(); }
+
+    QueryParameters parameters;
+    QueryResults results;
+
+private:
+    int32_t line_;
+    int32_t index_;
+    int32_t type_;
+    VESK::expression_t expression_;
+    int32_t status_ = JOB_NOT_RUN;
+    TraceRef trace_;
+    TraceRef traceTail_;
+    SymbolicState* startState_ = nullptr;
+    base::ObjectRef<DefaultStatisticsCollector> statistics_;
+    std::vector<std::pair<VESK::expression_t, ExpressionRef>> expressions_;
+};
