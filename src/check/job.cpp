@@ -1,6 +1,6 @@
 #include "check/job.h"
 
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 #include <iostream>
 #include <limits>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "check/abstract_job.h"
-#include "server/verifier_options.h"
+#include "check/verifier_options.h"
 
 #include <cstdint>
 #include <string>

@@ -24,9 +24,6 @@ constexpr const char* kNoPriorities = "Priorities are not supported";
 constexpr const char* kAllBroadcast = "All channels must be broadcast";
 constexpr const char* kCspPriorities = "CSP synchronization is not implemented with priorities.";
 
-// The CSP synchronisation style of the parsed system.
-constexpr int32_t kCspSynchronisation = 2;
-
 // The forms that priorities and guarded broadcast receivers rule out.
 bool isPriorityRefusedKind(nodekind_t kind) {
     return kind == NK_EXISTS_EVENTUALLY_STAR || kind == NK_ALL_GLOBALLY_STAR || kind == NK_SCENARIO ||
@@ -111,7 +108,7 @@ void PropertyBuilder::typeProperty(const expression_t& property) {
     properties_.back().type = type;
 
     if (isSampledKind(kind)) checkStatisticalModel();
-    if (system.syncStyle() == kCspSynchronisation && system.declaresChanPriorities()) {
+    if (system.syncStyle() == VESK::SyncStyle::Csp && system.declaresChanPriorities()) {
         throw TypeException(kCspPriorities);
     }
 }

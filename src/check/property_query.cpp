@@ -1,6 +1,6 @@
 #include "check/property_query.h"
 
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 #include <string>
 

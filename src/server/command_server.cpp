@@ -7,7 +7,7 @@
 #include "server/command_table.h"
 #include "server/fault_policy.h"
 #include "server/process_tables.h"
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 #include "server/wire.h"
 
 CommandServer::CommandServer(std::istream& in, std::ostream& out, const base::EnvironmentSwitches& switches)

@@ -28,7 +28,7 @@
 #include "base/object.h"
 #include "compiler/compiler.h"
 #include "server/model_replies.h"
-#include "server/verifier_options.h"
+#include "check/verifier_options.h"
 
 namespace VESK {
 class TimedAutomataSystem;

@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 Fault classifyFault(const std::exception& e) {
     if (dynamic_cast<const ProtocolError*>(&e) || dynamic_cast<const InputError*>(&e)) return Fault::Protocol;

@@ -16,7 +16,7 @@
 #include "reader/load.h"
 #include "server/command_server.h"
 #include "server/model_replies.h"
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 #include "server/wire.h"
 
 void CommandServer::newXMLSystem2() { newXMLSystem(2); }

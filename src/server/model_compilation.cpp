@@ -13,7 +13,7 @@
 #include "runtime/symbolic_state.h"
 #include "server/command_server.h"
 #include "server/process_tables.h"
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 void CommandServer::ensureModelChecker() {
     if (modelChecker_) return;

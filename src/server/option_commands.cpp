@@ -5,7 +5,7 @@
 #include "server/command_server.h"
 #include "server/option_settings.h"
 #include "server/options_description.h"
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 #include "server/version.h"
 #include "server/wire.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "server/option_table.h"
-#include "server/protocol_error.h"
-#include "server/verifier_options.h"
+#include "base/protocol_error.h"
+#include "check/verifier_options.h"
 #include "server/wire.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "server/command_server.h"
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 #include "server/state_skipping.h"
 #include "server/wire.h"
 

@@ -6,7 +6,7 @@
 #include <istream>
 #include <ostream>
 
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 namespace server {
 

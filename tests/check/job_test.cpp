@@ -4,7 +4,7 @@
 #include "check/property_type.h"
 #include "runtime/constant.h"
 #include "runtime/runtime_errors.h"
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 #include <gtest/gtest.h>
 

@@ -185,10 +185,10 @@ TEST_F(PropertyBuilderTest, DynamicTemplatesTakeOnlyStatisticalQueries) {
 
 TEST_F(PropertyBuilderTest, CspSynchronisationWithPriorities) {
     load(check_testing::withGlobals("chan a, b; chan priority a < b;"));
-    system.setSyncStyle(2);
+    system.setSyncStyle(VESK::SyncStyle::Csp);
     expectRefused("E<> p", "CSP synchronization is not implemented with priorities.", 1);
     expectRefused("Pr (p U[1,2] q)", "CSP synchronization is not implemented with priorities.", 1);
-    system.setSyncStyle(1);
+    system.setSyncStyle(VESK::SyncStyle::InputOutput);
     expectAccepted({"E<> p", PT_EXISTS_EVENTUALLY});
 }
 

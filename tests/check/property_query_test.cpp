@@ -3,7 +3,7 @@
 #include "check/property_query.h"
 #include "check/property_type.h"
 #include "check_testing.h"
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "base/exceptions.h"
 #include "server/fault_policy.h"
 #include "server/options_description.h"
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "server/protocol_error.h"
-#include "server/verifier_options.h"
+#include "base/protocol_error.h"
+#include "check/verifier_options.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "server/protocol_error.h"
+#include "base/protocol_error.h"
 
 namespace {
 

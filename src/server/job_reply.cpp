@@ -1,4 +1,4 @@
-#include "check/job_reply.h"
+#include "server/job_reply.h"
 
 #include "check/property_type.h"
 #include "server/wire.h"

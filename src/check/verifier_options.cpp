@@ -1,4 +1,4 @@
-#include "server/verifier_options.h"
+#include "check/verifier_options.h"
 
 void VerifierOptions::setStatisticalDefaults() {
     deltaMinus = deltaPlus = dt = 0.01;

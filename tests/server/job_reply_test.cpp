@@ -1,7 +1,7 @@
 // The verdict and result section of a query reply, for each kind of result a
 // job can carry, as far as they follow from the job without a checker.
 #include "check/job.h"
-#include "check/job_reply.h"
+#include "server/job_reply.h"
 #include "check/property_type.h"
 #include "runtime/runtime_errors.h"
 #include "server/wire.h"
