@@ -175,10 +175,24 @@ public:
     ExpressionRef compileClockConstraint(const VESK::expression_t& e);
 
     // ---- functions, statements, predicates and bound expressions ----
-    // ---- (functions developer; stubs in compiler_pending.cpp)     ----
+    // ---- (functions developer: function_compiler.cpp, statement_code.cpp, ----
+    // ---- bound_expressions.cpp, predicates.cpp)                           ----
+    // The frame (entry constant, "return" slot, parameters, locals) and the
+    // code of a function. A function that calls itself is a CompileError
+    // (frames are static); a non-void body that can end without a return
+    // raises a run-time error there instead of running on.
     void compileFunction(Symbol* symbol, bool dynamic);
+    // Pre: the local's frame variables exist. Assigns the value to the local.
+    void emitLocalInitialiser(Symbol* local, const VESK::expression_t& value);
+    // An integer (or, with isDouble, a double) value as a run-time expression;
+    // foreach and dynamic sums over process instances become their own nodes.
     ExpressionRef makeExpression(const VESK::expression_t& e, bool isDouble);
+    // A formula as a tree of constraint expressions; `deadlock` stands for
+    // the deadlock atom. Formula kinds it cannot translate are CompileErrors.
     ExpressionRef compilePredicate(const VESK::expression_t& e, const ExpressionRef& deadlock);
+    // The supremum / infimum expression of one clock of a sup / inf query.
+    ExpressionRef compileClockSup(const VESK::expression_t& e);
+    ExpressionRef compileClockInf(const VESK::expression_t& e);
 
     // ---- stand-alone expressions, I/O declarations, priority entries ----
     ExpressionRef compileExpression(const VESK::expression_t& e);
@@ -224,6 +238,15 @@ private:
     int32_t nextVariableId(bool dynamic) const;
     // channel_priority_pass.cpp
     void compileChannelPriorities();
+    // standalone_expressions.cpp: one line of the expressions section of the
+    // compile-only dump (nothing when the switch is off).
+    void dumpExpression(int32_t start, const VariableSet& reads, const VariableSet& writes,
+                        const VESK::expression_t& e);
+    // functions developer: bound_expressions.cpp, predicates.cpp, function_compiler.cpp
+    ExpressionRef makeDynamicIteration(const VESK::expression_t& e);
+    ExpressionRef unfoldQuantifier(const VESK::expression_t& e, const ExpressionRef& deadlock);
+    ExpressionRef makeClockBound(const VESK::expression_t& e, bool supremum);
+    void emitMissingReturn(Symbol* function, bool dynamic);
     // compile_dump.cpp
     void writeCompileOnlyDump();
     void writeDebugOutput();
@@ -279,6 +302,9 @@ private:
     std::map<std::string, VESK::templatedef_t*> quantifierTemplates_;
     Process* currentDynamicProcess_ = nullptr;
     HiddenVariables hidden_;
+    // The Symbol of the function whose body is being compiled (null outside);
+    // a call of it from its own body is refused.
+    Symbol* currentFunction_ = nullptr;
 
     base::EnvironmentSwitches switches_;
     std::ostream* dump_;

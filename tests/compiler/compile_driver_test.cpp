@@ -122,22 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorRow{"const int Z = 0; int[0,5] w = 10 / Z;", "Division by zero", "10 / Z"}));
 
 TEST(CompileDriver, MissingTranslationsAreNamedOnlyWhenPresent) {
-    struct Row {
-        const char* globals;
-        const char* message;
-    } rows[] = {
-        {"int f() { return 1; }", "Functions are not compiled yet"},
-    };
-    for (const Row& row : rows) {
-        CompiledModel m;
-        m.globalsOnly(row.globals);
-        try {
-            m.compile();
-            ADD_FAILURE() << "compiled " << row.globals;
-        } catch (const NotCompiledYet& e) {
-            EXPECT_STREQ(e.what(), row.message);
-        }
-    }
     CompiledModel withProcess;
     model_testing::loadModel(withProcess.parsed, kGlobals);
     try {
