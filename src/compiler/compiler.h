@@ -63,6 +63,7 @@ class Process;
 namespace VESK {
 class TimedAutomataSystem;
 struct edgedef_t;
+struct instancedef_t;
 struct ganttdef_t;
 struct iodecldef_t;
 struct progressdef_t;
@@ -247,6 +248,22 @@ private:
     ExpressionRef unfoldQuantifier(const VESK::expression_t& e, const ExpressionRef& deadlock);
     ExpressionRef makeClockBound(const VESK::expression_t& e, bool supremum);
     void emitMissingReturn(Symbol* function, bool dynamic);
+    // process, location, edge, clock-constraint, select and gantt steps
+    // (process_compiler.cpp .. gantt_rows.cpp)
+    void compileInstances(const std::string& name, Symbol* frame, std::vector<int32_t>& indices,
+                          const VESK::instancedef_t& instance);
+    void compileFrame(Process* process, const std::string& processName, Symbol* frame, bool dynamic);
+    void buildEdges(Process* process, const VESK::templatedef_t& templ);
+    void dumpLocation(const Location& location, const VESK::expression_t& invariant, int32_t locationVariable);
+    std::set<int32_t> synchronisationChannels(const VESK::expression_t& sync);
+    ExpressionRef compileClockOperand(const VESK::expression_t& clock, VariableSet& reads, std::set<int32_t>& clocks);
+    ExpressionRef compileRateEquation(const VESK::expression_t& e);
+    // [lower, upper] of every name of the scope (range or scalar-set types).
+    std::vector<std::pair<int32_t, int32_t>> boundRanges(const VESK::scope_t& names);
+    // A copy of e with name k of the scope replaced by values[k].
+    VESK::expression_t bindValues(const VESK::expression_t& e, const VESK::scope_t& names,
+                                  const std::vector<int32_t>& values);
+    void addGanttPair(GanttRow& row, const VESK::expression_t& predicate, const VESK::expression_t& value);
     // compile_dump.cpp
     void writeCompileOnlyDump();
     void writeDebugOutput();
