@@ -22,9 +22,8 @@
 // (standard output by default); after the compile-only dump the compile-only
 // hook ends the process with status 0 (tests install their own hook).
 //
-// Steps of the compile driver that are not built yet (functions, processes,
-// stand-alone expressions, progress measures, gantt charts, spawning) throw
-// NotCompiledYet, and only when the model holds such a thing.
+// Spawning dynamic process instances is not built yet: spawnProcess throws
+// NotCompiledYet (only statistical simulation reaches it).
 //
 // Failures: model faults are CompileError (message key, source span); a
 // CannotEvaluateExpression raised while compiling the model is rethrown as a
