@@ -154,6 +154,16 @@ TEST(EdgeCompiler, AMixedGuardSplitsIntoDataAndClockGuard) {
     EXPECT_FALSE(s.flags.nonSymbolic);
 }
 
+TEST(EdgeCompiler, AClockGuardBeyondTheBoundRangeIsACompileError) {
+    CompiledModel m;
+    try {
+        compileP(m, "clock x; int[0,2000000000] far;", transition("A", "B", {{"guard", "x <= far && far > 0"}}));
+        ADD_FAILURE() << "accepted a bound of 2000000000";
+    } catch (const CompileError& e) {
+        EXPECT_STREQ(e.what(), "$Out_of_range_clock_constraint");
+    }
+}
+
 TEST(EdgeCompiler, AGuardOverADoubleServesAsBothGuards) {
     CompiledModel m;
     System& s = compileP(m, "clock x; double d = 1.5;", transition("A", "B", {{"guard", "x < d"}}));
@@ -179,6 +189,38 @@ TEST(EdgeCompiler, EdgesMadeWithoutLabelsTakeTheConstantOne) {
     EXPECT_EQ(e.getWeight()->evaluate(none), 1);
     EXPECT_EQ(e.getGuard()->evaluate(none), 1);
     EXPECT_EQ(e.getSyncText(), "tau");
+}
+
+}  // namespace
+}  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+// A cycle in the priority declarations of a model with processes: the
+// closure puts the cycle's smallest channel above itself, and the message
+// names the first such pair (channel numbers; 0 is the default level).
+TEST(ChannelPriorityFaults, TheMessageNamesTheConflictingChannels) {
+    struct Row {
+        const char* declarations;
+        const char* message;
+    } rows[] = {
+        {"chan a, b, c; chan priority a < b; chan priority c < b; chan priority b < a;",
+         "$Inconsistent_priorities_for_channels 1 $and 1"},
+        {"chan a, b, c; chan priority b < c; chan priority c < b;", "$Inconsistent_priorities_for_channels 2 $and 2"},
+        {"chan a; chan priority default < a; chan priority a < default;",
+         "$Inconsistent_priorities_for_channels 0 $and 0"},
+    };
+    for (const Row& row : rows) {
+        CompiledModel m;
+        try {
+            compileP(m, row.declarations, transition("A", "B", {{"synchronisation", "a!"}}));
+            ADD_FAILURE() << "accepted " << row.declarations;
+        } catch (const CompileError& e) {
+            EXPECT_STREQ(e.what(), row.message) << row.declarations;
+            EXPECT_EQ(e.getPosition(), std::make_pair(0, kWholeText));
+        }
+    }
 }
 
 }  // namespace
