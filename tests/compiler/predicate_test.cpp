@@ -18,6 +18,7 @@
 #include "runtime/connectives.h"
 #include "runtime/constant.h"
 #include "runtime/double_clock_expr.h"
+#include "runtime/dynamic_sum_expression.h"
 #include "runtime/sum_expr.h"
 #include "runtime/symbolic_state.h"
 
@@ -246,4 +247,44 @@ TEST(ProgressMeasures, PairsInDeclarationOrder) {
     EXPECT_NE(dump.find(":" + k + "::k\n"), std::string::npos) << dump;
 }
 
+}  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+// foreach and sum over the live instances of a dynamic template at the top of
+// a value: their own run-time nodes over a body compiled on its own, with a
+// fresh iterator variable each.
+TEST(DynamicIterations, ForeachAndSumOverInstances) {
+    CompiledModel m;
+    model_testing::loadModel(m.parsed, "dynamic D(int k);", {{"D", "int k", "int v;"}, {"Main", "", ""}},
+                             "system Main;");
+    m.parsed.withdrawProcess(model_testing::bindingOf(m.parsed, "Main"));
+    System& s = m.compile();
+    ExpressionRef sum = m.compiler->makeExpression(m.expression("sum (p : D) (p.v > 0)"), false);
+    auto* dynamicSum = dynamic_cast<DynamicSumExpression*>(sum.get());
+    ASSERT_NE(dynamicSum, nullptr);
+    EXPECT_TRUE(sum->dynamic);
+    EXPECT_EQ(dynamicSum->getDynamicTemplate(), 0);
+    ASSERT_NE(s.findVariable("SUM"), nullptr);
+    std::unique_ptr<ConcreteState> state(s.makeInitialConcreteState());
+    EXPECT_EQ(sum->evaluate(*state), 0) << "no live instance";
+
+    // Only the query grammar reads foreach: the node is made from a dynamic sum's operands.
+    const expression_t over = m.expression("sum (p : D) (p.v)");
+    const expression_t text = expression_t::makeWithOperands(
+        NK_FOREACH, {over.operandAt(0), over.operandAt(1), over.operandAt(2)}, over.span(), over.typeOf());
+    ExpressionRef first = m.compiler->makeExpression(text, false);
+    ExpressionRef second = m.compiler->makeExpression(text, false);
+    ASSERT_TRUE(first->isForeach());
+    EXPECT_EQ(first->getName(), "p.v");
+    EXPECT_EQ(first->getRange(), 0);
+    EXPECT_NE(first->getVariable(), second->getVariable()) << "each foreach has its own iterator";
+    EXPECT_EQ(first->getVariable()->getName(), "FOREACH");
+    state.reset(s.makeInitialConcreteState());
+    EXPECT_EQ(first->getVariable()->getValue(*state), -1);
+    EXPECT_THROW(first->evaluate(*state), Bug);
+}
+
+}  // namespace
 }  // namespace bytecode_testing
