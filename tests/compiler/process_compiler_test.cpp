@@ -180,3 +180,41 @@ TEST(LocationCompiler, HiddenVariablesOfTheInvariantDoNotShiftTheLocationVariabl
 
 }  // namespace
 }  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+// A free parameter over a scalar set: one process per element, each noted
+// for its element in the scalar-set record.
+TEST(ProcessCompiler, ScalarSetParametersNoteTheirProcesses) {
+    CompiledModel m;
+    m.document(nta("typedef scalar[3] S;", automaton("P", "S id", "", location("A") + "<init ref=\"A\"/>"),
+                   "system P;"));
+    System& s = m.compile();
+    EXPECT_EQ(processNames(s), (std::vector<std::string>{"P(0)", "P(1)", "P(2)"}));
+    const auto& records = m.compiler->getScalarsetInfo()->records();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].elements.size(), 3u);
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(records[0].elements[static_cast<size_t>(k)].processes, (std::vector<int32_t>{k}));
+    }
+}
+
+TEST(LocationCompiler, ExponentialRatesKeepTheirText) {
+    CompiledModel m;
+    m.document(nta("const int R = 3;",
+                   automaton("P", "", "",
+                             "<location id=\"A\"><name>A</name><label kind=\"exponentialrate\">R + 1</label>"
+                             "</location><init ref=\"A\"/>"),
+                   "system P;"));
+    System& s = m.compile();
+    const Location& a = *s.getProcesses()[0]->getLocations()[0];
+    ASSERT_NE(a.getExponentialRate(), nullptr);
+    EXPECT_EQ(a.getExponentialRateText(), "R + 1");
+    NoState none;
+    a.getExponentialRate()->evaluate(none);
+    EXPECT_EQ(none.doubleRet, 4.0) << "a double-valued expression";
+}
+
+}  // namespace
+}  // namespace bytecode_testing
