@@ -130,6 +130,16 @@ TEST(EdgeCompiler, SynchronisationsNameTheirChannels) {
     }
 }
 
+TEST(EdgeCompiler, AChannelParameterNamesTheArgumentsChannel) {
+    CompiledModel m;
+    m.document(nta("chan a, b;",
+                   automaton("Q", "chan &c", "",
+                             location("A") + "<init ref=\"A\"/>" + transition("A", "A", {{"synchronisation", "c?"}})),
+                   "R = Q(b); system R;"));
+    System& s = m.compile();
+    EXPECT_EQ(s.getProcesses()[0]->getEdges()[0]->getChannels(), (std::set<int32_t>{-2}));
+}
+
 TEST(EdgeCompiler, AMixedGuardSplitsIntoDataAndClockGuard) {
     CompiledModel m;
     System& s = compileP(m, "clock x; int[0,3] n;",
