@@ -11,6 +11,7 @@
 #include "check/value_clock_expr.h"
 #include "compiler/code_position.h"
 #include "compiler/expression_analyser.h"
+#include "compiler/program_expression.h"
 #include "model/system.h"
 #include "runtime/clock_bound_expr.h"
 #include "runtime/dynamic_sum_expression.h"
@@ -26,6 +27,17 @@ namespace {
 std::string nameOf(const expression_t& e) {
     if (e.isNull() || e.nodeKind() != NK_IDENTIFIER) return std::string();
     return e.binding().name();
+}
+
+// The body of a foreach or dynamic sum over a formula, as a value. A
+// deadlock atom has no expression there (the query side hands none in).
+ExpressionRef formulaValue(Compiler& compiler, const expression_t& body) {
+    ExpressionRef predicate = compiler.compilePredicate(body, ExpressionRef());
+    if (!predicate) {
+        throw CompileError("The deadlock atom is not allowed in this formula", static_cast<int32_t>(body.span().start),
+                           static_cast<int32_t>(body.span().end));
+    }
+    return ExpressionRef(new ValueClockExpr(predicate));
 }
 
 }  // namespace
@@ -51,9 +63,11 @@ ExpressionRef Compiler::makeExpression(const expression_t& e, bool isDouble) {
     analyser_->collectWrites(e, writes);
     dumpExpression(start, reads, writes, e);
     ExpressionRef result = program_->makeExpression(start, reads, writes);
-    // Only program-backed code ranges over instances, never a shared constant
-    // or a variable, so the mark cannot leak into a shared object.
-    if (e.typeOf().hasKind(NK_UNNAMED_164) && !result->isConstant()) result->dynamic = true;
+    // Only program-backed code is marked: shared constants and variables
+    // never carry the mark of one use.
+    if (e.typeOf().hasKind(NK_UNNAMED_164) && dynamic_cast<ProgramExpression*>(result.get()) != nullptr) {
+        result->dynamic = true;
+    }
     return result;
 }
 
@@ -70,14 +84,11 @@ ExpressionRef Compiler::makeDynamicIteration(const expression_t& e) {
     quantifierTemplates_[name] = t;
     const expression_t& body = e.operandAt(2);
     if (!foreach) {
-        ExpressionRef value(new ValueClockExpr(compilePredicate(body, ExpressionRef())));
-        ExpressionRef sum(new DynamicSumExpression(t->dynamicIndex, value, iterator));
+        ExpressionRef sum(new DynamicSumExpression(t->dynamicIndex, formulaValue(*this, body), iterator));
         sum->dynamic = true;
         return sum;
     }
-    ExpressionRef value = body.typeOf().isGuardLike()
-                              ? ExpressionRef(new ValueClockExpr(compilePredicate(body, ExpressionRef())))
-                              : makeExpression(body, true);
+    ExpressionRef value = body.typeOf().isGuardLike() ? formulaValue(*this, body) : makeExpression(body, true);
     return ExpressionRef(new ForeachExpr(body.render(false), iterator, t->dynamicIndex, value));
 }
 

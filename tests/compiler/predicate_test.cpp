@@ -284,6 +284,17 @@ TEST(DynamicIterations, ForeachAndSumOverInstances) {
     state.reset(s.makeInitialConcreteState());
     EXPECT_EQ(first->getVariable()->getValue(*state), -1);
     EXPECT_THROW(first->evaluate(*state), Bug);
+
+    // A deadlock atom in the body has no expression to stand for.
+    const expression_t deadlocked = expression_t::makeWithOperands(
+        NK_DYNAMIC_SUM, {over.operandAt(0), over.operandAt(1), expression_t::makeDeadlock({3, 11})}, over.span(),
+        over.typeOf());
+    try {
+        m.compiler->makeExpression(deadlocked, false);
+        ADD_FAILURE() << "summed a deadlock atom";
+    } catch (const CompileError& error) {
+        EXPECT_EQ(error.getPosition(), std::make_pair(3, 11));
+    }
 }
 
 }  // namespace
