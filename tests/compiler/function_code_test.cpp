@@ -11,6 +11,8 @@
 #include "compiler/program.h"
 #include "model/statement.h"
 #include "runtime/concrete_state.h"
+#include "runtime/edge.h"
+#include "runtime/process.h"
 
 namespace bytecode_testing {
 namespace {
@@ -220,6 +222,36 @@ TEST(FunctionCode, FunctionCallingItselfIsACompileError) {
         EXPECT_EQ(e.getPosition(), std::make_pair(static_cast<int32_t>(call.span().start),
                                                   static_cast<int32_t>(call.span().end)));
     }
+}
+
+// A function local to a template reads the instance's parameter and
+// variables; each instance has its own frame. Guards and updates call it.
+TEST(FunctionCode, TemplateFunctionsPerInstance) {
+    CompiledModel m;
+    m.document(nta("",
+                   automaton("P", "const int step", "int[0,9] cnt = 1;\n"
+                                  "int next(int k) { return (k + step) % 10; }\n"
+                                  "bool below(int limit) { return cnt < limit; }",
+                             location("A") + "<init ref=\"A\"/>" +
+                                 transition("A", "A", {{"guard", "below(8)"}, {"assignment", "cnt = next(cnt)"}})),
+                   "P1 = P(3); P2 = P(5); system P1, P2;"));
+    System& s = m.compile();
+    std::unique_ptr<ConcreteState> state(s.makeInitialConcreteState());
+    const Edge& first = *s.getProcesses()[0]->getEdges()[0];
+    const Edge& second = *s.getProcesses()[1]->getEdges()[0];
+    first.getUpdate()->evaluate(*state);
+    first.getUpdate()->evaluate(*state);
+    second.getUpdate()->evaluate(*state);
+    EXPECT_EQ(m.variable("P1.cnt")->getValue(*state), 7);  // 1 + 3 + 3
+    EXPECT_EQ(m.variable("P2.cnt")->getValue(*state), 6);  // 1 + 5
+    EXPECT_EQ(first.getDataGuard()->evaluate(*state), 1);       // 7 < 8
+    first.getUpdate()->evaluate(*state);
+    EXPECT_EQ(m.variable("P1.cnt")->getValue(*state), 0);  // (7 + 3) % 10
+    second.getUpdate()->evaluate(*state);
+    EXPECT_EQ(m.variable("P2.cnt")->getValue(*state), 1);  // (6 + 5) % 10
+    ASSERT_TRUE(m.variable("P2.cnt")->setValue(*state, 9));
+    EXPECT_EQ(second.getDataGuard()->evaluate(*state), 0);      // 9 < 8 fails
+    EXPECT_EQ(first.getDataGuard()->evaluate(*state), 1);       // P1's own cnt is 0
 }
 
 }  // namespace
