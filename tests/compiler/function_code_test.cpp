@@ -161,6 +161,25 @@ TEST(FunctionCode, ReturnValuesOfBoolDoubleAndVoidFunctions) {
     EXPECT_EQ(m.get("g"), 7);
 }
 
+// Each block assigns its locals on entry: lists and copies of double arrays
+// go through the double stack, records and boolean arrays through the
+// integer stack, and a local without initialiser gets its type's default.
+TEST(FunctionCode, LocalInitialisers) {
+    FunctionModel m(
+        "typedef struct { int x; int y; } P; double ga[2] = {2.0, 4.0};\n"
+        "double listed() { double a[2] = {0.5, 1.5}; return a[0] + a[1]; }\n"
+        "double copied() { double a[2] = ga; return a[0] * a[1]; }\n"
+        "int record() { P r = {3, 4}; bool b[2] = {true, false}; return r.x * r.y + b[0] + b[1]; }\n"
+        "double unset() { double d; d = d + 1.0; return d; }\n"
+        "int ranged() { int[2,5] k; return k; }\n");
+    EXPECT_DOUBLE_EQ(m.doubleValue("listed()"), 2.0);
+    EXPECT_DOUBLE_EQ(m.doubleValue("copied()"), 8.0);
+    EXPECT_EQ(m.value("record()"), 13);
+    EXPECT_DOUBLE_EQ(m.doubleValue("unset()"), 1.0);
+    EXPECT_DOUBLE_EQ(m.doubleValue("unset()"), 1.0) << "the local is set again on every call";
+    EXPECT_EQ(m.value("ranged()"), 2) << "the default of a range without 0 is its lower bound";
+}
+
 TEST(FunctionCode, AssertionsFailAtRunTime) {
     FunctionModel m("void check(int x) { assert(x > 0); }\nvoid flag(bool b) { assert(b); }\n");
     EXPECT_EQ(m.errorOf("check(1)"), "");
