@@ -22,9 +22,8 @@
 // (standard output by default); after the compile-only dump the compile-only
 // hook ends the process with status 0 (tests install their own hook).
 //
-// Steps of the compile driver that are not built yet (functions, processes,
-// stand-alone expressions, progress measures, gantt charts, spawning) throw
-// NotCompiledYet, and only when the model holds such a thing.
+// Spawning dynamic process instances is not built yet: spawnProcess throws
+// NotCompiledYet (only statistical simulation reaches it).
 //
 // Failures: model faults are CompileError (message key, source span); a
 // CannotEvaluateExpression raised while compiling the model is rethrown as a
@@ -63,6 +62,7 @@ class Process;
 namespace VESK {
 class TimedAutomataSystem;
 struct edgedef_t;
+struct instancedef_t;
 struct ganttdef_t;
 struct iodecldef_t;
 struct progressdef_t;
@@ -175,10 +175,24 @@ public:
     ExpressionRef compileClockConstraint(const VESK::expression_t& e);
 
     // ---- functions, statements, predicates and bound expressions ----
-    // ---- (functions developer; stubs in compiler_pending.cpp)     ----
+    // ---- (functions developer: function_compiler.cpp, statement_code.cpp, ----
+    // ---- bound_expressions.cpp, predicates.cpp)                           ----
+    // The frame (entry constant, "return" slot, parameters, locals) and the
+    // code of a function. A function that calls itself is a CompileError
+    // (frames are static); a non-void body that can end without a return
+    // raises a run-time error there instead of running on.
     void compileFunction(Symbol* symbol, bool dynamic);
+    // Pre: the local's frame variables exist. Assigns the value to the local.
+    void emitLocalInitialiser(Symbol* local, const VESK::expression_t& value);
+    // An integer (or, with isDouble, a double) value as a run-time expression;
+    // foreach and dynamic sums over process instances become their own nodes.
     ExpressionRef makeExpression(const VESK::expression_t& e, bool isDouble);
+    // A formula as a tree of constraint expressions; `deadlock` stands for
+    // the deadlock atom. Formula kinds it cannot translate are CompileErrors.
     ExpressionRef compilePredicate(const VESK::expression_t& e, const ExpressionRef& deadlock);
+    // The supremum / infimum expression of one clock of a sup / inf query.
+    ExpressionRef compileClockSup(const VESK::expression_t& e);
+    ExpressionRef compileClockInf(const VESK::expression_t& e);
 
     // ---- stand-alone expressions, I/O declarations, priority entries ----
     ExpressionRef compileExpression(const VESK::expression_t& e);
@@ -224,6 +238,31 @@ private:
     int32_t nextVariableId(bool dynamic) const;
     // channel_priority_pass.cpp
     void compileChannelPriorities();
+    // standalone_expressions.cpp: one line of the expressions section of the
+    // compile-only dump (nothing when the switch is off).
+    void dumpExpression(int32_t start, const VariableSet& reads, const VariableSet& writes,
+                        const VESK::expression_t& e);
+    // functions developer: bound_expressions.cpp, predicates.cpp, function_compiler.cpp
+    ExpressionRef makeDynamicIteration(const VESK::expression_t& e);
+    ExpressionRef unfoldQuantifier(const VESK::expression_t& e, const ExpressionRef& deadlock);
+    ExpressionRef makeClockBound(const VESK::expression_t& e, bool supremum);
+    void emitMissingReturn(Symbol* function, bool dynamic);
+    // process, location, edge, clock-constraint, select and gantt steps
+    // (process_compiler.cpp .. gantt_rows.cpp)
+    void compileInstances(const std::string& name, Symbol* frame, std::vector<int32_t>& indices,
+                          const VESK::instancedef_t& instance);
+    void compileFrame(Process* process, const std::string& processName, Symbol* frame, bool dynamic);
+    void buildEdges(Process* process, const VESK::templatedef_t& templ);
+    void dumpLocation(const Location& location, const VESK::expression_t& invariant, int32_t locationVariable);
+    std::set<int32_t> synchronisationChannels(const VESK::expression_t& sync);
+    ExpressionRef compileClockOperand(const VESK::expression_t& clock, VariableSet& reads, std::set<int32_t>& clocks);
+    ExpressionRef compileRateEquation(const VESK::expression_t& e);
+    // [lower, upper] of every name of the scope (range or scalar-set types).
+    std::vector<std::pair<int32_t, int32_t>> boundRanges(const VESK::scope_t& names);
+    // A copy of e with name k of the scope replaced by values[k].
+    VESK::expression_t bindValues(const VESK::expression_t& e, const VESK::scope_t& names,
+                                  const std::vector<int32_t>& values);
+    void addGanttPair(GanttRow& row, const VESK::expression_t& predicate, const VESK::expression_t& value);
     // compile_dump.cpp
     void writeCompileOnlyDump();
     void writeDebugOutput();
@@ -279,6 +318,9 @@ private:
     std::map<std::string, VESK::templatedef_t*> quantifierTemplates_;
     Process* currentDynamicProcess_ = nullptr;
     HiddenVariables hidden_;
+    // The Symbol of the function whose body is being compiled (null outside);
+    // a call of it from its own body is refused.
+    Symbol* currentFunction_ = nullptr;
 
     base::EnvironmentSwitches switches_;
     std::ostream* dump_;

@@ -84,6 +84,8 @@ Symbol* Compiler::emitConditional(const expression_t& e, CodePosition pos) {
 Symbol* Compiler::emitCall(const expression_t& e, CodePosition pos) {
     const expression_t& f = e.operandAt(0);
     Symbol* fs = emitReference(f);
+    // One static frame per function: a call from its own body would share it.
+    if (fs == currentFunction_) throw CompileError("$Recursion_is_not_allowed", pos.first, pos.second);
     Symbol* ret = fs->getFirstChild();
     if (ret == nullptr) throw Bug("Function without return value node");
     const bool nonVoid = !fs->getType().child(0).hasKind(NK_VOID);

@@ -20,6 +20,8 @@ Variable* HiddenVariables::create(System& system, HiddenKind kind, bool dynamic)
     case HiddenKind::SumCounter: return system.addStateVariable("SUMCOUNTER", -1, kIntMax, -1, false);
     case HiddenKind::IntTemporary: return system.addSystemMetaVariable("", kIntMin, kIntMax, 0, dynamic);
     case HiddenKind::DoubleTemporary: return system.addSystemMetaFPVariable("", 0.0, dynamic);
+    case HiddenKind::ForeachIterator: return system.addStateVariable("FOREACH", -1, kIntMax, -1, false);
+    case HiddenKind::SumIterator: return system.addStateVariable("SUM", -1, kIntMax, -1, false);
     }
     throw Bug("Unknown hidden variable kind");
 }

@@ -1,6 +1,7 @@
 // The hidden variables that compiled code needs besides the model's own: the
 // instance and counter variables of dynamic quantifiers ("FORALL",
-// "FORALLCOUNTER", "EXISTS", ...) and the temporaries that carry a value
+// "FORALLCOUNTER", "EXISTS", ...), the iterator variables of foreach and
+// dynamic-sum expressions ("FOREACH", "SUM") and the temporaries that carry a value
 // passed to a reference parameter.
 //
 // Representation: per kind, the pool of variables that query compilations
@@ -26,7 +27,7 @@
 #include <vector>
 
 enum class HiddenKind { Forall, ForallCounter, Exists, ExistsCounter, Sum, SumCounter, IntTemporary,
-                        DoubleTemporary };
+                        DoubleTemporary, ForeachIterator, SumIterator };
 
 class HiddenVariables {
 public:
@@ -43,7 +44,7 @@ public:
     size_t pooledCount() const;
 
 private:
-    static constexpr size_t kKinds = 8;
+    static constexpr size_t kKinds = 10;
     struct Pool {
         std::vector<VariableRef> variables;
         size_t taken = 0;

@@ -1,5 +1,6 @@
 // Stand-alone expressions (one parsed expression as a run-time expression
-// backed by the program) and the channel sets of I/O declarations.
+// backed by the program), the channel sets of I/O declarations and the
+// System's progress measures.
 #include "compiler/compiler.h"
 
 #include "compiler/code_position.h"
@@ -24,6 +25,16 @@ void writeIds(std::ostream& out, const VariableSet& ids) {
 
 }  // namespace
 
+void Compiler::dumpExpression(int32_t start, const VariableSet& reads, const VariableSet& writes,
+                              const expression_t& e) {
+    if (!switches_.compileOnly) return;
+    expressionsDump_ << start << ':';
+    writeIds(expressionsDump_, reads);
+    expressionsDump_ << ':';
+    writeIds(expressionsDump_, writes);
+    expressionsDump_ << ':' << e.render(false) << '\n';
+}
+
 ExpressionRef Compiler::compileExpression(const expression_t& e) {
     const int32_t start = program_->startBlock();
     emitExpression(e);
@@ -32,13 +43,7 @@ ExpressionRef Compiler::compileExpression(const expression_t& e) {
     VariableSet writes;
     analyser_->collectReads(e, reads);
     analyser_->collectWrites(e, writes);
-    if (switches_.compileOnly) {
-        expressionsDump_ << start << ':';
-        writeIds(expressionsDump_, reads);
-        expressionsDump_ << ':';
-        writeIds(expressionsDump_, writes);
-        expressionsDump_ << ':' << e.render(false) << '\n';
-    }
+    dumpExpression(start, reads, writes, e);
     return program_->makeExpression(start, reads, writes);
 }
 
@@ -63,5 +68,14 @@ void Compiler::compileIODeclarations(const std::list<iodecldef_t>& declarations)
         for (const expression_t& c : declaration.inputs) process->addInputChannel(evaluateConstant(c));
         for (const expression_t& c : declaration.outputs) process->addOutputChannel(evaluateConstant(c));
         for (const expression_t& c : declaration.csp) process->addCspChannel(evaluateConstant(c));
+    }
+}
+
+void Compiler::compileProgressMeasures(const std::list<progressdef_t>& measures) {
+    for (const progressdef_t& measure : measures) {
+        ProgressMeasure entry;
+        if (!measure.guard.isNull()) entry.guard = makeExpression(measure.guard, false);
+        entry.measure = makeExpression(measure.measure, false);
+        system_->progressMeasures.push_back(std::move(entry));
     }
 }

@@ -10,6 +10,8 @@
 //   convex         for a fixed discrete part its clock valuations form one zone
 //   involvesClocks an edge guard whose source text mentions a clock
 //   doubleResult   it leaves a real result in the state's doubleRet
+//   dynamic        it ranges over the live instances of dynamic templates
+//                  (the statistical engine brackets its evaluation)
 //   reads, writes  ascending ids (the System's variable numbering) of the
 //                  variables it reads and writes
 // Subclasses set the flags in their constructors; all start false.
@@ -52,6 +54,7 @@ public:
     bool convex = false;
     bool involvesClocks = false;
     bool doubleResult = false;
+    bool dynamic = false;
     VariableSet reads;
     VariableSet writes;
 

@@ -121,33 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorRow{"int[3,2] y;", "$Upper_bound_must_be_larger_than_lower_bound", "int[3,2]"},
                       ErrorRow{"const int Z = 0; int[0,5] w = 10 / Z;", "Division by zero", "10 / Z"}));
 
-TEST(CompileDriver, MissingTranslationsAreNamedOnlyWhenPresent) {
-    struct Row {
-        const char* globals;
-        const char* message;
-    } rows[] = {
-        {"int f() { return 1; }", "Functions are not compiled yet"},
-    };
-    for (const Row& row : rows) {
-        CompiledModel m;
-        m.globalsOnly(row.globals);
-        try {
-            m.compile();
-            ADD_FAILURE() << "compiled " << row.globals;
-        } catch (const NotCompiledYet& e) {
-            EXPECT_STREQ(e.what(), row.message);
-        }
-    }
-    CompiledModel withProcess;
-    model_testing::loadModel(withProcess.parsed, kGlobals);
-    try {
-        withProcess.compile();
-        ADD_FAILURE() << "compiled a process";
-    } catch (const NotCompiledYet& e) {
-        EXPECT_STREQ(e.what(), "Processes are not compiled yet");
-    }
-}
-
 TEST(CompileDriver, ChannelPriorities) {
     CompiledModel levels;
     levels.globalsOnly("chan a, b, c; chan priority a, b < c;");
@@ -278,9 +251,7 @@ TEST(CompileDriver, SystemUpdatesAreStandAloneExpressionsOfTheDump) {
 namespace bytecode_testing {
 namespace {
 
-// The scan of edge updates for a clock set to a non-zero value. The layout
-// and the global variables exist once the driver has passed them, so the scan
-// runs even though the processes themselves are not compiled yet.
+// The scan of edge updates for a clock set to a non-zero value.
 TEST(CompileDriver, NonZeroClockAssignments) {
     struct Row {
         const char* update;
@@ -296,7 +267,7 @@ TEST(CompileDriver, NonZeroClockAssignments) {
         templatedef_t& p = model_testing::templateOf(m.parsed, "P");
         edgedef_t& edge = p.declareEdge(p.locations.front().binding, p.locations.front().binding, true, "");
         edge.assign = m.expression(row.update);
-        EXPECT_THROW(m.compile(), NotCompiledYet);
+        m.compile();
         EXPECT_EQ(m.compiler->hasNonZeroClockAssignment(), row.nonZero) << row.update;
         EXPECT_EQ(m.compiler->getCurrentSymbol(), m.compiler->getRootSymbol()) << "the scan puts the scope back";
     }

@@ -1,16 +1,19 @@
 // A compiled model for the compiler's tests: a parsed model read and
 // checked through the real reader (model_testing.h) with a Compiler over it.
 // `globalsOnly` loads global declarations and withdraws the placeholder
-// process, so the model holds no process; `compile` empties the process-wide
-// channel table first and records the compile-only hook's calls instead of
-// ending the process. Kept apart from bytecode_testing.h, which the
-// benchmarks include without the test framework.
+// process, so the model holds no process; `document` loads a whole
+// document; `compile` empties the process-wide channel table first and
+// records the compile-only hook's calls instead of ending the process.
+// Kept apart from bytecode_testing.h, which the benchmarks include without
+// the test framework.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/environment_switches.h"
 #include "bytecode_testing.h"
@@ -21,6 +24,38 @@
 #include "runtime/system.h"
 
 namespace bytecode_testing {
+
+// Pieces of model documents: a template with its parameters, local
+// declarations and body (locations, branchpoints, <init>, transitions), a
+// location with an optional invariant, and a transition with its labels
+// given as (kind, text) pairs.
+inline std::string automaton(const std::string& name, const std::string& parameters, const std::string& declarations,
+                             const std::string& body) {
+    using model_testing::xmlEscaped;
+    std::string text = "<template><name>" + name + "</name>";
+    if (!parameters.empty()) text += "<parameter>" + xmlEscaped(parameters) + "</parameter>";
+    return text + "<declaration>" + xmlEscaped(declarations) + "</declaration>" + body + "</template>";
+}
+inline std::string location(const std::string& id, const std::string& invariant = "", const std::string& flag = "") {
+    std::string text = "<location id=\"" + id + "\"><name>" + id + "</name>";
+    if (!invariant.empty()) {
+        text += "<label kind=\"invariant\">" + model_testing::xmlEscaped(invariant) + "</label>";
+    }
+    if (!flag.empty()) text += "<" + flag + "/>";
+    return text + "</location>";
+}
+inline std::string transition(const std::string& source, const std::string& target,
+                              const std::vector<std::pair<std::string, std::string>>& labels = {}) {
+    std::string text = "<transition><source ref=\"" + source + "\"/><target ref=\"" + target + "\"/>";
+    for (const auto& [kind, label] : labels) {
+        text += "<label kind=\"" + kind + "\">" + model_testing::xmlEscaped(label) + "</label>";
+    }
+    return text + "</transition>";
+}
+inline std::string nta(const std::string& globals, const std::string& templates, const std::string& system) {
+    return "<nta><declaration>" + model_testing::xmlEscaped(globals) + "</declaration>" + templates +
+           "<system>" + model_testing::xmlEscaped(system) + "</system></nta>";
+}
 
 struct CompiledModel {
     VESK::TimedAutomataSystem parsed;
@@ -34,6 +69,12 @@ struct CompiledModel {
     void globalsOnly(const std::string& globals) {
         model_testing::loadModel(parsed, globals);
         parsed.withdrawProcess(model_testing::bindingOf(parsed, "Main"));
+    }
+    // A whole model document (templates with edges, branchpoints, labels)
+    // through the real reader and checker; every error fails the test.
+    void document(const std::string& xml) {
+        EXPECT_EQ(VESK::loadXmlBuffer(xml.c_str(), parsed, true), 0);
+        for (const VESK::diagnostic_t& d : parsed.errorList()) ADD_FAILURE() << d.message << " in " << xml;
     }
     Compiler& make() {
         clearChannels();

@@ -1,5 +1,5 @@
 // Loads compile the model: compile errors become diagnostics of the failure
-// reply, models the compiler cannot translate yet get an error reply, and a
+// reply, a compiled model gets the success reply, and a
 // long session of loads keeps the process-wide tables and the memory at the
 // size of one model.
 #include "server/command_server.h"
@@ -43,7 +43,9 @@ std::string serve(const std::string& input) {
 }
 
 TEST(ModelCompilation, LoadsAnswerWhatTheCompilerFound) {
-    EXPECT_EQ(serve(kModelWithProcess), "error\nProcesses are not compiled yet.\n");
+    // Variables, clocks, the process with its template and two ends (reply
+    // version 3), no gantt rows.
+    EXPECT_EQ(serve(kModelWithProcess), "ok\n.\n1\nx \n.\nt(0) \n.\nP\nP\n.\n.\n.\n0\n.\n");
     const std::string failure = serve(kModelWithCompileError);
     EXPECT_EQ(failure.rfind("ok\nerror\n/nta/declaration.\n1 25 1 26\n$Initial_value_out_of_range.\n", 0), 0u)
         << failure;
