@@ -8,7 +8,7 @@
 // an array access in it may touch.
 #include "compiler/compiler.h"
 
-#include "check/value_clock_expr.h"
+#include "runtime/value_clock_expr.h"
 #include "compiler/code_position.h"
 #include "compiler/expression_analyser.h"
 #include "compiler/program_expression.h"

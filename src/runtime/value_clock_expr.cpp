@@ -1,4 +1,4 @@
-#include "check/value_clock_expr.h"
+#include "runtime/value_clock_expr.h"
 
 #include "runtime/public_state.h"
 #include "runtime/runtime_errors.h"
