@@ -57,6 +57,9 @@ public:
     bool isLoopEntry() const { return loopEntry_; }
     void setLoopEntry(bool loopEntry) { loopEntry_ = loopEntry; }
     bool hasDoubleGuard() const { return doubleGuard_; }
+    // Set by the compiler: while a process is here, concrete delays are stepped.
+    bool isStepped() const { return stepped_; }
+    void setStepped(bool stepped) { stepped_ = stepped; }
     void setDoubleGuard(bool doubleGuard) { doubleGuard_ = doubleGuard; }
 
     // Replaces the invariant (null: none) and adds its reads to the live variables.
@@ -123,6 +126,7 @@ private:
     bool urgent_;
     bool loopEntry_ = false;
     bool doubleGuard_ = false;
+    bool stepped_ = false;
     std::string name_;
     ChannelSets channels_;
     ChannelSets urgentChannels_;
