@@ -10,6 +10,9 @@
 //   convex         for a fixed discrete part its clock valuations form one zone
 //   involvesClocks an edge guard whose source text mentions a clock
 //   doubleResult   it leaves a real result in the state's doubleRet
+//   observeAcrossDelays  set by the property preparation on observed
+//                  predicates: a simulation looks for the instants inside a
+//                  delay at which the value changes
 //   reads, writes  ascending ids (the System's variable numbering) of the
 //                  variables it reads and writes
 // Subclasses set the flags in their constructors; all start false.
@@ -52,6 +55,7 @@ public:
     bool convex = false;
     bool involvesClocks = false;
     bool doubleResult = false;
+    bool observeAcrossDelays = false;
     VariableSet reads;
     VariableSet writes;
 

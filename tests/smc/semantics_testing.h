@@ -50,6 +50,28 @@ private:
     Location* location_;
 };
 
+// An observed predicate: brackets the evaluation of its operand and leaves
+// its truth value as the real result.
+class ObservedPredicate : public Expression {
+public:
+    explicit ObservedPredicate(ExpressionRef operand, bool observe = true) : operand_(std::move(operand)) {
+        observeAcrossDelays = observe;
+        doubleResult = true;
+    }
+    void accept(ExpressionVisitor&) override {}
+    ExpressionRef negate() override { return ExpressionRef(); }
+    int32_t evaluate(PublicState& state) override {
+        state.beginEvaluation();
+        const int32_t result = operand_->evaluate(state) != 0 ? 1 : 0;
+        state.endEvaluation();
+        state.doubleRet = result;
+        return result;
+    }
+
+private:
+    ExpressionRef operand_;
+};
+
 struct SemanticsModel : TestModel {
     // A new ordinary clock; answers its index.
     int32_t clock(const std::string& name) {
