@@ -354,3 +354,35 @@ TEST(ConcreteDelayTest, ClocksSnapToNearbyIntegersOnlyWhenFinite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stop condition ends the delay where it becomes true, or is met already
+// before the delay; either way the state goes to the query sink.
+TEST(ConcreteDelayTest, StopConditionIsWatchedInsideAndBeforeTheDelay) {
+    struct Case {
+        const char* name;
+        int32_t from;     // the stop condition is x >= from
+        double reachedX;  // x when the state reaches the query sink
+    };
+    for (const Case& c : {Case{"becomes true at 1", 1, 1.0}, Case{"true before the delay", 0, 2.0}}) {
+        SCOPED_TRACE(c.name);
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        Process* p = m.addProcess("P", {"L0", "L1"});
+        m.invariant("P.L0", SemanticsModel::upTo(x, 2));
+        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({0.0}));
+        DelayFixture f(m);
+        pipeline::send<pipeline::keys::kSmcStopCondition>(
+            f.delay, new SimpleConstraintExpr(SemanticsModel::from(x, c.from)));
+        EXPECT_TRUE(f.delay.put(s.get()));
+        EXPECT_TRUE(f.stopMet);
+        EXPECT_TRUE(f.next.entries.empty());
+        ASSERT_EQ(f.query.clocks.size(), 1u);
+        EXPECT_DOUBLE_EQ(f.query.clocks[0][x], c.reachedX);
+    }
+}
+
+}  // namespace
