@@ -57,10 +57,10 @@ public:
     bool isLoopEntry() const { return loopEntry_; }
     void setLoopEntry(bool loopEntry) { loopEntry_ = loopEntry; }
     bool hasDoubleGuard() const { return doubleGuard_; }
+    void setDoubleGuard(bool doubleGuard) { doubleGuard_ = doubleGuard; }
     // Set by the compiler: while a process is here, concrete delays are stepped.
     bool isStepped() const { return stepped_; }
     void setStepped(bool stepped) { stepped_ = stepped; }
-    void setDoubleGuard(bool doubleGuard) { doubleGuard_ = doubleGuard; }
 
     // Replaces the invariant (null: none) and adds its reads to the live variables.
     void setInvariant(const ExpressionRef& invariant, std::string text);

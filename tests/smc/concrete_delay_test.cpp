@@ -386,3 +386,41 @@ TEST(ConcreteDelayTest, StopConditionIsWatchedInsideAndBeforeTheDelay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stepped time: the step length caps every delay, nothing is cached, and a
+// bounded invariant without an enabled edge is not a time-lock yet.
+TEST(ConcreteDelayTest, SteppedTimeAdvancesByTheStepLength) {
+    struct Case {
+        const char* name;
+        bool systemFlag;
+        bool locationFlag;
+    };
+    for (const Case& c : {Case{"double invariant", true, false}, Case{"stepped location", false, true}}) {
+        SCOPED_TRACE(c.name);
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        Process* p = m.addProcess("P", {"L0", "L1"});
+        m.rate("P.L0", 1.0);
+        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
+        Process* q = m.addProcess("Q", {"M0", "M1"});
+        m.invariant("Q.M0", SemanticsModel::upTo(x, 5));
+        SemanticsModel::guard(m.edge(q, "M0", "M1"), SemanticsModel::upTo(x, -1));
+        m.system->flags.floatingInvariant = c.systemFlag;
+        m.at("P.L0")->setStepped(c.locationFlag);
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({1.0}));
+        DelayFixture f(m);
+        const double step = 0.25;
+        pipeline::send<pipeline::keys::kDeltaTime>(f.delay, &step);
+        ASSERT_TRUE(f.step(*s));
+        EXPECT_FALSE(f.error);
+        EXPECT_EQ(f.next.entries[0].process, -1);
+        EXPECT_DOUBLE_EQ(f.next.entries[0].clocks[x], 1.25);
+        EXPECT_FALSE((*f.delay.getDelayValid())[0]);
+        EXPECT_FALSE((*f.delay.getDelayValid())[1]);
+    }
+}
+
+}  // namespace
