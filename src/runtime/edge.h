@@ -86,6 +86,10 @@ public:
 
     bool controllable = false;
     int32_t branchGroup = 0;
+    // Set by the compiler when the full guard cannot be solved for a delay
+    // window; the concrete delay sampler then accepts the edge only under an
+    // urgent channel.
+    bool generalHybridGuard = false;
     int32_t visits = 0;
     int32_t distance = -1;
 

@@ -12,6 +12,9 @@
 //   doubleResult   it leaves a real result in the state's doubleRet
 //   dynamic        it ranges over the live instances of dynamic templates
 //                  (the statistical engine brackets its evaluation)
+//   observeAcrossDelays  set by the property preparation on observed
+//                  predicates: a simulation looks for the instants inside a
+//                  delay at which the value changes
 //   reads, writes  ascending ids (the System's variable numbering) of the
 //                  variables it reads and writes
 // Subclasses set the flags in their constructors; all start false.
@@ -55,6 +58,7 @@ public:
     bool involvesClocks = false;
     bool doubleResult = false;
     bool dynamic = false;
+    bool observeAcrossDelays = false;
     VariableSet reads;
     VariableSet writes;
 

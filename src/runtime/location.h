@@ -58,6 +58,9 @@ public:
     void setLoopEntry(bool loopEntry) { loopEntry_ = loopEntry; }
     bool hasDoubleGuard() const { return doubleGuard_; }
     void setDoubleGuard(bool doubleGuard) { doubleGuard_ = doubleGuard; }
+    // Set by the compiler: while a process is here, concrete delays are stepped.
+    bool isStepped() const { return stepped_; }
+    void setStepped(bool stepped) { stepped_ = stepped; }
 
     // Replaces the invariant (null: none) and adds its reads to the live variables.
     void setInvariant(const ExpressionRef& invariant, std::string text);
@@ -123,6 +126,7 @@ private:
     bool urgent_;
     bool loopEntry_ = false;
     bool doubleGuard_ = false;
+    bool stepped_ = false;
     std::string name_;
     ChannelSets channels_;
     ChannelSets urgentChannels_;

@@ -65,6 +65,9 @@ struct SystemFlags {
     bool nonLinear = false;
     // Set by the compiler: an invariant involves a double or a non-constant rate.
     bool floatingInvariant = false;
+    // Set by the property preparation when an observed expression involves
+    // doubles; with floatingInvariant it makes the concrete delay step time.
+    bool observedTimeStepping = false;
     // Set by the compiler: clock expressions outside guards.
     bool clockOutsideGuards = false;
 };

@@ -1,0 +1,112 @@
+// ConcreteDelay: the first half of a step of the stochastic semantics. It
+// decides how long the current concrete state waits and which process acts
+// next, advances the state's clocks in place and hands it on, with the
+// winner, as a ConcreteSuccessor (to ConcreteTrans, possibly through an
+// observing stage).
+//
+// Each process's delay window comes from its location invariant and the guards
+// of its outgoing edges (solved through a CSDecorator): a bounded window is
+// sampled uniformly, an unbounded one through the location's exponential rate;
+// the smallest delay wins, ties broken uniformly. Committed and urgent
+// locations, enabled urgent broadcast senders and invariants at their bound
+// make a process act at once.
+//
+// Representation: the watched expression and stop condition (counted), the
+// run bound and its clock (set by the owning checker), the owner's flags and
+// query sink (not owned), the per-process cache of remaining sampled delays
+// and its validity bits (kept across the steps of one run, cleared by reset
+// and, for processes that moved, by ConcreteTrans), the per-step scratch lists
+// (capacity kept), and the stage's own random stream.
+#pragma once
+
+#include "base/random_stream.h"
+#include "pipeline/filter.h"
+#include "runtime/expression.h"
+#include "smc/concrete_successor.h"
+#include "smc/simu_error.h"
+
+#include <string>
+#include <vector>
+
+class ConcreteState;
+class System;
+
+namespace smc {
+
+class ConcreteDelay : public pipeline::AbstractFilter<ConcreteState, ConcreteSuccessor>, public SimuError {
+public:
+    static constexpr double kRateEpsilon = 2.220446049250313e-16;  // 2^-52: no smaller exponential rate counts
+    static constexpr double kSnap = 1e-10;  // clocks this close to an integer become that integer
+
+    explicit ConcreteDelay(bool watchExpression);
+
+    void setProperty(const char* key, void* value) override;
+    // One step (see the .cpp). False after a model-fault report; otherwise the
+    // answer of the sink that received the state.
+    bool put(ConcreteState* state) override;
+
+    // Forgets every cached delay; the owner calls it before each run.
+    void reset();
+
+    // --- set by the owning checker -------------------------------------------------
+    void setRunEnded(bool* flag) { runEnded_ = flag; }
+    void setStopConditionMet(bool* flag) { stopConditionMet_ = flag; }
+    void setQuerySink(pipeline::Sink<ConcreteState>* sink) { querySink_ = sink; }
+    // bound: the run bound in time units, 0 for none; clock: the bound clock
+    // expression, null for the state's last clock.
+    void setBound(int32_t bound, const ExpressionRef& clock) {
+        bound_ = bound;
+        boundClockExpression_ = clock;
+    }
+    std::vector<bool>* getDelayValid() { return &delayValid_; }
+
+    // --- inspection (tests, observing stages) -----------------------------------------
+    const std::vector<double>& getSampledDelays() const { return sampledDelay_; }
+    int32_t getBound() const { return bound_; }
+    bool watchesExpression() const { return watchExpression_; }
+
+    // Clock c >= 1 advances by rates[c] * d, then snaps to a nearby integer.
+    // An infinite delay leaves stopped clocks alone and sends the others to
+    // infinity; such values are never snapped.
+    static void advanceClocks(ConcreteState& state, double d, const double* rates);
+    // rates[c] for every clock of the state: 1, or the rate the current
+    // locations give the clock. Sets stepping when a location or rate entry
+    // asks for stepped delays. Pre: rates holds the state's clock count.
+    static void computeRates(ConcreteState& state, double* rates, bool& stepping);
+
+private:
+    enum class Sample { Delay, Skip, Fault };
+
+    void resizeCaches(int32_t slots);
+    Sample sampleProcess(ConcreteState& state, int32_t p, const double* rates, bool stepping, double& d,
+                         double invariantUpper);
+    bool hasEnabledUrgentBroadcast(ConcreteState& state, int32_t p);
+    bool hasEnabledEdge(ConcreteState& state, int32_t p);
+    bool limitDelay(ConcreteState& state, double& d, const double* rates, Expression* expression);
+    void applyDelay(ConcreteState& state, double d, const double* rates);
+    void checkInvariants(ConcreteState& state);
+    bool finishDelay(ConcreteState& state, ConcreteSuccessor& successor, double minDelay, const double* rates);
+    double boundClockDelay(ConcreteState& state, const double* rates);
+
+    ExpressionRef expression_;
+    ExpressionRef stopCondition_;
+    ExpressionRef boundClockExpression_;
+    int32_t bound_ = 0;
+    pipeline::Sink<ConcreteState>* querySink_ = nullptr;
+    bool* runEnded_ = nullptr;
+    bool* stopConditionMet_ = nullptr;
+    bool watchExpression_;
+    bool cover_ = false;
+    bool hasStopCondition_ = false;
+    std::vector<bool> delayValid_;
+    std::vector<double> sampledDelay_;
+    double* delayVariable_ = nullptr;
+    RandomStream random_;
+    double deltaTime_ = 0.01;
+    // Per-step scratch, capacity kept: immediate candidates, ties, rates.
+    std::vector<int32_t> candidates_;
+    std::vector<int32_t> ties_;
+    std::vector<double> rates_;
+};
+
+}  // namespace smc

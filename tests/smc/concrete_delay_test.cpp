@@ -1,0 +1,426 @@
+#include "smc/concrete_delay.h"
+
+#include "smc/semantics_testing.h"
+
+#include "base/exceptions.h"
+#include "pipeline/property_values.h"
+#include "runtime/runtime_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+using smc::ConcreteDelay;
+using smctest::SemanticsModel;
+using smctest::StateRecorder;
+using smctest::SuccessorRecorder;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// One delay stage over a model, wired to its own flags and recorders.
+struct DelayFixture {
+    explicit DelayFixture(SemanticsModel& model, bool watch = false, int32_t seed = 7)
+        : delay((RandomStream::setSeedBase(seed), watch)) {
+        delay.setErrorFlag(&error);
+        delay.setRunEnded(&runEnded);
+        delay.setStopConditionMet(&stopMet);
+        delay.setQuerySink(&query);
+        pipeline::send<pipeline::keys::kSystem>(delay, model.system.get());
+        pipeline::send<pipeline::keys::kFeedback>(delay, &message);
+        delay.connect(&next);
+    }
+    // One step from a fresh copy of the state (the cache is forgotten first).
+    bool step(ConcreteState& from) {
+        delay.reset();
+        ConcreteState copy(from);
+        return delay.put(&copy);
+    }
+
+    ConcreteDelay delay;
+    SuccessorRecorder next;
+    StateRecorder query;
+    bool error = false;
+    bool runEnded = false;
+    bool stopMet = false;
+    std::string message;
+};
+
+TEST(ConcreteDelayTest, BoundedWindowIsSampledUniformlyBetweenGuardAndInvariant) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    Process* p = m.addProcess("P", {"L0", "L1"});
+    m.invariant("P.L0", SemanticsModel::upTo(x, 5));
+    SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 3));
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial());
+    DelayFixture f(m);
+    const int n = 4000;
+    int lowerHalf = 0;
+    for (int k = 0; k < n; ++k) ASSERT_TRUE(f.step(*s));
+    ASSERT_EQ(f.next.entries.size(), static_cast<size_t>(n));
+    double low = kInf;
+    double high = -kInf;
+    for (const SuccessorRecorder::Entry& e : f.next.entries) {
+        EXPECT_EQ(e.process, 0);
+        EXPECT_FALSE(e.immediate);
+        EXPECT_EQ(e.before[x], 0.0);
+        low = std::min(low, e.clocks[x]);
+        high = std::max(high, e.clocks[x]);
+        if (e.clocks[x] < 4.0) ++lowerHalf;
+    }
+    EXPECT_GE(low, 3.0);
+    EXPECT_LT(high, 5.0);
+    EXPECT_LT(low, 3.01);
+    EXPECT_GT(high, 4.99);
+    EXPECT_NEAR(lowerHalf, n / 2, smctest::binomialBand(n, 0.5));
+    EXPECT_FALSE(f.error);
+}
+
+TEST(ConcreteDelayTest, UnboundedWindowAddsExponentialDelayToEarliestGuard) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    Process* p = m.addProcess("P", {"L0", "L1"});
+    m.rate("P.L0", 2.0);
+    SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial());
+    DelayFixture f(m);
+    const int n = 4000;
+    double sum = 0.0;
+    int belowMedian = 0;
+    for (int k = 0; k < n; ++k) ASSERT_TRUE(f.step(*s));
+    for (const SuccessorRecorder::Entry& e : f.next.entries) {
+        ASSERT_GE(e.clocks[x], 2.0);
+        const double extra = e.clocks[x] - 2.0;
+        sum += extra;
+        if (extra < std::log(2.0) / 2.0) ++belowMedian;
+    }
+    // Exponential with rate 2: mean 0.5, standard deviation 0.5.
+    EXPECT_NEAR(sum / n, 0.5, 5 * 0.5 / std::sqrt(n));
+    EXPECT_NEAR(belowMedian, n / 2, smctest::binomialBand(n, 0.5));
+}
+
+TEST(ConcreteDelayTest, UnboundedDelayWithoutRateNamesTheLocation) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    Process* p = m.addProcess("P", {"L0", "L1"});
+    SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 1));
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial());
+    DelayFixture f(m);
+    try {
+        f.step(*s);
+        FAIL() << "no exception";
+    } catch (const SystemException& e) {
+        EXPECT_STREQ(e.what(), "Location P.L0 has unbounded delay but no positive rate.");
+    }
+}
+
+// A rate of 0 (or at most 2^-52) keeps the process out of the step: nothing
+// acts, all of time passes, the run ends and the clock is infinite, never an
+// integer made of infinity; a stopped clock stays where it was.
+TEST(ConcreteDelayTest, NegligibleRateEndsTheRunWithAnInfiniteDelay) {
+    for (double rate : {0.0, 1e-17}) {
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        const int32_t y = m.clock("y");
+        Process* p = m.addProcess("P", {"L0", "L1"});
+        m.rate("P.L0", rate);
+        m.at("P.L0")->addClockRate(ExpressionRef(new Constant(y)), ExpressionRef(new DoubleConstant(0.0)), 0);
+        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 1));
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({0.0, 3.0}));
+        DelayFixture f(m);
+        ASSERT_TRUE(f.step(*s));
+        ASSERT_EQ(f.next.entries.size(), 1u);
+        EXPECT_EQ(f.next.entries[0].process, -1);
+        EXPECT_EQ(f.next.entries[0].clocks[x], kInf);
+        EXPECT_EQ(f.next.entries[0].clocks[y], 3.0);
+        EXPECT_TRUE(f.runEnded);
+    }
+}
+
+TEST(ConcreteDelayTest, TimeBoundCarriesAStuckRunJustPastTheBound) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    m.addProcess("P", {"L0"});
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial({4.0}));
+    DelayFixture f(m);
+    f.delay.setBound(10, ExpressionRef(new Constant(x)));
+    ASSERT_TRUE(f.step(*s));
+    EXPECT_NEAR(f.next.entries[0].clocks[x], 10.1, 1e-12);
+    EXPECT_FALSE(f.runEnded);
+}
+
+TEST(ConcreteDelayTest, CommittedAndUrgentLocationsActAtOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> committed;
+        std::vector<std::string> urgent;
+    };
+    for (const Case& c : {Case{"committed", {"L0"}, {}}, Case{"urgent", {}, {"L0"}}}) {
+        SCOPED_TRACE(c.name);
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        Process* p = m.addProcess("P", {"L0", "L1"}, c.committed, c.urgent);
+        m.edge(p, "L0", "L1");
+        // Q would need a rate to be sampled: it is not, once P acts at once.
+        Process* idle = m.addProcess("Q", {"M0", "M1"});
+        SemanticsModel::guard(m.edge(idle, "M0", "M1"), SemanticsModel::from(x, 0));
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({1.5}));
+        DelayFixture f(m);
+        ASSERT_TRUE(f.step(*s));
+        ASSERT_EQ(f.next.entries.size(), 1u);
+        EXPECT_EQ(f.next.entries[0].process, 0);
+        EXPECT_TRUE(f.next.entries[0].immediate);
+        EXPECT_EQ(f.next.entries[0].clocks[x], 1.5);
+    }
+}
+
+TEST(ConcreteDelayTest, InvariantMetExactlyMakesTheProcessActAtOnce) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    Process* p = m.addProcess("P", {"L0", "L1"});
+    m.invariant("P.L0", SemanticsModel::upTo(x, 5));
+    SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 3));
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial({5.0}));
+    DelayFixture f(m);
+    ASSERT_TRUE(f.step(*s));
+    EXPECT_TRUE(f.next.entries[0].immediate);
+    EXPECT_EQ(f.next.entries[0].process, 0);
+    EXPECT_EQ(f.next.entries[0].clocks[x], 5.0);
+}
+
+TEST(ConcreteDelayTest, TimeLockReportsNameTheStateOrTheProcess) {
+    {
+        SCOPED_TRACE("committed location without edges");
+        SemanticsModel m;
+        m.clock("x");
+        m.addProcess("P", {"C"}, {"C"});
+        m.addProcess("Q", {"M"});
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({0.1}));
+        DelayFixture f(m);
+        EXPECT_FALSE(f.step(*s));
+        EXPECT_TRUE(f.error);
+        EXPECT_TRUE(f.next.entries.empty());
+        EXPECT_EQ(f.message, "State\n( P.C Q.M )\n[ x=0.10000000000000000555111512312578 ]\n\nis time-locked.\n");
+    }
+    {
+        SCOPED_TRACE("bounded invariant, no edge can become enabled");
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        Process* p = m.addProcess("P", {"L0", "L1"});
+        m.system->addStateVariable("v", 0, 3, 1, false);
+        m.invariant("P.L0", SemanticsModel::upTo(x, 5));
+        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::upTo(x, -1));
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({1.5}));
+        DelayFixture f(m);
+        EXPECT_FALSE(f.step(*s));
+        EXPECT_TRUE(f.error);
+        EXPECT_EQ(f.message, "Location P.L0\n[ x=1.5 ]\nv=1 \nis time-locked.\n");
+    }
+    {
+        SCOPED_TRACE("no message string: only the flag");
+        SemanticsModel m;
+        m.addProcess("P", {"C"}, {"C"});
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial());
+        DelayFixture f(m);
+        f.delay.setMessage(nullptr);
+        EXPECT_FALSE(f.step(*s));
+        EXPECT_TRUE(f.error);
+        EXPECT_TRUE(f.message.empty());
+    }
+}
+
+TEST(ConcreteDelayTest, GeneralHybridGuardNeedsAnUrgentChannel) {
+    for (bool urgent : {false, true}) {
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        const int32_t c = m.channel("c", urgent);
+        Process* p = m.addProcess("P", {"L0", "L1"});
+        Process* q = m.addProcess("Q", {"M0", "M1"});
+        Edge* e = SemanticsModel::sync(SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 0)), c);
+        e->generalHybridGuard = true;
+        SemanticsModel::sync(m.edge(q, "M0", "M1"), -c);
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial());
+        DelayFixture f(m);
+        EXPECT_EQ(f.step(*s), urgent);
+        EXPECT_EQ(f.error, !urgent);
+        if (urgent) {
+            EXPECT_EQ(f.next.entries[0].process, 0);
+            EXPECT_EQ(f.next.entries[0].clocks[x], 0.0);
+        } else {
+            EXPECT_EQ(f.message, "Location P.L0\n[ x=0 ]\n\nhas a general hybrid guard enabled without urgent channel.");
+        }
+    }
+}
+
+TEST(ConcreteDelayTest, UrgentSendBoundsAnOtherwiseUnboundedWindow) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    const int32_t c = m.channel("c", true);
+    Process* p = m.addProcess("P", {"L0", "L1"});
+    SemanticsModel::sync(SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2)), c);
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial());
+    DelayFixture f(m);
+    ASSERT_TRUE(f.step(*s));  // no rate needed: the urgent send fixes the delay
+    EXPECT_DOUBLE_EQ(f.next.entries[0].clocks[x], 2.0);
+}
+
+// Degenerate windows: P acts at 3.2 (clock y starts at 0.8 and must reach
+// exactly 4), Q at 1.0; after Q acts P keeps its remaining 2.2.
+TEST(ConcreteDelayTest, CachedDelayShrinksByTheDelayOfAnotherProcess) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    const int32_t y = m.clock("y");
+    Process* p = m.addProcess("P", {"L0", "L1"});
+    Process* q = m.addProcess("Q", {"M0", "M1"});
+    m.invariant("P.L0", SemanticsModel::upTo(y, 4));
+    SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(y, 4));
+    m.invariant("Q.M0", SemanticsModel::upTo(x, 1));
+    SemanticsModel::guard(m.edge(q, "M0", "M1"), SemanticsModel::from(x, 1));
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial({0.0, 0.8}));
+    DelayFixture f(m);
+    ASSERT_TRUE(f.delay.put(s.get()));
+    EXPECT_EQ(f.next.entries[0].process, 1);
+    EXPECT_DOUBLE_EQ(f.delay.getSampledDelays()[0], 2.2);
+    EXPECT_TRUE((*f.delay.getDelayValid())[0]);
+}
+
+TEST(ConcreteDelayTest, TiesOfEqualDelaysAreBrokenUniformly) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    for (const char* name : {"P", "Q"}) {
+        Process* p = m.addProcess(name, {"L0", "L1"});
+        m.invariant(std::string(name) + ".L0", SemanticsModel::upTo(x, 2));
+        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
+    }
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial());
+    DelayFixture f(m);
+    const int n = 2000;
+    int first = 0;
+    for (int k = 0; k < n; ++k) ASSERT_TRUE(f.step(*s));
+    for (const SuccessorRecorder::Entry& e : f.next.entries) {
+        EXPECT_EQ(e.clocks[x], 2.0);
+        if (e.process == 0) ++first;
+    }
+    EXPECT_NEAR(first, n / 2, smctest::binomialBand(n, 0.5));
+}
+
+TEST(ConcreteDelayTest, WatchedExpressionStopsTheDelayWhereItBecomesTrue) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    Process* p = m.addProcess("P", {"L0", "L1"});
+    m.invariant("P.L0", SemanticsModel::upTo(x, 2));
+    SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial({0.3}));
+    DelayFixture f(m, true);
+    pipeline::send<pipeline::keys::kExpression>(
+        f.delay, new SimpleConstraintExpr(SemanticsModel::from(x, 1)));
+    EXPECT_TRUE(f.delay.put(s.get()));
+    EXPECT_TRUE(f.next.entries.empty());
+    ASSERT_EQ(f.query.clocks.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.query.clocks[0][x], 1.0);
+}
+
+TEST(ConcreteDelayTest, ClocksSnapToNearbyIntegersOnlyWhenFinite) {
+    SemanticsModel m;
+    m.clock("x");
+    m.clock("y");
+    m.addProcess("P", {"L0"});
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial({4.99999999999, 1.0}));
+    const double rates[] = {1.0, 1.0, 0.0};
+    ConcreteDelay::advanceClocks(*s, 0.0, rates);
+    EXPECT_EQ(s->getClockValues().values[1], 5.0);
+    ConcreteDelay::advanceClocks(*s, kInf, rates);
+    EXPECT_EQ(s->getClockValues().values[1], kInf);
+    EXPECT_EQ(s->getClockValues().values[2], 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The stop condition ends the delay where it becomes true, or is met already
+// before the delay; either way the state goes to the query sink.
+TEST(ConcreteDelayTest, StopConditionIsWatchedInsideAndBeforeTheDelay) {
+    struct Case {
+        const char* name;
+        int32_t from;     // the stop condition is x >= from
+        double reachedX;  // x when the state reaches the query sink
+    };
+    for (const Case& c : {Case{"becomes true at 1", 1, 1.0}, Case{"true before the delay", 0, 2.0}}) {
+        SCOPED_TRACE(c.name);
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        Process* p = m.addProcess("P", {"L0", "L1"});
+        m.invariant("P.L0", SemanticsModel::upTo(x, 2));
+        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({0.0}));
+        DelayFixture f(m);
+        pipeline::send<pipeline::keys::kSmcStopCondition>(
+            f.delay, new SimpleConstraintExpr(SemanticsModel::from(x, c.from)));
+        EXPECT_TRUE(f.delay.put(s.get()));
+        EXPECT_TRUE(f.stopMet);
+        EXPECT_TRUE(f.next.entries.empty());
+        ASSERT_EQ(f.query.clocks.size(), 1u);
+        EXPECT_DOUBLE_EQ(f.query.clocks[0][x], c.reachedX);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Stepped time: the step length caps every delay, nothing is cached, and a
+// bounded invariant without an enabled edge is not a time-lock yet.
+TEST(ConcreteDelayTest, SteppedTimeAdvancesByTheStepLength) {
+    struct Case {
+        const char* name;
+        bool systemFlag;
+        bool locationFlag;
+    };
+    for (const Case& c : {Case{"double invariant", true, false}, Case{"stepped location", false, true}}) {
+        SCOPED_TRACE(c.name);
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        Process* p = m.addProcess("P", {"L0", "L1"});
+        m.rate("P.L0", 1.0);
+        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
+        Process* q = m.addProcess("Q", {"M0", "M1"});
+        m.invariant("Q.M0", SemanticsModel::upTo(x, 5));
+        SemanticsModel::guard(m.edge(q, "M0", "M1"), SemanticsModel::upTo(x, -1));
+        m.system->flags.floatingInvariant = c.systemFlag;
+        m.at("P.L0")->setStepped(c.locationFlag);
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({1.0}));
+        DelayFixture f(m);
+        const double step = 0.25;
+        pipeline::send<pipeline::keys::kDeltaTime>(f.delay, &step);
+        ASSERT_TRUE(f.step(*s));
+        EXPECT_FALSE(f.error);
+        EXPECT_EQ(f.next.entries[0].process, -1);
+        EXPECT_DOUBLE_EQ(f.next.entries[0].clocks[x], 1.25);
+        EXPECT_FALSE((*f.delay.getDelayValid())[0]);
+        EXPECT_FALSE((*f.delay.getDelayValid())[1]);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "smc/cs_decorator.h"
+#include "smc/pcs_decorator.h"
+
+#include "smc/semantics_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+using smc::CSDecorator;
+using smc::PCSDecorator;
+using smctest::SemanticsModel;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMargin = CSDecorator::kStrictMargin;
+
+struct WindowCase {
+    const char* name;
+    double x;                    // value of clock x (y is 0)
+    double rate;                 // rate of clock x (y has rate 0.5)
+    dbm::DiffConstraint constraint;
+    bool holds;
+    double lower;
+    double upper;
+    bool atBound;
+};
+
+TEST(CSDecoratorTest, ClockConstraintsAreSolvedForTheDelay) {
+    const int32_t x = 1;
+    const int32_t y = 2;
+    const std::vector<WindowCase> cases = {
+        {"x <= 5 from 0", 0, 1, SemanticsModel::upTo(x, 5), true, -1, 5, false},
+        {"x < 5 from 0", 0, 1, SemanticsModel::upTo(x, 5, true), true, -1, 5 - kMargin, false},
+        {"x <= 5 met exactly", 5, 1, SemanticsModel::upTo(x, 5), true, -1, kInf, true},
+        {"x <= 5 already broken", 6, 1, SemanticsModel::upTo(x, 5), false, -1, kInf, false},
+        {"x <= 5 with x stopped", 3, 0, SemanticsModel::upTo(x, 5), true, -1, kInf, false},
+        {"x <= 5 from 6 falling", 6, -1, SemanticsModel::upTo(x, 5), false, 1, kInf, false},
+        {"x >= 3 from 0", 0, 1, SemanticsModel::from(x, 3), false, 3, kInf, false},
+        {"x > 3 from 0", 0, 1, SemanticsModel::from(x, 3, true), false, 3 + kMargin, kInf, false},
+        {"x >= 3 from 4", 4, 1, SemanticsModel::from(x, 3), true, -1, kInf, false},
+        {"x >= 3 from 4 falling", 4, -1, SemanticsModel::from(x, 3), true, -1, 1, false},
+        {"x >= 3 met exactly falling", 3, -1, SemanticsModel::from(x, 3), true, -1, kInf, true},
+        {"x >= 3 with x stopped below", 2, 0, SemanticsModel::from(x, 3), false, -1, kInf, false},
+        {"x - y <= 2 holding until 2", 1, 1, SemanticsModel::constraint(x, y, 2, false), true, -1, 2, false},
+        {"x - y <= 2 true from 4", 4, 0, SemanticsModel::constraint(x, y, 2, false), false, 4, kInf, false},
+    };
+    SemanticsModel m;
+    m.clock("x");
+    m.clock("y");
+    m.addProcess("P", {"L0"});
+    m.finish();
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ConcreteState> s(m.initial({c.x, 0.0}));
+        const double rates[] = {1.0, c.rate, 0.5};
+        CSDecorator d(s.get(), rates);
+        EXPECT_EQ(d.constrain(&c.constraint, 1), c.holds);
+        EXPECT_NEAR(d.lower, c.lower, 1e-15);
+        if (std::isinf(c.upper)) {
+            EXPECT_EQ(d.upper, kInf);
+        } else {
+            EXPECT_NEAR(d.upper, c.upper, 1e-15);
+        }
+        EXPECT_EQ(d.atBound, c.atBound);
+        EXPECT_TRUE(d.satisfies(x, 0, dbm::boundLe(-100)));  // clock tests of programs count as satisfied
+    }
+}
+
+TEST(CSDecoratorTest, ConstraintListStopsAtTheFirstFalseEntry) {
+    SemanticsModel m;
+    m.clock("x");
+    m.addProcess("P", {"L0"});
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial({0.0}));
+    const double rates[] = {1.0, 1.0};
+    const dbm::DiffConstraint both[] = {SemanticsModel::from(1, 3), SemanticsModel::upTo(1, 4)};
+    CSDecorator d(s.get(), rates);
+    EXPECT_FALSE(d.constrain(both, 2));
+    EXPECT_EQ(d.lower, 3.0);
+    EXPECT_EQ(d.upper, kInf);
+}
+
+// Two bracketed sub-expressions: the earlier switch wins; a sub-expression
+// whose window never switches does not count.
+TEST(PCSDecoratorTest, EarliestSwitchOfTheBracketedPartsIsKept) {
+    SemanticsModel m;
+    m.clock("x");
+    m.addProcess("P", {"L0"});
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial({1.0}));
+    const double rates[] = {1.0, 1.0};
+    PCSDecorator d(s.get(), rates);
+    auto part = [&](dbm::DiffConstraint c) {
+        d.beginEvaluation();
+        d.constrain(&c, 1);
+        d.endEvaluation();
+    };
+    part(SemanticsModel::upTo(1, 6));  // true until 5
+    EXPECT_EQ(d.nextChange, 5.0);
+    part(SemanticsModel::from(1, 3));  // true from 2
+    EXPECT_EQ(d.nextChange, 2.0);
+    part(SemanticsModel::from(1, 0));  // true for ever
+    EXPECT_EQ(d.nextChange, 2.0);
+}
+
+}  // namespace

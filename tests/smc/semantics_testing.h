@@ -1,0 +1,170 @@
+// Fixtures of the concrete-semantics tests: hand-built Systems with clocks,
+// invariants, clock guards, rates, channels and branch weights (the compiled
+// form a model would have), and recording sinks at the end of a stage.
+//
+// A clock guard is set the way the compiler sets it: the data guard is a
+// program that tests clocks through PublicState::satisfies (so a decorator
+// that answers true ignores them) and the full guard is a constraint
+// expression that reaches PublicState::constrain. Random streams are seeded
+// through RandomStream::setSeedBase before the stages are made.
+#pragma once
+
+#include "runtime/test_model.h"
+
+#include "base/random_stream.h"
+#include "pipeline/filter.h"
+#include "runtime/concrete_state.h"
+#include "runtime/constant.h"
+#include "smc/concrete_successor.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace smctest {
+
+// Tests x_i - x_j against a raw bound through satisfies, like a compiled
+// guard program.
+class ClockTest : public Expression {
+public:
+    explicit ClockTest(dbm::DiffConstraint c) : c_(c) {}
+    void accept(ExpressionVisitor&) override {}
+    ExpressionRef negate() override { return ExpressionRef(); }
+    int32_t evaluate(PublicState& state) override {
+        return state.satisfies(static_cast<int32_t>(c_.i), static_cast<int32_t>(c_.j), c_.bound) ? 1 : 0;
+    }
+
+private:
+    dbm::DiffConstraint c_;
+};
+
+// Whether process p is in the location.
+class AtLocation : public TrivialExpression {
+public:
+    AtLocation(int32_t p, Location* location) : p_(p), location_(location) { trivial = true; }
+    void accept(ExpressionVisitor&) override {}
+    int32_t evaluate(PublicState& state) override { return state.getLocation(p_) == location_ ? 1 : 0; }
+
+private:
+    int32_t p_;
+    Location* location_;
+};
+
+// An observed predicate: brackets the evaluation of its operand and leaves
+// its truth value as the real result.
+class ObservedPredicate : public Expression {
+public:
+    explicit ObservedPredicate(ExpressionRef operand, bool observe = true) : operand_(std::move(operand)) {
+        observeAcrossDelays = observe;
+        doubleResult = true;
+    }
+    void accept(ExpressionVisitor&) override {}
+    ExpressionRef negate() override { return ExpressionRef(); }
+    int32_t evaluate(PublicState& state) override {
+        state.beginEvaluation();
+        const int32_t result = operand_->evaluate(state) != 0 ? 1 : 0;
+        state.endEvaluation();
+        state.doubleRet = result;
+        return result;
+    }
+
+private:
+    ExpressionRef operand_;
+};
+
+struct SemanticsModel : TestModel {
+    // A new ordinary clock; answers its index.
+    int32_t clock(const std::string& name) {
+        system->addClock(name, 0.0, false);
+        return system->getClockCount() - 1;
+    }
+    int32_t channel(const std::string& name, bool urgent = false, bool broadcast = false) {
+        return addChannel(urgent, broadcast, name);
+    }
+
+    static dbm::DiffConstraint constraint(int32_t i, int32_t j, int32_t c, bool strict) {
+        return {static_cast<uint32_t>(i), static_cast<uint32_t>(j), strict ? dbm::boundLt(c) : dbm::boundLe(c)};
+    }
+    // Clock c <= bound (< when strict).
+    static dbm::DiffConstraint upTo(int32_t c, int32_t bound, bool strict = false) {
+        return constraint(c, 0, bound, strict);
+    }
+    // Clock c >= bound (> when strict).
+    static dbm::DiffConstraint from(int32_t c, int32_t bound, bool strict = false) {
+        return constraint(0, c, -bound, strict);
+    }
+
+    void invariant(const std::string& location, dbm::DiffConstraint c) {
+        at(location)->setInvariant(ExpressionRef(new SimpleConstraintExpr(c)), "inv");
+    }
+    void rate(const std::string& location, double r) {
+        at(location)->setExponentialRate(ExpressionRef(new DoubleConstant(r)), "rate");
+    }
+    static Edge* guard(Edge* e, dbm::DiffConstraint c, const std::string& text = "g") {
+        e->setGuard(ExpressionRef(new ClockTest(c)), ExpressionRef(new SimpleConstraintExpr(c)), text);
+        return e;
+    }
+    static Edge* sync(Edge* e, int32_t value, const std::string& text = "s") {
+        e->setSync(ExpressionRef(new SyncValue(value)), {value}, text);
+        return e;
+    }
+    static Edge* weight(Edge* e, int32_t group, int32_t w) {
+        e->branchGroup = group;
+        e->setWeight(ExpressionRef(new Constant(w)), std::to_string(w));
+        return e;
+    }
+    ExpressionRef atLocation(const std::string& location) {
+        Location* l = at(location);
+        return ExpressionRef(new AtLocation(l->getProcessIndex(), l));
+    }
+
+    // The initial concrete state with clock values set (index 1 up).
+    ConcreteState* initial(const std::vector<double>& clocks = {}) {
+        ConcreteState* s = system->makeInitialConcreteState();
+        for (size_t c = 0; c < clocks.size(); ++c) s->getClockValues().values[c + 1] = clocks[c];
+        return s;
+    }
+};
+
+// Records what a delay stage hands on: the acting process, the immediate
+// flag and the clock values after the delay.
+class SuccessorRecorder : public pipeline::Sink<smc::ConcreteSuccessor> {
+public:
+    struct Entry {
+        int32_t process;
+        bool immediate;
+        std::vector<double> clocks;
+        std::vector<double> before;
+    };
+    bool put(smc::ConcreteSuccessor* s) override {
+        entries.push_back({s->process, s->immediate, clocksOf(*s->state), clocksOf(*s->before)});
+        return answer;
+    }
+    static std::vector<double> clocksOf(ConcreteState& state) {
+        const ClockValues& c = state.getClockValues();
+        return std::vector<double>(c.values, c.values + c.totalCount);
+    }
+    std::vector<Entry> entries;
+    bool answer = true;
+};
+
+// Records the locations of the states it receives.
+class StateRecorder : public pipeline::Sink<ConcreteState> {
+public:
+    bool put(ConcreteState* s) override {
+        std::vector<Location*> l;
+        for (int32_t p = 0; p < s->getSlotCount(); ++p) l.push_back(s->getLocation(p));
+        locations.push_back(l);
+        clocks.push_back(SuccessorRecorder::clocksOf(*s));
+        return answer;
+    }
+    std::vector<std::vector<Location*>> locations;
+    std::vector<std::vector<double>> clocks;
+    bool answer = true;
+};
+
+// Half-width of a band of k standard deviations around n p for a count of
+// successes among n draws with probability p.
+inline double binomialBand(int n, double p, double k = 5.0) { return k * std::sqrt(n * p * (1.0 - p)); }
+
+}  // namespace smctest
