@@ -108,8 +108,11 @@ void Translator::instantiateExpandedProcesses() {
             }
         }
         if (process.name.find('(') == std::string::npos) continue;
+        // The process must stand for an instance line: one written with its
+        // name, or one whose arguments (chart parameters among them) came
+        // out as its name.
         binding_t written;
-        if (!chartScope.lookup(process.name, written)) throw std::runtime_error("Unresolved symbol");
+        if (!line && !chartScope.lookup(process.name, written)) throw std::runtime_error("Unresolved symbol");
         const std::string name = expandedInstanceName(process.name);
         instantiate(name, process.templateName, record.templ->unboundCount,
                     getMapping(*record.templ, process.arguments), 0);
