@@ -63,7 +63,8 @@ TEST(ObserverAutomatonTest, FirstMessageInThePrechart) {
         "lpmin -> lpmin | !(src == 1 && dst == 2) | a_o? | src = 0, dst = 0",
         "lpmin -> lpmin | !(src == 2 && dst == 3) | b_o? | src = 0, dst = 0",
     }));
-    EXPECT_EQ(edgesFrom(*t.observer, "lmin -> Err"), (Strings{"lmin -> Err | src == 1 && dst == 2 | a_o? | nxtCmt = true"}));
+    EXPECT_EQ(edgesFrom(*t.observer, "lmin -> Err"),
+              (Strings{"lmin -> Err | src == 1 && dst == 2 | a_o? | nxtCmt = true"}));
 }
 
 // In invariant mode every chart message is ignored at lpmin, and the guarded
@@ -99,8 +100,10 @@ TEST(ObserverAutomatonTest, PrechartRestarts) {
 TEST(ObserverAutomatonTest, UnorderedMessagesMeetInOneCut) {
     ObserverModel model;
     model.globals = "chan a, b;";
-    model.automata = {{"L1", {"s0"}, {{"s0", "s0", "", "", "a!", ""}}}, {"L2", {"s0"}, {{"s0", "s0", "", "", "a?", ""}}},
-                      {"L3", {"s0"}, {{"s0", "s0", "", "", "b!", ""}}}, {"L4", {"s0"}, {{"s0", "s0", "", "", "b?", ""}}}};
+    model.automata = {{"L1", {"s0"}, {{"s0", "s0", "", "", "a!", ""}}},
+                      {"L2", {"s0"}, {{"s0", "s0", "", "", "a?", ""}}},
+                      {"L3", {"s0"}, {{"s0", "s0", "", "", "b!", ""}}},
+                      {"L4", {"s0"}, {{"s0", "s0", "", "", "b?", ""}}}};
     model.chart = Chart{"C", {"L1", "L2", "L3", "L4"}, {{"L1", "L2", 1, "a"}, {"L3", "L4", 1, "b"}}};
     model.system = "system L1, L2, L3, L4;";
     Translated t(model);
@@ -122,7 +125,10 @@ TEST(ObserverAutomatonTest, ConditionsExitOrFail) {
         Strings selfLoops;
         Strings errors;
     } cases[] = {
-        {false, "x < 3 && y > 1", {"lmin -> lmin | x >= 3 |  | nxtCmt = true", "lmin -> lmin | y <= 1 |  | nxtCmt = true"}, {}},
+        {false,
+         "x < 3 && y > 1",
+         {"lmin -> lmin | x >= 3 |  | nxtCmt = true", "lmin -> lmin | y <= 1 |  | nxtCmt = true"},
+         {}},
         {false, "x < 3 && (y == 1 || x > 2)",
          {"lmin -> lmin | x >= 3 |  | nxtCmt = true", "lmin -> lmin | y != 1 && x <= 2 |  | nxtCmt = true"}, {}},
         {false, "ok", {}, {}},
@@ -140,7 +146,8 @@ TEST(ObserverAutomatonTest, ConditionsExitOrFail) {
         Strings errors = edgesFrom(*t.observer, "lmin -> Err");
         std::erase_if(errors, [](const std::string& e) { return e.find("_o?") != std::string::npos; });
         EXPECT_EQ(errors, c.errors) << c.condition;
-        EXPECT_EQ(edgesFrom(*t.observer, "lmin -> id1"), Strings{"lmin -> id1 | " + c.condition + " |  | nxtCmt = false"})
+        EXPECT_EQ(edgesFrom(*t.observer, "lmin -> id1"),
+                  Strings{"lmin -> id1 | " + c.condition + " |  | nxtCmt = false"})
             << c.condition;
     }
 }

@@ -51,7 +51,8 @@ TEST(ObserverInstrumentationTest, UnobservedChannelsAndCommittedSenders) {
         "s0 -> o_id0 | mayFire && !nxtCmt | a! | mayFire = false, src = 1",
         "o_id0 -> s1 | 1 | a_o! | mayFire = true",
     }));
-    EXPECT_EQ(edgeTexts(templateNamed(system, "L3")), (Strings{"y0 -> y1 | 1 | b? | dst = 3", "y1 -> y0 | 1 | d? | 1"}));
+    EXPECT_EQ(edgeTexts(templateNamed(system, "L3")),
+              (Strings{"y0 -> y1 | 1 | b? | dst = 3", "y1 -> y0 | 1 | d? | 1"}));
 }
 
 // The suffix is the first of _o, _o0, _o1, ... that no global channel name

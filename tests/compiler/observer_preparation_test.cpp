@@ -65,7 +65,8 @@ TEST(ObserverPreparationTest, SharedTemplatesAreCopiedPerProcess) {
     EXPECT_EQ(copy.init.name(), "l0");
     // The copy's labels refer to its own function and to the same variables.
     const VESK::edgedef_t& send = copy.edges[1];
-    EXPECT_EQ(edgeText(send), "l0 -> o_id0 | g > 0 && f(k) && mayFire && !nxtCmt | c! | k = 1, mayFire = false, src = 1");
+    EXPECT_EQ(edgeText(send),
+              "l0 -> o_id0 | g > 0 && f(k) && mayFire && !nxtCmt | c! | k = 1, mayFire = false, src = 1");
     VESK::binding_t f;
     ASSERT_TRUE(copy.declarations.scope.lookup("f", f));
     EXPECT_EQ(send.guard.operandAt(0).operandAt(0).operandAt(1).primarySymbol(), f);

@@ -104,7 +104,9 @@ inline std::string chartText(const Chart& c) {
         ADD_FAILURE() << "no instance line " << line;
         return std::string("none");
     };
-    for (const std::string& line : c.lines) doc += "<instance id=\"" + id(line) + "\"><name>" + line + "</name></instance>";
+    for (const std::string& line : c.lines) {
+        doc += "<instance id=\"" + id(line) + "\"><name>" + line + "</name></instance>";
+    }
     if (c.prechart >= 0) doc += "<prechart><lsclocation>" + std::to_string(c.prechart) + "</lsclocation></prechart>";
     for (const MessageText& m : c.messages) {
         doc += "<message><source ref=\"" + id(m.from) + "\"/><target ref=\"" + id(m.to) + "\"/><lsclocation>" +

@@ -102,7 +102,8 @@ void Translator::buildLocations() {
     procStateCommit("lmax");
 }
 
-void Translator::commitIfImmediate(int32_t source, const simregiondef_t& s, const std::vector<simregiondef_t>& enabled) {
+void Translator::commitIfImmediate(int32_t source, const simregiondef_t& s,
+                                   const std::vector<simregiondef_t>& enabled) {
     if (!enabled.empty() && enabled.front().number == s.number && !s.hasMessage()) {
         procStateCommit(locationName(source).c_str());
     }
@@ -113,14 +114,15 @@ void Translator::exploreCut(cutdef_t& c) {
     if (c.simregions.size() == simregions_.size()) return;
     const std::vector<simregiondef_t> enabled = enabledSimregions(c);
     if (enabled.empty()) throw UnsupportedChart("the orders of the chart contradict each other");
-    auto source = std::find_if(cuts_.begin(), cuts_.end(), [&](const auto& entry) { return entry.second.cut.sameAs(c); });
+    auto sameCut = [&](const auto& entry) { return entry.second.cut.sameAs(c); };
+    auto source = std::find_if(cuts_.begin(), cuts_.end(), sameCut);
     if (source == cuts_.end()) throw std::runtime_error("Source not found");
     const int32_t sourceNumber = source->second.location;
     const std::string src = locationName(sourceNumber);
     for (const simregiondef_t& s : enabled) {
         c.simregions.push_back(s);
         std::string dst;
-        auto known = std::find_if(cuts_.begin(), cuts_.end(), [&](const auto& entry) { return entry.second.cut.sameAs(c); });
+        auto known = std::find_if(cuts_.begin(), cuts_.end(), sameCut);
         if (known != cuts_.end()) {
             dst = locationName(known->second.location);
         } else {
