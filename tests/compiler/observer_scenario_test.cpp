@@ -3,6 +3,7 @@
 // over the observer, and the chart and model shapes that are refused.
 #include <gtest/gtest.h>
 
+#include "compiler/compiled_model.h"
 #include "compiler/observer/chart_shape.h"
 #include "compiler/observer/scenario_translation.h"
 #include "observer_testing.h"
@@ -36,6 +37,9 @@ TEST(ObserverScenarioTest, TranslationsWorkOnFreshCopies) {
         ASSERT_EQ(property.nodeKind(), VESK::NK_LMIN_LMAX);
         EXPECT_EQ(property.operandAt(0).render(), "obsTA.lmin");
         EXPECT_EQ(property.operandAt(1).render(), "obsTA.lmax");
+        // Both name locations of the observer process.
+        EXPECT_GE(property.operandAt(0).memberIndex(), 0);
+        EXPECT_GE(property.operandAt(1).memberIndex(), 0);
     }
     EXPECT_EQ(globalNames(loaded), globals);
     EXPECT_EQ(loaded.templates().size(), templates);
@@ -132,6 +136,16 @@ TEST(ObserverScenarioTest, RefusedChartLeavesTheSystemAlone) {
     EXPECT_THROW(composer.translate(), observer::UnsupportedChart);
     EXPECT_EQ(globalNames(system), globals);
     EXPECT_EQ(system.templates().size(), 4u);
+}
+
+// The services over a compiled model answer from the Compiler and its System.
+TEST(ObserverScenarioTest, CompiledModelServices) {
+    bytecode_testing::CompiledModel model;
+    model.globalsOnly("const int N = 3; const int M = N * 2;");
+    System& system = model.compile();
+    observer::CompiledObserverServices services(*model.compiler, system);
+    EXPECT_EQ(services.evaluateConstant(model.expression("M + 1")), 7);
+    EXPECT_TRUE(services.staticProcesses().empty());
 }
 
 }  // namespace
