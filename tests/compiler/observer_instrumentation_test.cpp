@@ -10,6 +10,14 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
+std::vector<std::string> edgesFrom(const VESK::templatedef_t& t, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& e : edgeTexts(t)) {
+        if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    }
+    return out;
+}
+
 void translate(VESK::TimedAutomataSystem& system, const ObserverModel& model) {
     model.load(system);
     TableServices services = TableServices::of(system);
@@ -104,6 +112,21 @@ TEST(ObserverInstrumentationTest, ChannelArraysKeepTheirIndices) {
     VESK::binding_t channel = model_testing::bindingOf(system.globalDeclarations().scope, "c_o");
     EXPECT_EQ(channel.declaredType().render(), model_testing::bindingOf(system.globalDeclarations().scope, "c")
                                                    .declaredType().render());
+}
+
+// A channel passed by reference is observed through its argument.
+TEST(ObserverInstrumentationTest, ReferenceParametersStandForTheirArguments) {
+    ObserverModel model = aThenB();
+    model.automata[0] = {"S", {"s0", "s1"}, {{"s0", "s1", "", "", "out!", ""}}, "chan &out"};
+    model.instantiation = "L1 = S(a);";
+    VESK::TimedAutomataSystem system;
+    translate(system, model);
+    EXPECT_EQ(edgeTexts(templateNamed(system, "S")), (Strings{
+        "s0 -> o_id0 | mayFire | out! | mayFire = false, src = 1",
+        "o_id0 -> s1 | 1 | a_o! | mayFire = true",
+    }));
+    EXPECT_EQ(edgesFrom(templateNamed(system, "obsTATemplate"), "lmin -> id1"),
+              (Strings{"lmin -> id1 | src == 1 && dst == 2 | a_o? | src = 0, dst = 0"}));
 }
 
 }  // namespace

@@ -95,6 +95,13 @@ TEST(ObserverScenarioTest, UnsupportedShapesAreRefused) {
              return m;
          }(),
          prefix + "a template with branchpoints is shared (template T)"},
+        {"observer channel name taken by a variable",
+         [] {
+             ObserverModel m = aThenB();
+             m.globals += "int a_o;";
+             return m;
+         }(),
+         prefix + "the name a_o is taken"},
         {"observed send with a select variable",
          [] {
              ObserverModel m = aThenB();

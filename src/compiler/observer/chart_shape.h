@@ -9,7 +9,8 @@
 // other. On the system side it cannot copy or split edges that leave or
 // enter branchpoints, copy edges with more than one select variable, or
 // split an observed send that has select variables (its second half would
-// lose their values). Each refusal is an UnsupportedChart whose message
+// lose their values), nor name an observer channel after a channel when a
+// variable that is no channel already has that name. Each refusal is an UnsupportedChart whose message
 // names the reason, thrown before anything of the observer is declared
 // where the chart alone decides, else when the pass meets the edge.
 #pragma once

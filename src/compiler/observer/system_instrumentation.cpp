@@ -42,7 +42,12 @@ bool Translator::channelNameClashes() const {
 
 binding_t Translator::declareObserverChannel(const expression_t& sync, const std::string& name) {
     binding_t found;
-    if (findSymbol(name, found)) return found;
+    if (findSymbol(name, found)) {
+        // The suffix keeps clear of channel names only; any other name in
+        // the way cannot serve as an observer channel.
+        if (observerChannels_.count(found) == 0) throw UnsupportedChart("the name " + name + " is taken");
+        return found;
+    }
     type_t type = type_t::makePrimitive(NK_CHANNEL);
     const expression_t& channel = channelOperand(sync);
     if (channel.operandCount() > 0) {
@@ -53,7 +58,13 @@ binding_t Translator::declareObserverChannel(const expression_t& sync, const std
         }
     }
     system.declareVariable(system.globalDeclarations(), type, name, expression_t());
-    return resolve(name);
+    binding_t declared = resolve(name);
+    observerChannels_.insert(declared);
+    return declared;
+}
+
+bool Translator::isObserverSync(const expression_t& sync) const {
+    return observerChannels_.count(sync.primarySymbol()) != 0;
 }
 
 void Translator::splitObservedSends() {
@@ -87,11 +98,14 @@ void Translator::splitObservedSends() {
             first.select = scope_t::makeNested(t.declarations.scope);
             first.prob = expression_t::makeInt(1);
 
-            const binding_t observed = declareObserverChannel(e.sync, channelName(e.sync) + suffix_);
+            // The channel as the process sees it: a channel passed by
+            // reference is reported on the observer copy of its argument.
+            const expression_t reported = substitutedCopy(e.sync, *process);
+            const binding_t observed = declareObserverChannel(reported, channelName(reported) + suffix_);
             edgedef_t& second = t.declareEdge(between.binding, e.dst->binding, false, "SKIP");
             second.guard = expression_t::makeInt(1);
             second.assign = makeFlagAssign(fireName_, true);
-            second.sync = e.sync.renameSymbol(e.sync.primarySymbol(), observed);
+            second.sync = reported.renameSymbol(reported.primarySymbol(), observed);
             second.select = scope_t::makeNested(t.declarations.scope);
             second.prob = expression_t::makeInt(1);
             eraseEdge(t, e);
@@ -125,7 +139,7 @@ void Translator::addCommittedHandshake() {
     for (instancedef_t& process : system.processList()) {
         if (!process.templ) continue;
         for (edgedef_t& e : process.templ->edges) {
-            if (e.sync.isNull() || channelName(e.sync).ends_with(suffix_)) continue;
+            if (e.sync.isNull() || isObserverSync(e.sync)) continue;
             if (isCommitted(e.src) && e.sync.syncMode() == 1 && isObservedSync(e.sync, process)) {
                 e.guard = addFlagTest(e.guard, committedName_, false);
             }
@@ -138,7 +152,7 @@ void Translator::recordSendersAndReceivers() {
         if (!process.templ) continue;
         const int32_t n = processNumbers_[process.binding.name()];
         for (edgedef_t& e : process.templ->edges) {
-            if (e.sync.isNull() || channelName(e.sync).ends_with(suffix_) || !isObservedSync(e.sync, process)) continue;
+            if (e.sync.isNull() || isObserverSync(e.sync) || !isObservedSync(e.sync, process)) continue;
             e.assign = addAssign(e.assign, e.sync.syncMode() == 1 ? senderName_ : receiverName_, n);
         }
     }

@@ -190,7 +190,8 @@ expression_t Translator::messageGuard(const messagedef_t& m) {
 }
 
 // Names, not bindings, are compared: a name declared again elsewhere is
-// replaced all the same.
+// replaced all the same. A reference parameter (a channel passed by
+// reference, say) has no value: it is replaced by a copy of its argument.
 void Translator::substituteParameters(expression_t& e, const instancedef_t& instance) {
     if (e.isNull()) return;
     if (e.operandCount() > 0) {
@@ -200,10 +201,13 @@ void Translator::substituteParameters(expression_t& e, const instancedef_t& inst
     binding_t symbol = e.primarySymbol();
     if (symbol.isNull()) return;
     for (const auto& [parameter, argument] : instance.arguments) {
-        if (parameter.name() == symbol.name()) {
+        if (parameter.name() != symbol.name()) continue;
+        if (parameter.declaredType().hasKind(NK_REF)) {
+            e = argument.deepCopy();
+        } else {
             e = expression_t::makeInt(services_.evaluateConstant(argument));
-            return;
         }
+        return;
     }
 }
 

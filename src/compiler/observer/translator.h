@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,8 @@ protected:
     void addCommittedHandshake();
     void recordSendersAndReceivers();
     bool isObservedSync(const VESK::expression_t& sync, const VESK::instancedef_t& process);
+    // Whether the synchronisation is on an observer channel this translation declared.
+    bool isObserverSync(const VESK::expression_t& sync) const;
 
     std::map<int32_t, CutEntry> cuts_;
     ObserverServices& services_;
@@ -163,6 +166,7 @@ protected:
     int32_t errNumber_ = -1;
     std::vector<VESK::simregiondef_t> simregions_;
     std::vector<VESK::expression_t> alternatives_;
+    std::set<VESK::binding_t> observerChannels_;
 };
 
 // The translator the query side constructs for one translation.
