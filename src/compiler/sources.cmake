@@ -1,4 +1,4 @@
 # The chart observer translation lives in a subfolder of the compiler, which
-# the per-subsystem glob of the top-level list does not reach.
+# the per-subsystem glob of the layer table does not reach.
 file(GLOB compiler_observer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/compiler/observer/*.cpp)
-list(APPEND ORVELT_SOURCES ${compiler_observer_sources})
+list(APPEND sources ${compiler_observer_sources})
