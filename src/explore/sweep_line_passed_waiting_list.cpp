@@ -48,6 +48,8 @@ void CSSSweepLinePassedWaitingList::setProperty(const char* key, void* value) {
             }
         }
         scratch_.assign(progress_.size(), kLeastProgress);
+        // Layer vectors have one component per measure: existing layers go.
+        if (!layers_.empty()) clearStates();
     } else if (key == keys::kColorStateSet) {
         // The layers hold list ids of the old store: they go with it (the
         // next initialise makes the first layer in the new one).
@@ -97,7 +99,8 @@ CSSSweepLinePassedWaitingList::Layers::iterator CSSSweepLinePassedWaitingList::m
     std::unique_ptr<Order> order(template_->cloneEmpty());
     const int32_t persistent = store_->newList();
     const int32_t ordinary = store_->newList();
-    return layers_.insert(before, Layer{v, std::move(order), ordinary, persistent, {persistent, ordinary}});
+    return layers_.insert(before,
+                          Layer{v, std::move(order), ordinary, persistent, {persistent, ordinary}, {ordinary}});
 }
 
 // Pre: layer is not the current layer unless the caller moves the front.
@@ -265,8 +268,7 @@ bool CSSSweepLinePassedWaitingList::scan(SymbolicStateReference*& reference) {
             reference = this;
             return true;
         }
-        const CSS::ListSet ordinary{current_->ordinaryId};
-        store_->moveLists(ordinary, 0);
+        store_->moveLists(current_->ordinary, 0);
         const Layers::iterator left = current_++;
         if (left != layers_.begin() && store_->listCount(left->persistentId) == 0) destroyLayer(left);
     }

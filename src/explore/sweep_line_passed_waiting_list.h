@@ -54,7 +54,8 @@ public:
         std::unique_ptr<Order> order;
         int32_t ordinaryId;
         int32_t persistentId;
-        CSS::ListSet lists;  // {persistentId, ordinaryId}; cursors point here
+        CSS::ListSet lists;     // {persistentId, ordinaryId}; cursors point here
+        CSS::ListSet ordinary;  // {ordinaryId}: deleted when the front leaves
     };
     using Layers = std::list<Layer>;
 
