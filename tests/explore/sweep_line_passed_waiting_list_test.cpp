@@ -218,8 +218,10 @@ TEST(SweepLine, IncomparableVectorsGetTwoLayersAndMinimalStatesTheFirst) {
     m.system->progressMeasures.push_back({ExpressionRef(new VarEquals(on, 1)), ExpressionRef(new ValueOf(x))});
     m.system->progressMeasures.push_back({ExpressionRef(new VarEquals(on, 1)), ExpressionRef(new ValueOf(y))});
     SweepHarness h(m, CSSSweepLinePassedWaitingList::create(), StateOrderKind::Stack);
+    dbm::fed_t all(uint32_t(m.system->getClockCount()));
+    all.resetToUnconstrained();
     auto state = [&](int32_t xv, int32_t yv, int32_t onv) {
-        return stateAt(m, {"P.a"}, {{x, xv}, {y, yv}, {on, onv}}, m.unconstrained()->zone);
+        return stateAt(m, {"P.a"}, {{x, xv}, {y, yv}, {on, onv}}, all);
     };
     EXPECT_TRUE(h.put(state(5, 5, 0)));  // guards fail: the first layer
     EXPECT_EQ(h.list->layers().size(), 1u);
