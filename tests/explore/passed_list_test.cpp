@@ -5,6 +5,7 @@
 
 #include "explore/bit_state_passed_list.h"
 #include "explore/css_passed_list.h"
+#include "explore/waiting_stack.h"
 #include "runtime/runtime_errors.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +124,53 @@ TEST(CHPassedList, InsertKeepsOneHullPerDiscreteState) {
     EXPECT_EQ(h.put(m.at("A", {{4, 8}})), "-");
     h.insert(m.at("A", {{4, 8}}));  // covered: nothing changes
     EXPECT_EQ(h.list->count(), 1u);
+}
+
+// Depth first, as the liveness checker runs: successors pass the passed list
+// into the waiting stack; a state taken off the stack is inserted, recorded
+// and expanded.
+template <typename List>
+std::set<std::string> depthFirst(UntimedModel& m) {
+    std::unique_ptr<TransitionFilter> transitions(TransitionFilter::create());
+    std::unique_ptr<LazyCopyFilter> copies(LazyCopyFilter::create());
+    std::unique_ptr<SuccessorFilter> successors(SuccessorFilter::create());
+    std::unique_ptr<DelayFilter> delay(DelayFilter::create());
+    std::unique_ptr<List> passed(List::create());
+    WaitingStack stack;
+    base::ObjectRef<CSS> store = createCSS(*m.system, false);
+    pipeline::send<pipeline::keys::kColorStateSet>(*passed, store.get());
+    for (pipeline::Connectable* c : std::initializer_list<pipeline::Connectable*>{
+             transitions.get(), copies.get(), successors.get(), delay.get(), passed.get()}) {
+        pipeline::send<pipeline::keys::kSystem>(*c, m.system.get());
+        c->initialise();
+    }
+    transitions->connect(copies.get());
+    copies->connect(successors.get());
+    successors->connect(delay.get());
+    delay->connect(passed.get());
+    passed->connect(&stack);
+    // The stack keeps no start record: the initial state (untimed, so no
+    // delay is needed) is expanded first by hand.
+    Visits visits({m.v, m.w, m.u});
+    Successor next(m.initial(), kEmptyTransition);
+    next.state->mark = 1;
+    do {
+        passed->insert(next.state);
+        Successor record(next.state->copy(), next.transition);
+        visits.put(&record);
+        transitions->put(next.state);
+    } while (stack.get(next));
+    return {visits.texts.begin(), visits.texts.end()};
+}
+
+TEST(PassedListSearch, DepthFirstReachesTheEnumeratedStates) {
+    const std::set<std::string> expected = untimedReference();
+    UntimedModel a;
+    EXPECT_EQ(depthFirst<CSSPassedList>(a), expected);
+    UntimedModel b;
+    EXPECT_EQ(depthFirst<CHPassedList>(b), expected);
+    UntimedModel c;
+    EXPECT_EQ(depthFirst<BitStatePassedList>(c), expected);
 }
 
 }  // namespace
