@@ -41,7 +41,8 @@ TEST(BitStateList, TableSizeFollowsThePassedSize) {
     const Case cases[] = {{3, 5, 1}, {0, 5, 1}, {5, 5, 1}, {12, 12, 128}, {20, 20, 32768}};
     for (const Case& c : cases) {
         BitModel m;
-        BitHarness h(m, CSSBitStateHashingPassedWaitingList::create(), StateOrderKind::Queue, false, passedSize(c.sent));
+        BitHarness h(m, CSSBitStateHashingPassedWaitingList::create(), StateOrderKind::Queue, false,
+                     passedSize(c.sent));
         EXPECT_EQ(h.list->table().exponent(), c.exponent) << c.sent;
         EXPECT_EQ(h.list->table().wordCount(), c.words) << c.sent;
         EXPECT_TRUE(h.list->table().allocated());

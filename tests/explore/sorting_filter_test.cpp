@@ -65,7 +65,9 @@ TEST(CostSortingFilter, LargestCostFirstTiesByDrawnNumbers) {
         // (cost, tie-breaker) and passed on from the largest.
         srand48(c.seed);
         std::vector<std::pair<std::pair<int32_t, long>, std::string>> reference;
-        for (size_t i = 0; i < c.costs.size(); ++i) reference.push_back({{c.costs[i], lrand48()}, "e" + std::to_string(i)});
+        for (size_t i = 0; i < c.costs.size(); ++i) {
+            reference.push_back({{c.costs[i], lrand48()}, "e" + std::to_string(i)});
+        }
         std::sort(reference.rbegin(), reference.rend());
         std::vector<std::string> expected;
         for (const auto& r : reference) expected.push_back(r.second);
