@@ -3,7 +3,14 @@
 
 #include "pipeline/stage_names.h"
 #include "pipeline/stage_not_available.h"
+#include "explore/bit_state_passed_list.h"
+#include "explore/bit_state_passed_waiting_list.h"
 #include "explore/canonize_zone_filter.h"
+#include "explore/ch_passed_waiting_list.h"
+#include "explore/css_passed_list.h"
+#include "explore/css_passed_waiting_list.h"
+#include "explore/sorting_filter.h"
+#include "explore/sweep_line_passed_waiting_list.h"
 #include "explore/delay_filter.h"
 #include "explore/expansion_filter.h"
 #include "explore/extrapolation_filter.h"
@@ -15,6 +22,8 @@
 #include "explore/trace_store_filter.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter.h"
+
+#include <utility>
 
 namespace stage_factory {
 
@@ -94,4 +103,39 @@ void registerDefaultStages(FilterConfiguration& registry) {
     registry.set(stage::kCanonizeFilter, canonizeFilter);
     registry.set(stage::kReachabilityFilter, reachabilityFilter);
     registry.set(stage::kDistanceFilter, distanceFilter);
+}
+
+void registerSearchStages(FilterConfiguration& registry, int32_t representation, int32_t order,
+                          bool hasProgressMeasures, const base::EnvironmentSwitches& switches) {
+    const bool sweep = hasProgressMeasures && !switches.disableSweepline;
+    pipeline::StageFactory waiting = nullptr;
+    pipeline::StageFactory passed = nullptr;
+    switch (representation) {
+    case 0:
+    case 1:
+        waiting = sweep ? makeStage<CSSSweepLinePassedWaitingList> : makeStage<CSSPassedWaitingList>;
+        passed = makeStage<CSSPassedList>;
+        break;
+    case 2:
+        waiting = makeStage<CSSBitStateHashingPassedWaitingList>;
+        passed = makeStage<BitStatePassedList>;
+        break;
+    case 3:
+        waiting = sweep ? makeStage<CHSweepLinePassedWaitingList> : makeStage<CHPassedWaitingList>;
+        passed = makeStage<CHPassedList>;
+        break;
+    default: break;
+    }
+    pipeline::StageFactory sorting = order == 2 ? makeStage<RandomSortingFilter>
+                         : order == 4 ? makeStage<CostSortingFilter>
+                                      : nullptr;
+    const std::pair<const char*, pipeline::StageFactory> entries[] = {
+        {stage::kPassedWaitingList, waiting}, {stage::kPassedList, passed}, {stage::kSortingFilter, sorting}};
+    for (const auto& [name, factory] : entries) {
+        if (factory != nullptr) {
+            registry.set(name, factory);
+        } else {
+            registry.remove(name);
+        }
+    }
 }

@@ -11,7 +11,10 @@
 // factory becomes makeStage<Class> (or a function passing the registry).
 #pragma once
 
+#include "base/environment_switches.h"
 #include "check/filter_configuration.h"
+
+#include <cstdint>
 
 // Factory of a stage class with a static create() making a default stage.
 template <typename Stage>
@@ -39,3 +42,13 @@ pipeline::Connectable* distanceFilter(pipeline::StageRegistry* registry, const c
 }  // namespace stage_factory
 
 void registerDefaultStages(FilterConfiguration& registry);
+
+// The entries a search configuration chooses from the client's options and
+// the model: "passed-waiting-list" and "passed-list" by the representation
+// option (0, 1: inclusion checking over the state store; 2: bit-state
+// hashing; 3: convex hull), the sweep-line lists for 0, 1 and 3 when the
+// model declares progress measures and switches.disableSweepline is off; and
+// "sorting-filter" by the search order option (2: random, 4: by cost). An
+// option value without a class removes the entry.
+void registerSearchStages(FilterConfiguration& registry, int32_t representation, int32_t order,
+                          bool hasProgressMeasures, const base::EnvironmentSwitches& switches);

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
-#include <vector>
 
 namespace {
 
@@ -80,9 +79,14 @@ bool DiscreteState::growLocationVector(int32_t n) {
     return true;
 }
 
-bool DiscreteState::selected(int32_t p, int32_t group, const uint8_t* mask) const {
-    if (mask != nullptr) return mask[p] != 0;
-    return group < 0 || system_->getProcess(p)->group == group;
+bool DiscreteState::selected(int32_t s, int32_t group, const uint8_t* mask) const {
+    if (s >= staticCount_) {
+        if (group < 0) return true;
+        const Location* l = locations_[s];
+        return l != nullptr && system_->getProcess(l->getProcessIndex())->group == group;
+    }
+    if (mask != nullptr) return mask[s] != 0;
+    return group < 0 || system_->getProcess(s)->group == group;
 }
 
 bool DiscreteState::hasCommittedLocation() const {
@@ -100,9 +104,8 @@ bool DiscreteState::hasUrgentOrCommitted(int32_t group) const {
 }
 
 bool DiscreteState::hasUrgentOrCommittedMasked(const uint8_t* mask) const {
-    const int32_t end = mask != nullptr ? staticCount_ : getSlotCount();
-    for (int32_t s = 0; s < end; ++s) {
-        if (mask != nullptr && mask[s] == 0) continue;
+    for (int32_t s = 0; s < getSlotCount(); ++s) {
+        if (!selected(s, -1, mask)) continue;
         if (locations_[s] != nullptr && urgentOrCommitted(locations_[s])) return true;
     }
     return false;
@@ -115,42 +118,48 @@ bool DiscreteState::hasCommittedInGroup(int32_t group) const {
     return false;
 }
 
-// Data-enabled sends on urgent broadcast channels answer at once; processes
-// whose location has urgent channels are then paired, earlier with later, and
-// a pair whose channel sets complement each other is tested edge by edge.
+bool DiscreteState::urgentPairEnabled(const Location* a, const Location* b) {
+    if (!a->getUrgentChannels().complements(b->getUrgentChannels())) return false;
+    for (Edge* e : a->getUrgentEdges()) {
+        if (e->getSync() == nullptr) continue;
+        const int32_t c = e->getSync()->evaluate(*this);
+        if (!e->isDataEnabled(*this)) continue;
+        for (Edge* f : b->getUrgentEdges()) {
+            if (f->getSync() != nullptr && f->getSync()->evaluate(*this) == -c && f->isDataEnabled(*this)) return true;
+        }
+    }
+    return false;
+}
+
+// Data-enabled sends on urgent broadcast channels answer at once; selected
+// slots whose location has urgent channels are then paired, earlier with
+// later, and a pair whose channel sets complement each other is tested edge
+// by edge. Static and spawned slots alike; the pairs are found by walking the
+// slots again instead of collecting them, so the test allocates nothing (it
+// runs for every state the delay filter sees).
 bool DiscreteState::isUrgentSyncEnabled(int32_t group, const uint8_t* mask) {
     if (getUrgentChannelCount() == 0) return false;
-    std::vector<Location*> candidates;
-    for (int32_t p = 0; p < staticCount_; ++p) {
-        Location* l = locations_[p];
-        if (l == nullptr || !selected(p, group, mask)) continue;
-        for (Edge* e : l->getUrgentBroadcastEdges()) {
+    const int32_t slots = getSlotCount();
+    for (int32_t a = 0; a < slots; ++a) {
+        const Location* la = locations_[a];
+        if (la == nullptr || !selected(a, group, mask)) continue;
+        for (Edge* e : la->getUrgentBroadcastEdges()) {
             if (e->isDataEnabled(*this)) return true;
         }
-        if (l->getUrgentChannels().any()) candidates.push_back(l);
-    }
-    for (size_t a = 0; a < candidates.size(); ++a) {
-        for (size_t b = a + 1; b < candidates.size(); ++b) {
-            if (!candidates[a]->getUrgentChannels().complements(candidates[b]->getUrgentChannels())) continue;
-            for (Edge* e : candidates[a]->getUrgentEdges()) {
-                if (e->getSync() == nullptr) continue;
-                const int32_t c = e->getSync()->evaluate(*this);
-                if (!e->isDataEnabled(*this)) continue;
-                for (Edge* f : candidates[b]->getUrgentEdges()) {
-                    if (f->getSync() != nullptr && f->getSync()->evaluate(*this) == -c && f->isDataEnabled(*this)) {
-                        return true;
-                    }
-                }
-            }
+        if (!la->getUrgentChannels().any()) continue;
+        for (int32_t b = 0; b < a; ++b) {
+            const Location* lb = locations_[b];
+            if (lb == nullptr || !lb->getUrgentChannels().any() || !selected(b, group, mask)) continue;
+            if (urgentPairEnabled(lb, la)) return true;
         }
     }
     return false;
 }
 
 bool DiscreteState::canDelay(const uint8_t* mask) {
-    for (int32_t p = 0; p < staticCount_; ++p) {
-        if (mask != nullptr && mask[p] == 0) continue;
-        if (locations_[p] != nullptr && urgentOrCommitted(locations_[p])) return false;
+    for (int32_t s = 0; s < getSlotCount(); ++s) {
+        if (!selected(s, -1, mask)) continue;
+        if (locations_[s] != nullptr && urgentOrCommitted(locations_[s])) return false;
     }
     return !isUrgentSyncEnabled(-1, mask);
 }

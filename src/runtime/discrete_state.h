@@ -34,6 +34,7 @@ public:
     // Pre: 0 <= slot < static + spawned count.
     Location* getLocation(int32_t slot) override { return locations_[slot]; }
     System* getSystem() override { return system_; }
+    int32_t getSpawnedCount() override { return spawnedCount_; }
 
     // The System's state text for this state, without a mask.
     virtual std::ostream& print(std::ostream& out);
@@ -71,8 +72,13 @@ public:
     void countLocationEntries();
 
 protected:
-    // Whether static process p takes part: mask byte, else group, else all.
-    bool selected(int32_t p, int32_t group, const uint8_t* mask) const;
+    // Whether slot s takes part: for a static process its mask byte, else its
+    // group, else yes; a spawned slot takes part unless a group is given that
+    // its process (the one of its current location) is not in.
+    bool selected(int32_t s, int32_t group, const uint8_t* mask) const;
+    // Whether the locations of slots a and b (earlier first) complete an
+    // urgent synchronisation on their data-enabled edges.
+    bool urgentPairEnabled(const Location* a, const Location* b);
 
     System* system_;
     Location** locations_;

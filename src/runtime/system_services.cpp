@@ -98,9 +98,12 @@ ConcreteState* System::makeInitialConcreteState() {
     return state.release();
 }
 
+// The mask selects static processes; the slots of spawned processes follow
+// them and always count (no mask can name a process spawned after it was made).
 bool System::checkInvariants(PublicState& state, const uint8_t* mask) {
-    for (int32_t p = 0; p < getProcessCount(); ++p) {
-        if (mask != nullptr && mask[p] == 0) continue;
+    const int32_t slots = getProcessCount() + state.getSpawnedCount();
+    for (int32_t p = 0; p < slots; ++p) {
+        if (mask != nullptr && p < getProcessCount() && mask[p] == 0) continue;
         Location* location = state.getLocation(p);
         if (location == nullptr) continue;
         Expression* invariant = location->getInvariant();

@@ -102,8 +102,15 @@ TEST_F(Discrete, GrownSlotsAreEmptyAndSkipped) {
     EXPECT_TRUE(s.hasCommittedLocation());
     EXPECT_FALSE(s.hasUrgentOrCommitted(-1));
     EXPECT_TRUE(s.hasUrgentOrCommittedMasked(nullptr));
+    // A mask selects static processes only: the spawned slot counts anyway.
     const uint8_t mask[] = {1, 1};
-    EXPECT_FALSE(s.hasUrgentOrCommittedMasked(mask));
+    EXPECT_TRUE(s.hasUrgentOrCommittedMasked(mask));
+    const uint8_t none[] = {0, 0};
+    EXPECT_TRUE(s.hasUrgentOrCommittedMasked(none));
+    EXPECT_FALSE(s.canDelay(none));
+    s.setLocation(3, m.at("P.a"));
+    EXPECT_FALSE(s.hasUrgentOrCommittedMasked(none));
+    EXPECT_TRUE(s.canDelay(none));
 }
 
 TEST_F(Discrete, UrgentAndCommittedByGroupAndMask) {
@@ -182,6 +189,29 @@ TEST_F(UrgentSync, BroadcastSendAloneSuffices) {
     v->setValue(*s, 3);
     EXPECT_TRUE(s->isUrgentSyncEnabled(-1, nullptr));
     v->setValue(*s, 1);
+    EXPECT_FALSE(s->isUrgentSyncEnabled(-1, nullptr));
+}
+
+// The partner of an urgent synchronisation may sit in a spawned slot; a group
+// selects a spawned slot by the process of its location.
+TEST_F(UrgentSync, SpawnedSlotsTakePart) {
+    s->setLocation(1, nullptr);
+    ASSERT_TRUE(s->growLocationVector(2));
+    s->setLocation(3, m.at("Q.a"));
+    v->setValue(*s, 1);
+    EXPECT_TRUE(s->isUrgentSyncEnabled(-1, nullptr));
+    EXPECT_FALSE(s->canDelay(nullptr));
+    const uint8_t onlyP[] = {1, 0};
+    EXPECT_TRUE(s->isUrgentSyncEnabled(-1, onlyP));
+    p->group = 0;
+    q->group = 1;
+    EXPECT_FALSE(s->isUrgentSyncEnabled(0, nullptr));
+    q->group = 0;
+    EXPECT_TRUE(s->isUrgentSyncEnabled(0, nullptr));
+    v->setValue(*s, 3);
+    s->setLocation(3, m.at("Q.u"));
+    EXPECT_TRUE(s->isUrgentSyncEnabled(-1, nullptr));
+    s->setLocation(3, nullptr);
     EXPECT_FALSE(s->isUrgentSyncEnabled(-1, nullptr));
 }
 

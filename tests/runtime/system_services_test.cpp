@@ -116,6 +116,34 @@ TEST_F(ServicesModel, CheckInvariantsHonoursTheMask) {
     EXPECT_TRUE(m.system->checkInvariants(state));
 }
 
+// A spawned process's invariant applies like a static one's; the mask, which
+// names static processes, cannot switch it off.
+TEST_F(ServicesModel, CheckInvariantsCoversSpawnedSlots) {
+    m.at("P.idle")->setInvariant(ExpressionRef(new VarEquals(x, 2)), "x == 2");
+    m.finish();
+    ConcreteState state(m.system.get());
+    state.setLocation(0, m.at("P.busy"));
+    state.setLocation(1, m.at("Q.busy"));
+    EXPECT_TRUE(m.system->checkInvariants(state));
+    ASSERT_TRUE(state.growLocationVector(2));
+    EXPECT_TRUE(m.system->checkInvariants(state));  // empty slots are skipped
+    state.setLocation(3, m.at("P.idle"));
+    EXPECT_FALSE(m.system->checkInvariants(state));
+    const uint8_t none[] = {0, 0};
+    EXPECT_FALSE(m.system->checkInvariants(state, none));
+    x->setValue(state, 2);
+    EXPECT_TRUE(m.system->checkInvariants(state));
+    SymbolicState* symbolic = m.system->takeState();
+    symbolic->assign(state);
+    symbolic->zone.clearToDimension(uint32_t(m.system->getClockCount()));
+    symbolic->zone.resetToOrigin();
+    ASSERT_TRUE(symbolic->growLocationVector(1));
+    symbolic->setLocation(2, m.at("P.idle"));
+    x->setValue(*symbolic, 1);
+    EXPECT_FALSE(m.system->checkInvariants(*symbolic));
+    symbolic->release();
+}
+
 TEST_F(ServicesModel, InitialConcreteState) {
     Variable* f = m.system->addFPVariable("f", 2.5, false);
     Variable* late = m.system->addClock("late", 0.0, false);
