@@ -175,43 +175,49 @@ TEST(SymmetryFilter, SortedStateIsPassedOnUnchanged) {
 }
 
 TEST(SymmetryFilter, UnionLeavesAsOneCanonicalStatePerZone) {
-    SymmetryModel m(2);
-    const uint32_t x0 = m.clockOf(0);
+    SymmetryModel m(3);
     const uint32_t x1 = m.clockOf(1);
+    const uint32_t x2 = m.clockOf(2);
     const uint32_t n = uint32_t(m.model.system->getClockCount());
     SymbolicState* s = m.model.system->makeInitialSymbolicState();
-    s->setLocation(0, m.at(0, "wait"));
     s->setLocation(1, m.at(1, "wait"));
+    s->setLocation(2, m.at(2, "wait"));
     m.model.variable("taken")->setValue(*s, 1);
     m.model.variable("id")->setValue(*s, 0);
-    m.model.variable("done[0]")->setValue(*s, 1);
-    m.model.variable("done[1]")->setValue(*s, 1);
-    // Three zones: x0 < x1, x1 < x0 and x0 == x1 (the first one listed first).
+    // Elements 1 and 2 differ only in their clocks. Three zones, listed in
+    // this order: x2 < x1 (elements exchanged), x1 < x2 (kept), x1 == x2 (undecided).
     dbm::fed_t zones(n);
     for (int32_t piece : {2, 1, 0}) {
         dbm::fed_t f(n);
         f.resetToUnconstrained();
-        if (piece == 0) f.restrictBound(x0, x1, dbm::boundLt(0));
-        if (piece == 1) f.restrictBound(x1, x0, dbm::boundLt(0));
+        if (piece == 0) f.restrictBound(x2, x1, dbm::boundLt(0));
+        if (piece == 1) f.restrictBound(x1, x2, dbm::boundLt(0));
         if (piece == 2) {
-            f.restrictBound(x0, x1, dbm::boundLe(0));
-            f.restrictBound(x1, x0, dbm::boundLe(0));
+            f.restrictBound(x1, x2, dbm::boundLe(0));
+            f.restrictBound(x2, x1, dbm::boundLe(0));
         }
         zones.addAll(f);
     }
     ASSERT_EQ(zones.size(), 3u);
+    ASSERT_EQ(zones.firstZone().at(x2, x1), dbm::boundLt(0));
     s->zone = zones;
-    Successor successor(s, kEmptyTransition);
+    const Edge* edge = m.model.system->getProcess(1)->getEdges().at(0).get();
+    const Edge* const transition[] = {edge, nullptr};
+    Successor successor(s, transition);
     m.filter->put(&successor);
     ASSERT_EQ(m.sink.states.size(), 3u);
     EXPECT_EQ(m.sink.states.back(), s);  // the state itself comes last, with the first zone
-    for (SymbolicState* out : m.sink.states) {
-        EXPECT_EQ(out->zone.size(), 1u);
-        // id names element 0 in each: nothing moves, whatever the clocks say.
-        EXPECT_EQ(m.model.variable("id")->getValue(*out), 0);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(m.sink.transitions[k], transition);
+        EXPECT_EQ(m.sink.states[k]->zone.size(), 1u);
+        EXPECT_EQ(m.locationName(*m.sink.states[k], 1), "wait");
+        EXPECT_EQ(m.locationName(*m.sink.states[k], 2), "wait");
+        EXPECT_EQ(m.model.variable("id")->getValue(*m.sink.states[k]), 0);
     }
-    EXPECT_EQ(m.sink.states[2]->zone.firstZone().at(x0, x1), dbm::boundLt(0));
-    EXPECT_EQ(m.sink.states[0]->zone.firstZone().at(x1, x0), dbm::boundLt(0));
+    EXPECT_EQ(m.sink.states[0]->zone.firstZone().at(x1, x2), dbm::boundLt(0));
+    EXPECT_EQ(m.sink.states[1]->zone.firstZone().at(x1, x2), dbm::boundLe(0));
+    EXPECT_EQ(m.sink.states[1]->zone.firstZone().at(x2, x1), dbm::boundLe(0));
+    EXPECT_EQ(m.sink.states[2]->zone.firstZone().at(x1, x2), dbm::boundLt(0));  // exchanged
 }
 
 TEST(SymmetryFilter, RegisteredOnlyForScalarsetsUnlessSwitchedOff) {
