@@ -35,7 +35,7 @@ using bytecode_testing::transition;
 
 // Fischer's protocol for the ids of scalar set pid_t: id holds the last
 // writer, taken says whether id is claimed, done[i] that i was in cs.
-std::string fischer(int32_t n) {
+std::string fischer(int32_t n, const std::string& extra = "") {
     const std::string body =
         location("A") + location("req", "x <= 2") + location("wait") + location("cs") + "<init ref=\"A\"/>" +
         transition("A", "req", {{"guard", "!taken"}, {"assignment", "x = 0"}}) +
@@ -43,14 +43,14 @@ std::string fischer(int32_t n) {
         transition("wait", "req", {{"guard", "!taken"}, {"assignment", "x = 0"}}) +
         transition("wait", "cs", {{"guard", "x > 2 && id == i"}, {"assignment", "done[i] = true"}}) +
         transition("cs", "A", {{"assignment", "taken = false"}});
-    return nta("typedef scalar[" + std::to_string(n) + "] pid_t; pid_t id; bool taken; bool done[pid_t];",
+    return nta("typedef scalar[" + std::to_string(n) + "] pid_t; pid_t id; bool taken; bool done[pid_t];" + extra,
                automaton("P", "const pid_t i", "clock x;", body), "system P;");
 }
 
 // A compiled model with its symmetry filter wired to a collecting sink.
 struct SymmetryModel {
-    explicit SymmetryModel(int32_t n) {
-        model.document(fischer(n));
+    explicit SymmetryModel(int32_t n, const std::string& extra = "") {
+        model.document(fischer(n, extra));
         model.compile().finaliseProcesses();
         filter.reset(SymmetryFilter::create());
         pipeline::send<pipeline::keys::kScalarsetInfo>(*filter, model.compiler->getScalarsetInfo());
@@ -218,6 +218,29 @@ TEST(SymmetryFilter, UnionLeavesAsOneCanonicalStatePerZone) {
     EXPECT_EQ(m.sink.states[1]->zone.firstZone().at(x1, x2), dbm::boundLe(0));
     EXPECT_EQ(m.sink.states[1]->zone.firstZone().at(x2, x1), dbm::boundLe(0));
     EXPECT_EQ(m.sink.states[2]->zone.firstZone().at(x1, x2), dbm::boundLt(0));  // exchanged
+}
+
+// A matrix over the set twice: its cells are listed for both indices, and an
+// exchange renames rows and columns alike.
+TEST(SymmetryFilter, ExchangeRenamesBothIndicesOfAMatrix) {
+    SymmetryModel m(3, " int[0,9] link[pid_t][pid_t];");
+    ASSERT_EQ(m.filter->recordCount(), 1u);
+    EXPECT_TRUE(m.filter->isUsable(0));
+    auto cell = [&m](int32_t i, int32_t j) {
+        return m.model.variable("link[" + std::to_string(i) + "][" + std::to_string(j) + "]");
+    };
+    SymbolicState* s = m.model.system->makeInitialSymbolicState();
+    int32_t value = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        for (int32_t j = 0; j < 3; ++j) cell(i, j)->setValue(*s, ++value);
+    }
+    m.filter->exchangeElements(0, 0, 2, *s);
+    const int32_t tau[] = {2, 1, 0};
+    value = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        for (int32_t j = 0; j < 3; ++j) EXPECT_EQ(cell(tau[i], tau[j])->getValue(*s), ++value) << i << j;
+    }
+    s->release();
 }
 
 TEST(SymmetryFilter, RegisteredOnlyForScalarsetsUnlessSwitchedOff) {
