@@ -21,6 +21,7 @@
 #include "explore/query_filter.h"
 #include "explore/trace_store_filter.h"
 #include "explore/successor_filter.h"
+#include "explore/symmetry_filter.h"
 #include "explore/transition_filter.h"
 
 #include <utility>
@@ -137,5 +138,14 @@ void registerSearchStages(FilterConfiguration& registry, int32_t representation,
         } else {
             registry.remove(name);
         }
+    }
+}
+
+void registerSymmetryStage(FilterConfiguration& registry, bool hasScalarsets,
+                           const base::EnvironmentSwitches& switches) {
+    if (hasScalarsets && !switches.disableSymmetry) {
+        registry.set(stage::kSymmetryFilter, makeStage<SymmetryFilter>);
+    } else {
+        registry.remove(stage::kSymmetryFilter);
     }
 }

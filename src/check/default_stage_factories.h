@@ -52,3 +52,10 @@ void registerDefaultStages(FilterConfiguration& registry);
 // option value without a class removes the entry.
 void registerSearchStages(FilterConfiguration& registry, int32_t representation, int32_t order,
                           bool hasProgressMeasures, const base::EnvironmentSwitches& switches);
+
+// "symmetry-filter" (SymmetryFilter) when the model has scalar sets (the
+// compiler's record is not empty) and switches.disableSymmetry is off;
+// otherwise the entry is removed. The model checker then sends the stage the
+// compiler's record with "verifier:SCALARSET_INFO".
+void registerSymmetryStage(FilterConfiguration& registry, bool hasScalarsets,
+                           const base::EnvironmentSwitches& switches);
