@@ -83,7 +83,7 @@ void ModelChecker::prepare(const ExtrapolationInfo& info, bool plainReachability
     if (options_.order <= 2 && options_.traceMode != 2) options_.traceCriterion = 0;
     if (options_.traceCriterion == 1) {
         tauClockIndex_ = system_->getClockCount();
-        system_->addClock("#tau", 0.0, true);
+        system_->addClock("#tau", 0.0, false);
         SymbolicState::tauClockIndex = tauClockIndex_;
     } else if (options_.traceCriterion == 3) {
         system_->addDepthVariable();
@@ -147,6 +147,7 @@ void ModelChecker::configure(int32_t extrapolationKind) {
 }
 
 void ModelChecker::run(AbstractJob& job) {
-    (void)job;
+    if (!system_) throw Bug("A query is run before the model is compiled");
+    prepareJob(job);
     throw SystemException("Checking queries is not available yet");
 }

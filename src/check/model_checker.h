@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/environment_switches.h"
 #include "base/object.h"
 #include "check/filter_configuration.h"
+#include "check/job_verdict.h"
 #include "check/property_builder.h"
 #include "check/verifier_options.h"
 #include "compiler/compiler.h"
@@ -59,7 +61,10 @@ public:
     // state the current job (or none) and the options ask for. Any exception
     // releases the model first.
     virtual void prepareSearch(const ExtrapolationInfo& info, bool plainReachability);
-    // Checks one job. Throws SystemException until the symbolic checkers exist.
+    // Compiles the parts of the job's property that the checkers evaluate and
+    // fills its query parameters. Pre: the model is compiled.
+    virtual void prepareJob(AbstractJob& job);
+    // Prepares and checks one job. Throws SystemException until the checkers exist.
     void run(AbstractJob& job);
 
     // cleanup, then drops the compiler and the compiled system.
@@ -77,11 +82,14 @@ public:
     int32_t getExtrapolationKind() const { return extrapolationKind_; }
     bool hasDifferenceConstraints() const { return hasDifferenceConstraints_; }
     base::ObjectRef<TraceStore> getTraceStore() const { return traceStore_; }
+    const std::vector<BoundEntry>& getBounds() const { return bounds_; }
 
 private:
     void compile();
     int32_t chooseExtrapolation(bool withDifferences) const;
     void prepare(const ExtrapolationInfo& info, bool plainReachability);
+    void compileBound(AbstractJob& job, uint32_t kindPosition, uint32_t valuePosition);
+    void prepareBounds(AbstractJob& job);
 
     VESK::TimedAutomataSystem& parsed_;
     const base::EnvironmentSwitches switches_;
@@ -92,6 +100,7 @@ private:
     bool hasDifferenceConstraints_ = false;
     bool plainReachability_ = false;
     FilterConfiguration filters_;
+    std::vector<BoundEntry> bounds_;
     std::string message_;
     pipeline::Connectable* topStage_ = nullptr;
     AbstractJob* job_ = nullptr;
