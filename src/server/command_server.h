@@ -58,6 +58,9 @@ public:
     // initialisation records compile errors); throws ProtocolError "No system
     // received" when no parsed system is loaded.
     void ensureModelChecker();
+    // ensureModelChecker, and the compiled model it holds; throws ProtocolError
+    // "No system received" when it holds none (its preparation failed).
+    ModelChecker& compiledModelChecker();
     // Releases the current model checker, if any, and with it the compiled
     // model and the process-wide tables they filled (server/process_tables.h).
     void dropModelChecker();

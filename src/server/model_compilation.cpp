@@ -24,6 +24,12 @@ void CommandServer::ensureModelChecker() {
     modelChecker_->initialise();
 }
 
+ModelChecker& CommandServer::compiledModelChecker() {
+    ensureModelChecker();
+    if (modelChecker_->system() == nullptr) throw ProtocolError("No system received");
+    return *modelChecker_;
+}
+
 void CommandServer::dropModelChecker() {
     modelChecker_.reset();
     server::resetProcessTables();

@@ -24,21 +24,21 @@ std::string readQuery(std::istream& in) {
 
 void CommandServer::modelCheck() {
     std::string query = readQuery(in_);
-    ensureModelChecker();
-    ModelCheckerRef checker = modelChecker_;
+    ModelCheckerRef checker(&compiledModelChecker());
     base::ObjectRef<PropertyBuilder> builder = checker->createPropertyBuilder();
     readSingleProperty(*builder, checker->getParsedSystem(), query.c_str());
     throw ProtocolError("Query checking is not available yet");
 }
 
 void CommandServer::modelCheckFromState() {
-    if (!parsedSystem_) {
-        server::skipSymbolicState(in_);
+    ModelCheckerRef checker;
+    try {
+        checker = &compiledModelChecker();
+    } catch (...) {
+        server::skipSymbolicState(in_);  // the arguments still belong to this command
         readQuery(in_);
-        throw ProtocolError("No system received");
+        throw;
     }
-    ensureModelChecker();
-    ModelCheckerRef checker = modelChecker_;
     SymbolicState* start = nullptr;
     try {
         start = server::readSymbolicState(in_, *checker->system());

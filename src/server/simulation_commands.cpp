@@ -15,8 +15,7 @@
 #include "server/wire.h"
 
 void CommandServer::getInitialState() {
-    ensureModelChecker();
-    System& system = *compiledSystem();
+    System& system = *compiledModelChecker().system();
     SymbolicState* state = system.makeInitialSymbolicState();
     try {
         if (!state->hasUrgentOrCommitted(-1) && !state->isUrgentSyncEnabled(-1, nullptr)) state->delay();
@@ -31,12 +30,13 @@ void CommandServer::getInitialState() {
 }
 
 void CommandServer::getTransitions() {
-    if (!parsedSystem_) {
-        server::skipSymbolicState(in_);
-        throw ProtocolError("No system received");
+    ModelCheckerRef checker;
+    try {
+        checker = &compiledModelChecker();
+    } catch (...) {
+        server::skipSymbolicState(in_);  // the state argument still belongs to this command
+        throw;
     }
-    ensureModelChecker();
-    ModelCheckerRef checker = modelChecker_;
     System& system = *checker->system();
     SymbolicState* state = server::readSymbolicState(in_, system);
     out_ << "ok\n";
