@@ -56,7 +56,11 @@ void DeadlockHelper::setProperty(const char* key, void* value) {
 }
 
 bool DeadlockHelper::collectTransition(Successor* successor) {
-    if (hasNoEdge(successor->transition)) return true;
+    if (hasNoEdge(successor->transition)) {
+        // The end-of-state marker hands back the copy the transition stage owned.
+        successor->state->release();
+        return true;
+    }
     Transition interned = intern(successor->transition);
     if (hasClockFreeGuards(interned)) {
         transitions_.push_front(interned);
@@ -68,7 +72,9 @@ bool DeadlockHelper::collectTransition(Successor* successor) {
 
 bool DeadlockHelper::put(SymbolicState* state) {
     transitions_.clear();
-    transitionStage_->put(state);
+    // The transition stage owns what it is given (and releases it when a guard
+    // fails to evaluate), so it gets a copy: the caller's state stays intact.
+    transitionStage_->put(state->copy());
     stopped_ = false;
     if (transitions_.empty()) return true;
     source_ = state;

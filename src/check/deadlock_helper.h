@@ -7,7 +7,8 @@
 // enabledPart), owned by the members of the compound filter; the system
 // (counted, given with "verifier:SYSTEM"); during one put only: the source
 // state, the interned transitions of that state (clock-free guards first) and
-// the stopped flag. Owner: DeadlockExpr and NotDeadlockExpr.
+// the stopped flag. The transition stage is given a copy of the state, which
+// comes back with its end-of-state marker. Owner: DeadlockExpr and NotDeadlockExpr.
 #pragma once
 
 #include <deque>

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "check/check_testing.h"
+#include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
+#include "runtime/variable.h"
 #include "runtime/system.h"
 
 namespace {
@@ -122,6 +124,22 @@ TEST_F(DeadlockExprTest, KeepsExactlyTheValuationsWithoutAFutureTransition) {
         enabled.reset();
         checker.reset();  // before its model goes
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeadlockExprTest, AGuardThatFailsToEvaluateLeavesTheStateWithItsOwner) {
+    check(automatonModel("int a[2]; int[0,5] i = 3;", "", "a[i] == 0"));
+    ExpressionRef deadlock(new DeadlockExpr(checker->getFilterConfiguration(), checker->getSystem()));
+    SymbolicState* state = checker->system()->makeInitialSymbolicState();
+    const dbm::fed_t zone = state->zone;
+    EXPECT_THROW(deadlock->evaluate(*state), CannotEvaluateExpression);
+    EXPECT_EQ(state->zone.compareZoneWise(zone), dbm::Relation::Equal) << "the zone before the evaluation";
+    checker->system()->findVariable("i")->setValue(*state, 1);
+    EXPECT_EQ(deadlock->evaluate(*state), 0) << "the state serves again";
+    state->release();
 }
 
 }  // namespace
