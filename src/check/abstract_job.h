@@ -21,6 +21,7 @@
 #include "check/job_status.h"
 #include "check/property_entry.h"
 #include "explore/statistics_collector.h"
+#include "explore/trace.h"
 #include "model/expression.h"
 #include "runtime/expression.h"
 #include "smc/comparison_result.h"
@@ -35,9 +36,6 @@
 class ExpressionVisitor;
 class SymbolicState;
 
-// A stored trace. The trace classes of the exploration engine are counted
-// objects; the job keeps them through their object base.
-using TraceRef = base::ObjectRef<base::Object>;
 
 // What the property preparation derives from the query for the checkers.
 struct QueryParameters {

@@ -221,3 +221,5 @@ expression_t Compiler::clockGuardPart(const expression_t& guard) const {
     }
     return expression_t::makeBinaryNode(NK_AND, left, right, NO_SPAN, type_t::makePrimitive(kind));
 }
+
+VESK::interval_t Compiler::getRange(const VESK::expression_t& e) { return analyser_->getRange(e); }

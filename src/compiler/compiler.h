@@ -40,6 +40,7 @@
 #include "compiler/scalarset_info.h"
 #include "compiler/symbol.h"
 #include "model/expression.h"
+#include "model/interval.h"
 #include "model/statement_visitor.h"
 #include "runtime/system.h"
 
@@ -90,6 +91,8 @@ public:
     bool hasNonZeroClockAssignment();
     ScalarsetInfo* getScalarsetInfo() { return &scalarsets_; }
     bool hasScalarsets() const { return !scalarsets_.isEmpty(); }
+    // The integer interval the range analyser gives the expression.
+    VESK::interval_t getRange(const VESK::expression_t& e);
 
     // ---- accessors ----
     VESK::TimedAutomataSystem& getParsedSystem() const { return *parsed_; }

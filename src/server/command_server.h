@@ -5,13 +5,12 @@
 // reply. It owns the state every handler shares: the option set, the
 // environment switches read at start-up, the text of the last model document, the current parsed
 // system (the last model that loaded and type-checked without errors) and
-// the one model checker. Until the model checker is wired in, the server
-// itself compiles each model it loads (the Compiler with its System) so
-// that loads report compile errors, the compile-only and debugging dumps are
-// written, and the success reply lists the compiled names; the commands that
-// need the model checker answer that it is not available yet. Dropping the
-// model (a new load, a fault) frees the compiled model and empties the
-// process-wide tables it filled.
+// the one model checker (check/model_checker.h), which owns the compiled
+// model. A load makes the model checker at once, so that compile errors and
+// the compile-only and debugging dumps come with the load reply and the
+// success reply lists the compiled names. Dropping the model checker (a new
+// load, a changed copied option, the end of the session) frees the compiled
+// model and empties the process-wide tables it filled.
 //
 // Exceptions leaving a handler are answered by the fault policy
 // (fault_policy.h): an error reply, and the loop goes on unless the fault is
@@ -26,7 +25,7 @@
 #include "base/environment_switches.h"
 #include "base/host_statistics.h"
 #include "base/object.h"
-#include "compiler/compiler.h"
+#include "check/model_checker.h"
 #include "server/model_replies.h"
 #include "check/verifier_options.h"
 
@@ -54,12 +53,16 @@ public:
     // Runs action under the fault policy, writing the error reply if it throws.
     Step runGuarded(const std::function<void()>& action);
 
-    // Creates the model checker when there is none; throws ProtocolError
-    // "No system received" when no parsed system is loaded, and, until the
-    // model checker exists, that it is not available yet.
+    // Creates and initialises the model checker when there is none (it is
+    // current before it is initialised, so it stays current when the
+    // initialisation records compile errors); throws ProtocolError "No system
+    // received" when no parsed system is loaded.
     void ensureModelChecker();
-    // Releases the current model checker and compiled model, if any, and with
-    // them the process-wide tables they filled (server/process_tables.h).
+    // ensureModelChecker, and the compiled model it holds; throws ProtocolError
+    // "No system received" when it holds none (its preparation failed).
+    ModelChecker& compiledModelChecker();
+    // Releases the current model checker, if any, and with it the compiled
+    // model and the process-wide tables they filled (server/process_tables.h).
     void dropModelChecker();
     // Run after the compile-only dump instead of ending the process (tests).
     void setCompileOnlyHook(std::function<void()> hook) { compileOnlyHook_ = std::move(hook); }
@@ -87,19 +90,19 @@ public:
     const std::string& parsedSystemText() const { return parsedSystemText_; }
     bool hasParsedSystem() const { return parsedSystem_ != nullptr; }
     bool hasModelChecker() const { return static_cast<bool>(modelChecker_); }
-    // The compiled model of the current parsed system, null when none.
-    System* compiledSystem() const { return compiledSystem_.get(); }
+    // The compiled model of the current model checker, null when none.
+    System* compiledSystem() const { return modelChecker_ ? modelChecker_->system() : nullptr; }
 
-    // Puts a model checker in place (the checker's creator, and tests).
-    void installModelChecker(base::Object* checker) { modelChecker_ = checker; }
+    // Puts a model checker in place (tests).
+    void installModelChecker(ModelChecker* checker) { modelChecker_ = checker; }
     // Where getSystemInfo reads the host's memory figures.
     void setMeminfoPath(const char* path) { meminfoPath_ = path; }
 
 private:
     void newXMLSystem(int replyVersion);
-    // Compiles the current parsed system; model faults of the compilation
-    // become errors of the parsed system.
-    void compileParsedSystem();
+    // The Compiler settings of this session: dumps go to the reply stream,
+    // the compile-only dump ends the process (or runs the test hook).
+    void setUpCompiler(Compiler& compiler);
     // Records "$The_initial_state_is_undefined" in the parsed system when the
     // compiled model has no initial state.
     void checkInitialState();
@@ -116,12 +119,9 @@ private:
     // The model of the last load that passed parsing and type checking.
     std::shared_ptr<VESK::TimedAutomataSystem> parsedSystem_;
     std::string parsedSystemText_;
-    // Counted handle to the current model checker (a ModelChecker once query
-    // checking is in place); made on first need, dropped on every change of
-    // the model or of an option it copied.
-    base::ObjectRef<base::Object> modelChecker_;
+    // Counted handle to the current model checker; made on first need,
+    // dropped on every change of the model or of an option it copied.
+    ModelCheckerRef modelChecker_;
     const char* meminfoPath_ = base::kMeminfoPath;
     std::function<void()> compileOnlyHook_;
-    CompilerRef compiler_;
-    SystemRef compiledSystem_;
 };

@@ -37,7 +37,7 @@ void CommandServer::newXMLSystem(int replyVersion) {
     }
     parsedSystem_ = std::move(loaded);
     parsedSystemText_ = lastSystemText_;
-    compileParsedSystem();
+    ensureModelChecker();
     checkInitialState();
     if (parsedSystem_->anyErrors()) {
         server::writeLoadFailure(out_, lastSystemText_, parsedSystem_->errorList(), parsedSystem_->warningList());

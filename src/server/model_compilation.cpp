@@ -1,6 +1,7 @@
-// Compiling the current parsed system, what a load does with the compiled
-// model (the initial-state check, the names of the success reply), and the
-// model checker's place, which stays empty until query checking exists.
+// The model checker's place in the server (made on first need, dropped with
+// the process-wide tables), the Compiler settings of the session, and what a
+// load does with the compiled model (the initial-state check, the names of
+// the success reply).
 //
 // The compiled model fills process-wide tables (channel table, interned
 // transitions); dropping the model empties them, so a session of many loads
@@ -18,21 +19,25 @@
 void CommandServer::ensureModelChecker() {
     if (modelChecker_) return;
     if (!parsedSystem_) throw ProtocolError("No system received");
-    throw ProtocolError("Simulation and model checking need the model checker, which is not available yet");
+    modelChecker_ = new ModelChecker(*parsedSystem_, options_, switches_,
+                                     [this](Compiler& compiler) { setUpCompiler(compiler); });
+    modelChecker_->initialise();
+}
+
+ModelChecker& CommandServer::compiledModelChecker() {
+    ensureModelChecker();
+    if (modelChecker_->system() == nullptr) throw ProtocolError("No system received");
+    return *modelChecker_;
 }
 
 void CommandServer::dropModelChecker() {
     modelChecker_.reset();
-    compiledSystem_.reset();
-    compiler_.reset();
     server::resetProcessTables();
 }
 
-void CommandServer::compileParsedSystem() {
-    compiledSystem_.reset();
-    compiler_ = CompilerRef(new Compiler(*parsedSystem_, switches_));
-    compiler_->setDumpStream(out_);
-    compiler_->setCompileOnlyHook([this] {
+void CommandServer::setUpCompiler(Compiler& compiler) {
+    compiler.setDumpStream(out_);
+    compiler.setCompileOnlyHook([this] {
         out_.flush();
         if (compileOnlyHook_) {
             compileOnlyHook_();
@@ -40,22 +45,13 @@ void CommandServer::compileParsedSystem() {
             std::exit(0);
         }
     });
-    try {
-        compiledSystem_ = compiler_->compileModel();
-    } catch (const CompileError& e) {
-        const auto [start, end] = e.getPosition();
-        parsedSystem_->reportError(static_cast<uint32_t>(start), static_cast<uint32_t>(end), e.what(), "");
-    } catch (const CannotEvaluateExpression& e) {
-        const auto [start, end] = e.getPosition();
-        parsedSystem_->reportError(static_cast<uint32_t>(start), static_cast<uint32_t>(end), e.what(),
-                                   e.getContext());
-    }
 }
 
 void CommandServer::checkInitialState() {
-    if (!compiledSystem_ || parsedSystem_->anyErrors()) return;
+    System* system = compiledSystem();
+    if (system == nullptr || parsedSystem_->anyErrors()) return;
     try {
-        compiledSystem_->makeInitialSymbolicState()->release();
+        system->makeInitialSymbolicState()->release();
     } catch (const InitialStateUndefinedException&) {
         parsedSystem_->reportError(0, kWholeText, "$The_initial_state_is_undefined", "");
     }
@@ -63,14 +59,18 @@ void CommandServer::checkInitialState() {
 
 server::CompiledNames CommandServer::compiledNames() const {
     server::CompiledNames names;
-    if (!compiledSystem_) return names;
-    const System& system = *compiledSystem_;
+    if (compiledSystem() == nullptr) return names;
+    const System& system = *compiledSystem();
     for (int32_t id : system.getStateVariableIds()) names.variables.push_back(system.getVariable(id)->getName());
     for (int32_t id : system.getStateMetaIds()) {
         const std::string name = system.getVariable(id)->getName();
         if (name.empty() || name[0] != '#') names.variables.push_back(name);
     }
-    for (Variable* clock : system.getClockVariables()) names.clocks.push_back(clock->getName());
+    const std::vector<Variable*> clocks = system.getClockVariables();
+    for (size_t i = 0; i < clocks.size(); ++i) {
+        // The clock of fastest traces is the model checker's, not the model's.
+        if (static_cast<int64_t>(i) != SymbolicState::tauClockIndex) names.clocks.push_back(clocks[i]->getName());
+    }
     for (const ProcessRef& process : system.getProcesses()) {
         names.processes.push_back({process->getName(), process->getTemplateName(), process->parameters});
     }

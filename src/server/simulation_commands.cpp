@@ -1,23 +1,53 @@
-// The simulation commands. Those that need the compiled model consume their
-// arguments and then require the model checker; the symbolic and concrete
-// simulators of the run-time model take over from there once they are wired in.
+// The simulation commands. The symbolic ones (getInitialState,
+// getTransitions) run on the model checker's compiled model; the concrete
+// ones consume their arguments and answer that they are not available yet.
 #include <istream>
+#include <stdexcept>
 #include <ostream>
 
+#include "runtime/symbolic_state.h"
+#include "runtime/system.h"
 #include "server/command_server.h"
+#include "server/symbolic_state_io.h"
+#include "server/transition_listing.h"
 #include "base/protocol_error.h"
 #include "server/state_skipping.h"
 #include "server/wire.h"
 
 void CommandServer::getInitialState() {
-    ensureModelChecker();
-    throw ProtocolError("Symbolic simulation is not available yet");
+    System& system = *compiledModelChecker().system();
+    SymbolicState* state = system.makeInitialSymbolicState();
+    try {
+        if (!state->hasUrgentOrCommitted(-1) && !state->isUrgentSyncEnabled(-1, nullptr)) state->delay();
+        if (!system.checkInvariants(*state)) throw std::runtime_error("$The_initial_state_is_not_defined");
+        out_ << "ok\n";
+        server::writeZone(out_, *state, options_.zoneFormat);
+    } catch (...) {
+        state->release();
+        throw;
+    }
+    state->release();
 }
 
 void CommandServer::getTransitions() {
-    server::skipSymbolicState(in_);
-    ensureModelChecker();
-    throw ProtocolError("Symbolic simulation is not available yet");
+    ModelCheckerRef checker;
+    try {
+        checker = &compiledModelChecker();
+    } catch (...) {
+        server::skipSymbolicState(in_);  // the state argument still belongs to this command
+        throw;
+    }
+    System& system = *checker->system();
+    SymbolicState* state = server::readSymbolicState(in_, system);
+    out_ << "ok\n";
+    try {
+        server::writeTransitions(out_, *state, *checker, options_.zoneFormat, parsedSystemText_);
+    } catch (...) {
+        state->release();
+        throw;
+    }
+    state->release();
+    out_ << "\n.\n";
 }
 
 void CommandServer::concreteGetInitial() {

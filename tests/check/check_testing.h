@@ -7,13 +7,18 @@
 // The model: clock x; int i; bool p, q; one process P of a template with two
 // locations and a transition A -> B whose guard, synchronisation and extra
 // declarations each case may set; charts may follow the template.
+// CheckedModelTest compiles a whole document with a ModelChecker.
 #pragma once
 
+#include "check/model_checker.h"
 #include "check/property_builder.h"
 #include "check/property_entry.h"
 #include "model/system.h"
 #include "reader/load.h"
 #include "runtime/channel_table.h"
+#include "runtime/intern_table.h"
+#include "runtime/process.h"
+#include "runtime/symbolic_state.h"
 
 #include <gtest/gtest.h>
 
@@ -100,5 +105,64 @@ protected:
     VESK::TimedAutomataSystem system;
     std::unique_ptr<PropertyBuilder> builder;
 };
+
+// A model checker over a whole model document, initialised (compiled) at
+// once; every load or compile error fails the test. The process-wide tables
+// the compiled model filled are emptied afterwards.
+class CheckedModelTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        checker.reset();
+        clearChannels();
+        clearInternTable();
+        SymbolicState::resetSettings();
+    }
+
+    ModelChecker& check(const std::string& document, const VerifierOptions& options = {}) {
+        clearChannels();
+        EXPECT_EQ(VESK::loadXmlBuffer(document.c_str(), parsed, true), 0);
+        for (const VESK::diagnostic_t& d : parsed.errorList()) ADD_FAILURE() << d.message << " in " << document;
+        checker = ModelCheckerRef(new ModelChecker(parsed, options, base::EnvironmentSwitches{}));
+        checker->initialise();
+        for (const VESK::diagnostic_t& d : parsed.errorList()) ADD_FAILURE() << d.message << " in " << document;
+        return *checker;
+    }
+
+    // The one property of the query text.
+    PropertyEntry property(const std::string& query) {
+        base::ObjectRef<PropertyBuilder> builder = checker->createPropertyBuilder();
+        builder->parse(query.c_str());
+        for (const VESK::diagnostic_t& d : parsed.errorList()) ADD_FAILURE() << d.message << " in " << query;
+        EXPECT_EQ(builder->getProperties().size(), 1u) << query;
+        return builder->getProperties().front();
+    }
+
+    // A state of the compiled model at the given locations (one per process,
+    // by local index) with the given zone; the caller releases it.
+    SymbolicState* stateAt(const std::vector<int32_t>& locations, const dbm::fed_t& zone) {
+        System& system = *checker->system();
+        SymbolicState* state = system.makeInitialSymbolicState();
+        for (size_t p = 0; p < locations.size(); ++p) {
+            const ProcessRef& process = system.getProcesses()[p];
+            state->setLocation(process->getNumber(), process->getLocations()[static_cast<size_t>(locations[p])]);
+        }
+        state->zone = zone;
+        return state;
+    }
+
+    VESK::TimedAutomataSystem parsed;
+    ModelCheckerRef checker;
+};
+
+// One automaton P with locations A (initial) and B and a transition A -> B,
+// over the given global declarations, the invariant of A and the guard.
+inline std::string automatonModel(const std::string& globals, const std::string& invariantA,
+                                  const std::string& guard, const std::string& extra = "") {
+    return "<nta><declaration>" + xmlEscaped(globals) + "</declaration><template><name>T</name>"
+           "<location id=\"a\"><name>A</name>" + label("invariant", invariantA) + "</location>"
+           "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>" + label("guard", guard) + "</transition>" +
+           extra + "</template><system>P = T(); system P;</system></nta>";
+}
 
 }  // namespace check_testing

@@ -107,10 +107,19 @@ TEST(JobTest, TypeGroupsFollowThePropertyType) {
     }
 }
 
+// A trace without steps: the job only counts references to its traces.
+struct EmptyTrace : Trace {
+    void rewind() override {}
+    void advance() override {}
+    size_t length() const override { return 0; }
+    Transition current() const override { return kEmptyTransition; }
+    bool atEnd() const override { return true; }
+};
+
 TEST(JobTest, TracesAreCountedAndReplaced) {
     JobFixture f;
-    base::ObjectRef<base::Object> trace(new base::Object());
-    base::ObjectRef<base::Object> tail(new base::Object());
+    TraceRef trace(new EmptyTrace());
+    TraceRef tail(new EmptyTrace());
     f.job->setTrace(trace, tail);
     EXPECT_EQ(trace->getReferenceCount(), 2);
     EXPECT_EQ(f.job->getTraceTail().get(), tail.get());

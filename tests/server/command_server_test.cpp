@@ -7,15 +7,21 @@
 #include <stdexcept>
 
 #include "base/exceptions.h"
+#include "model/system.h"
 #include "server/fault_policy.h"
 #include "server/options_description.h"
 #include "base/protocol_error.h"
 
 namespace {
 
-// A counted object standing in for the model checker; records its destruction.
-struct FakeChecker : base::Object {
-    explicit FakeChecker(bool& destroyed) : destroyed_(destroyed) {}
+// A model checker that never compiles anything; records its destruction.
+struct FakeChecker : ModelChecker {
+    explicit FakeChecker(bool& destroyed)
+        : ModelChecker(emptyModel(), VerifierOptions{}, base::EnvironmentSwitches{}), destroyed_(destroyed) {}
+    static VESK::TimedAutomataSystem& emptyModel() {
+        static VESK::TimedAutomataSystem model;
+        return model;
+    }
     ~FakeChecker() override { destroyed_ = true; }
     bool& destroyed_;
 };
