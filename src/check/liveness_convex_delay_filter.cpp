@@ -7,7 +7,9 @@
 #include "runtime/system.h"
 
 void ConvexDelayFilter::setProperty(const char* key, void* value) {
-    if (key == pipeline::keys::kExpression) property_ = ExpressionRef(pipeline::read<pipeline::keys::kExpression>(value));
+    if (key == pipeline::keys::kExpression) {
+        property_ = ExpressionRef(pipeline::read<pipeline::keys::kExpression>(value));
+    }
 }
 
 bool ConvexDelayFilter::put(Successor* successor) {

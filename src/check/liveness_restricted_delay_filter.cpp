@@ -39,11 +39,11 @@ bool RestrictedDelayFilter::delayWhileHolding(SymbolicState& state) {
     for (const dbm::zoneref_t& z : delayed) {
         state.zone.assignZone(z);
         if (property_->evaluate(state) == 0) continue;
-        const dbm::fed_t holding = state.zone;
-        dbm::fed_t part = holding;
+        dbm::fed_t part = state.zone;
         state.zone.assignZone(z);
         if (negation_->evaluate(state) != 0) {
-            state.zone.toFuture();
+            // Time moves as in the state's own delay: a stopped clock stays still.
+            liveness::toFutureIn(state, state.zone);
             part.subtractAll(state.zone);
         }
         kept.addAll(part);

@@ -2,7 +2,9 @@
 // property p that is not convex. A state must satisfy p on arrival; time
 // then passes zone by zone, and a valuation is kept only when no valuation of
 // the same delayed zone that fails p lies in its past (so every valuation
-// kept is reached from the arrival zone while p holds all the way).
+// kept is reached from the arrival zone while p holds all the way). Past and
+// future here follow the state's own clock rates: a clock that the current
+// locations stop stays still, as it does in the delay itself.
 //
 // Representation: property (counted p, "verifier:EXPRESSION"), negation (its
 // negation, made when p is set); both null until then. Owner: the liveness

@@ -11,11 +11,15 @@ bool canDelay(SymbolicState& state) {
     return !state.hasUrgentOrCommitted(-1) && !state.isUrgentSyncEnabled(-1, nullptr);
 }
 
-void toPastIn(SymbolicState& state, dbm::fed_t& zone) {
-    if (!canDelay(state)) return;
+namespace {
+
+// Moves zone along time in state: toAll when no clock stands still, else
+// toExcept with the stopped-clock bits.
+template <typename All, typename Except>
+void moveInTime(SymbolicState& state, All toAll, Except toExcept) {
     System* system = state.getSystem();
     if (!system->flags.clockRates) {
-        zone.toPast();
+        toAll();
         return;
     }
     // Stopped-clock bits for the one call: on the stack for up to 256 clocks.
@@ -28,10 +32,21 @@ void toPastIn(SymbolicState& state, dbm::fed_t& zone) {
         bits = heap.data();
     }
     if (system->getStoppedClocks(state, bits)) {
-        zone.toPastExcept(bits);
+        toExcept(bits);
     } else {
-        zone.toPast();
+        toAll();
     }
+}
+
+}  // namespace
+
+void toPastIn(SymbolicState& state, dbm::fed_t& zone) {
+    if (!canDelay(state)) return;
+    moveInTime(state, [&zone] { zone.toPast(); }, [&zone](const uint32_t* bits) { zone.toPastExcept(bits); });
+}
+
+void toFutureIn(SymbolicState& state, dbm::fed_t& zone) {
+    moveInTime(state, [&zone] { zone.toFuture(); }, [&zone](const uint32_t* bits) { zone.toFutureExcept(bits); });
 }
 
 }  // namespace liveness

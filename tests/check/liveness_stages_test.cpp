@@ -202,6 +202,28 @@ TEST(LivenessDelayStage, NonConvexCaseSplitsTheFederation) {
     EXPECT_TRUE(contains(sink.zones[0], 100.0));
 }
 
+TEST(LivenessDelayStage, StoppedClockStaysStillInTheRestrictedDelay) {
+    // x is stopped in A, so from x = y = 0 time moves y alone: y < 3 || y > 5
+    // fails for y in [3,5], and nothing above 5 is reached while it holds.
+    OneLocationModel m("clock x; clock y;", "x' == 0");
+    ASSERT_TRUE(m.model.system->flags.clockRates);
+    ExpressionRef p = m.predicate("y < 3 || y > 5");
+    ASSERT_FALSE(p->convex);
+    std::unique_ptr<RestrictedDelayFilter> stage(RestrictedDelayFilter::create());
+    ZoneSink sink;
+    stage->connect(&sink);
+    pipeline::send<pipeline::keys::kExpression>(*stage, p.get());
+    SymbolicState* s = m.model.system->makeInitialSymbolicState();
+    s->zone.resetToOrigin();
+    Successor successor(s, kEmptyTransition);
+    ASSERT_TRUE(stage->put(&successor));
+    const dbm::fed_t& kept = sink.zones.at(0);
+    for (double y = 0; y <= kHorizon; y += kStep) {
+        const double point[3] = {0.0, 0.0, y};
+        EXPECT_EQ(kept.containsRealPoint(point, 3), y < 3) << "y = " << y;
+    }
+}
+
 TEST(LivenessDelayStage, AnswersWhatTheNextSinkAnswers) {
     OneLocationModel m("clock x;");
     ExpressionRef p = m.predicate("x < 3");
@@ -369,6 +391,23 @@ TEST(LivenessDeadlockDetector, WitnessWhenPartOfTheZoneIsStuck) {
         s->release();
         EXPECT_EQ(m.pool(), poolBefore);
     }
+}
+
+TEST(LivenessDeadlockDetector, StoppedClockStaysStillWhenLeavingTheZone) {
+    // x is stopped in A and there is no transition: from x <= 3, y <= 2 time
+    // moves y alone, so every valuation leaves the zone by delay (a past that
+    // moved x as well would leave x = 3, y = 0 stuck).
+    OneLocationModel m("clock x; clock y;", "x' == 0");
+    DeadlockDetector detector(new ScriptedEnabledParts({}));
+    Collect<std::pair<int, int>> sink;
+    detector.connect(&sink);
+    detector.initialise();
+    SymbolicState* s = m.model.system->makeInitialSymbolicState();
+    s->zone.resetToUnconstrained();
+    s->zone.restrictBound(1, 0, dbm::boundLe(3));
+    s->zone.restrictBound(2, 0, dbm::boundLe(2));
+    EXPECT_FALSE(detector.hasDeadlock(*s));
+    s->release();
 }
 
 TEST(LivenessDeadlockDetector, RegistryConstructionNeedsTheEnabledPartStage) {
