@@ -39,6 +39,7 @@ struct OneLocationModel {
         model.document(nta(globals, automaton("T", "", "", location("A", invariant, flag) + "<init ref=\"A\"/>"),
                            "P = T(); system P;"));
         model.compile();
+        model.system->finaliseProcesses();  // as the model checker does right after compiling
         // A few pooled states, so that taking one and giving it back shows in the pool size.
         std::vector<SymbolicState*> warm;
         for (int i = 0; i < 4; ++i) warm.push_back(model.system->makeInitialSymbolicState());
@@ -221,6 +222,51 @@ TEST(LivenessDelayStage, StoppedClockStaysStillInTheRestrictedDelay) {
     for (double y = 0; y <= kHorizon; y += kStep) {
         const double point[3] = {0.0, 0.0, y};
         EXPECT_EQ(kept.containsRealPoint(point, 3), y < 3) << "y = " << y;
+    }
+}
+
+TEST(LivenessDelayStage, EnabledUrgentSynchronisationStopsTime) {
+    // S sends and R receives on the urgent channel c in their initial
+    // locations: neither delay stage lets time pass, and the state is no
+    // unbounded-delay witness; without a receiver time passes again.
+    for (const bool receiver : {true, false}) {
+        SCOPED_TRACE(receiver ? "pair enabled" : "no receiver");
+        bytecode_testing::CompiledModel model;
+        using bytecode_testing::transition;
+        const std::string sender = automaton("S", "", "", location("A") + location("B") + "<init ref=\"A\"/>" +
+                                                           transition("A", "B", {{"synchronisation", "c!"}}));
+        const std::string receiving = automaton("R", "", "", location("A") + location("B") + "<init ref=\"A\"/>" +
+                                                              transition("A", "B", {{"synchronisation", "c?"}}));
+        model.document(nta("clock x; urgent chan c;", sender + receiving,
+                           receiver ? "S1 = S(); R1 = R(); system S1, R1;" : "S1 = S(); system S1;"));
+        model.compile();
+        model.system->finaliseProcesses();  // as the model checker does right after compiling
+        ExpressionRef p = model.compiler->compilePredicate(model.expression("x < 3"), ExpressionRef());
+        std::unique_ptr<ConvexDelayFilter> convex(ConvexDelayFilter::create());
+        std::unique_ptr<RestrictedDelayFilter> restricted(RestrictedDelayFilter::create());
+        ZoneSink sink;
+        convex->connect(&sink);
+        restricted->connect(&sink);
+        pipeline::send<pipeline::keys::kExpression>(*convex, p.get());
+        pipeline::send<pipeline::keys::kExpression>(*restricted, p.get());
+        Successor a(model.system->makeInitialSymbolicState(), kEmptyTransition);
+        Successor b(model.system->makeInitialSymbolicState(), kEmptyTransition);
+        ASSERT_TRUE(convex->put(&a));
+        ASSERT_TRUE(restricted->put(&b));
+        for (const dbm::fed_t& zone : sink.zones) {
+            EXPECT_TRUE(contains(zone, 0.0));
+            EXPECT_EQ(contains(zone, 2.5), !receiver);
+        }
+
+        std::unique_ptr<UnboundednessDetector> detector(UnboundednessDetector::create());
+        Collect<std::pair<int, int>> witnesses;
+        detector->connect(&witnesses);
+        SymbolicState* s = model.system->makeInitialSymbolicState();
+        s->zone.resetToUnconstrained();
+        Successor c(s, kEmptyTransition);
+        detector->put(&c);
+        EXPECT_EQ(witnesses.items.size(), receiver ? 0u : 1u);
+        s->release();
     }
 }
 
