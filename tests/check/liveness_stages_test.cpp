@@ -14,6 +14,7 @@
 #include "dbm/bound.h"
 #include "pipeline/property_values.h"
 #include "pipeline/stage_not_available.h"
+#include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,46 @@ TEST(LivenessDelayStage, StageWithoutPropertyIsAnInternalFault) {
     successor.state->release();
 }
 
+// Holds on arrival and fails to evaluate from the given call on (its
+// negation likewise), as a property whose evaluation meets a run-time fault.
+class FaultyProperty : public Expression {
+public:
+    explicit FaultyProperty(int failFrom) : failFrom_(failFrom) {}
+    void accept(ExpressionVisitor&) override {}
+    ExpressionRef negate() override { return ExpressionRef(new FaultyProperty(1)); }
+    int32_t evaluate(PublicState&) override {
+        if (++calls_ >= failFrom_) throw CannotEvaluateExpression("$Division_by_zero", 1, 2);
+        return 1;
+    }
+
+private:
+    int failFrom_;
+    int calls_ = 0;
+};
+
+TEST(LivenessDelayStage, EvaluationFaultReleasesTheStateAndPassesOut) {
+    OneLocationModel m("clock x;");
+    for (const int failFrom : {1, 2}) {
+        SCOPED_TRACE(failFrom == 1 ? "on arrival" : "after the delay");
+        std::unique_ptr<ConvexDelayFilter> convex(ConvexDelayFilter::create());
+        std::unique_ptr<RestrictedDelayFilter> restricted(RestrictedDelayFilter::create());
+        ZoneSink sink;
+        convex->connect(&sink);
+        restricted->connect(&sink);
+        ExpressionRef p1(new FaultyProperty(failFrom));
+        ExpressionRef p2(new FaultyProperty(failFrom));
+        pipeline::send<pipeline::keys::kExpression>(*convex, p1.get());
+        pipeline::send<pipeline::keys::kExpression>(*restricted, p2.get());
+        const size_t pool = m.pool();
+        Successor a(m.state(0, 0), kEmptyTransition);
+        EXPECT_THROW(convex->put(&a), CannotEvaluateExpression);
+        Successor b(m.state(0, 0), kEmptyTransition);
+        EXPECT_THROW(restricted->put(&b), CannotEvaluateExpression);
+        EXPECT_EQ(m.pool(), pool);
+        EXPECT_TRUE(sink.zones.empty());
+    }
+}
+
 // --- unbounded delay -----------------------------------------------------------------
 
 struct UnboundedCase {
@@ -454,6 +495,27 @@ TEST(LivenessDeadlockDetector, StoppedClockStaysStillWhenLeavingTheZone) {
     s->zone.restrictBound(2, 0, dbm::boundLe(2));
     EXPECT_FALSE(detector.hasDeadlock(*s));
     s->release();
+}
+
+// An enabled-part stage whose guard evaluation meets a run-time fault.
+class FaultyEnabledParts : public pipeline::AbstractFilter<SymbolicState, dbm::fed_t> {
+public:
+    bool put(SymbolicState*) override { throw CannotEvaluateExpression("$Index_out_of_range", 3, 4); }
+};
+
+TEST(LivenessDeadlockDetector, EvaluationFaultReleasesTheCopyAndPassesOut) {
+    OneLocationModel m("clock x;", "x <= 5");
+    DeadlockDetector detector(new FaultyEnabledParts());
+    Collect<std::pair<int, int>> sink;
+    detector.connect(&sink);
+    detector.initialise();
+    const size_t pool = m.pool();
+    SymbolicState* s = m.state(0, 5);
+    Successor successor(s, kEmptyTransition);
+    EXPECT_THROW(detector.put(&successor), CannotEvaluateExpression);
+    EXPECT_TRUE(sink.items.empty());
+    s->release();
+    EXPECT_EQ(m.pool(), pool);
 }
 
 TEST(LivenessDeadlockDetector, RegistryConstructionNeedsTheEnabledPartStage) {
