@@ -1,20 +1,17 @@
 #include "check/liveness_deadlock_detector.h"
 
+#include "check/deadlock_helper.h"
 #include "check/filter_configuration.h"
 #include "check/liveness_time.h"
 #include "pipeline/function_to_sink_adapter.h"
-#include "pipeline/stage_not_available.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 
 namespace {
 
-// The enabled-part stage built on the registry. The deadlock predicate's
-// stage is not part of this build yet.
-EnabledPartStage* makeEnabledPartStage(FilterConfiguration& /*registry*/) {
-    throw StageNotAvailable("DeadlockHelper", "enabled-part stage of the deadlock detector");
-}
+// The enabled-part stage: the deadlock predicate's helper built on the registry.
+EnabledPartStage* makeEnabledPartStage(FilterConfiguration& registry) { return new DeadlockHelper(registry); }
 
 }  // namespace
 

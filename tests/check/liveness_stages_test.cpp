@@ -518,9 +518,32 @@ TEST(LivenessDeadlockDetector, EvaluationFaultReleasesTheCopyAndPassesOut) {
     EXPECT_EQ(m.pool(), pool);
 }
 
-TEST(LivenessDeadlockDetector, RegistryConstructionNeedsTheEnabledPartStage) {
-    FilterConfiguration registry;
-    EXPECT_THROW(DeadlockDetector detector(registry), StageNotAvailable);
+// Built on the registry, the detector asks the deadlock predicate's helper which
+// parts of the delayed zone have an enabled transition.
+TEST(LivenessDeadlockDetector, RegistryBuiltDetectorFindsTheStuckPart) {
+    const struct {
+        const char* what;
+        int32_t upper;
+        bool deadlock;
+    } cases[] = {
+        {"zone up to the invariant: x = 5 is stuck", 5, true},
+        {"zone x <= 3: every valuation delays out", 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneLocationModel m("clock x;", "x <= 5");
+        FilterConfiguration registry;
+        DeadlockDetector detector(registry);
+        detector.setProperty(pipeline::keys::kSystem, m.model.system.get());
+        Collect<std::pair<int, int>> sink;
+        detector.connect(&sink);
+        detector.initialise();
+        SymbolicState* s = m.state(0, c.upper, 7);
+        Successor successor(s, kEmptyTransition);
+        EXPECT_TRUE(detector.put(&successor));
+        EXPECT_EQ(sink.items.size(), c.deadlock ? 1u : 0u);
+        s->release();
+    }
 }
 
 // --- progress ---------------------------------------------------------------------
