@@ -129,6 +129,10 @@ bool ProbaMitl::runOnce(const ConcreteState& initial) {
         delayRegister_ = 0.0;
         decisionTime = boundClockValue(nullptr, *run);
         delay_->put(run.get());
+        // A stage that reported a model fault cannot carry the run further;
+        // going on would only repeat the fault until the Zeno guard replaced
+        // its report.
+        if (flags_.errorFlag) break;
         if (++zenoSteps > kZenoSteps) {
             const double now = boundClockValue(nullptr, *run);
             if (!(now > lastChecked + kZenoProgress)) return false;

@@ -15,8 +15,9 @@
 // stage ends it (runEnded; the formula is then rewritten once more on the
 // last state) or reports a model fault, or by the Zeno guard (more than
 // 100000 steps during which time advanced by 1 or less), which ends the check
-// without results. A fault reported during a run is looked at only after the
-// run: that run still counts, no further run is made.
+// without results. A model fault reported by a stage ends the run at once
+// (its report stays the feedback text); a verdict the run reached still
+// counts, the run is not counted as made, and no further run is made.
 //
 // Representation: the stages (owned through the member collection), plain
 // pointers to the System and the feedback text (not owned), the flags and the

@@ -148,3 +148,28 @@ TEST(MitlCheckerTest, MissingPartsAndTheJobKey) {
 }
 
 }  // namespace
+
+// P moves at once from the urgent L0 into the committed C, which it cannot
+// leave: the delay stage reports the time-lock. The run ends there, its
+// report stays the feedback, and no further run is made.
+TEST(MitlCheckerTest, ModelFaultEndsTheCheckAfterItsRun) {
+    SemanticsModel m;
+    Process* p = m.addProcess("P", {"L0", "C", "L9"}, {"C"}, {"L0"});
+    m.edge(p, "L0", "C");
+    m.finish();
+    ProbaMitl checker;
+    VerdictSink output;
+    std::string feedback;
+    checker.connect(&output);
+    pipeline::send<pipeline::keys::kSystem>(checker, m.system.get());
+    pipeline::send<pipeline::keys::kFeedback>(checker, &feedback);
+    std::unique_ptr<ConcreteState> initial(m.initial());
+    checker.setFormula(until(yes(), MitlRef(new smc::MitlAtom(m.atLocation("P.L9"), VESK::expression_t())), 0, 5));
+    checker.initialise();
+    EXPECT_TRUE(checker.put(initial.get()));
+    checker.clear();
+    EXPECT_EQ(checker.getRunsDone(), 0);
+    EXPECT_EQ(feedback, "State\n( P.C )\n[ #time=0 ]\n\nis time-locked.\n");
+    EXPECT_DOUBLE_EQ(checker.getEstimate().value, 0);
+    EXPECT_EQ(output.verdicts, std::vector<bool>{true});
+}
