@@ -1,17 +1,9 @@
 #include "explore/bit_state_passed_waiting_list.h"
 
+#include "explore/state_release.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
-
-namespace {
-
-struct PooledState {
-    SymbolicState* state;
-    ~PooledState() { state->release(); }
-};
-
-}  // namespace
 
 CSSBitStateHashingPassedWaitingList::~CSSBitStateHashingPassedWaitingList() { clearStates(); }
 

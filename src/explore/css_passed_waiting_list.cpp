@@ -1,5 +1,6 @@
 #include "explore/css_passed_waiting_list.h"
 
+#include "explore/state_release.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
@@ -13,11 +14,6 @@ const CSS::ListSet kEveryList;
 
 CSS::node_t* nodeOf(CSSPassedWaitingList::key_t* key) { return CSS::node_t::ofListPart(key); }
 
-// Gives a scratch or clone state back to its pool when the scope ends.
-struct PooledState {
-    SymbolicState* state;
-    ~PooledState() { state->release(); }
-};
 
 }  // namespace
 

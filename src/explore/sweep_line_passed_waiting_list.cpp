@@ -1,5 +1,6 @@
 #include "explore/sweep_line_passed_waiting_list.h"
 
+#include "explore/state_release.h"
 #include "explore/progress_expression.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
@@ -10,11 +11,6 @@
 namespace {
 
 CSS::node_t* nodeOf(CSSSweepLinePassedWaitingList::key_t* key) { return CSS::node_t::ofListPart(key); }
-
-struct PooledState {
-    SymbolicState* state;
-    ~PooledState() { state->release(); }
-};
 
 }  // namespace
 
