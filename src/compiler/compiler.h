@@ -300,6 +300,8 @@ private:
     bool compilePackedBooleans(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     bool compileArray(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     void addToProcessLists(Process* process, Symbol* symbol, Variable* variable, bool dynamic);
+    // Throws a CompileError at the symbol's type when its array bounds are reversed.
+    static void requireOrderedArrayBounds(const Symbol& symbol);
     // Bounds of an integer type: its range, or the unranged default.
     std::pair<int32_t, int32_t> integerBounds(const VESK::type_t& type, bool constant);
 
