@@ -53,6 +53,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ExpressionAnalyser;
@@ -86,6 +87,9 @@ public:
     // Value of an integer expression that depends on no state. Leaves the
     // program and the variables as they were.
     int32_t evaluateConstant(const VESK::expression_t& e) override;
+    // The constant range of a bounded type (lower bound evaluated first):
+    // {lowest, highest}; highest < lowest for an empty range.
+    std::pair<int32_t, int32_t> constantRange(const VESK::type_t& type);
     // Whether an edge update of a process assigns a non-zero value to a clock.
     bool hasNonZeroClockAssignment();
     ScalarsetInfo* getScalarsetInfo() { return &scalarsets_; }
