@@ -87,13 +87,7 @@ bool CSSPassedWaitingList::isPruned(SymbolicState& state) const {
 CSSPassedWaitingList::key_t* CSSPassedWaitingList::addWaiting(const CSS::HashedState& hashed,
                                                               const dbm::zoneref_t& zone, SymbolicState& orderState,
                                                               int32_t traceIndex, int32_t storeFlag) {
-    CSS::node_t* node = CSS::allocateNode(sizeof(key_t));
-    try {
-        store_->insertNode(hashed, zone, waitingId_, node);
-    } catch (...) {
-        CSS::freeNode(node);
-        throw;
-    }
+    CSS::node_t* node = store_->insertNewNode(hashed, zone, waitingId_, sizeof(key_t));
     key_t* key = new (node->listPart()) key_t{traceIndex, storeFlag};
     try {
         order_->put(&orderState, key);
