@@ -8,6 +8,7 @@
 // an array access in it may touch.
 #include "compiler/compiler.h"
 
+#include "compiler/operand_name.h"
 #include "runtime/value_clock_expr.h"
 #include "compiler/code_position.h"
 #include "compiler/expression_analyser.h"
@@ -22,12 +23,6 @@ using namespace VESK;
 using namespace bytecode;
 
 namespace {
-
-// The name an operand designates (an identifier's name), empty otherwise.
-std::string nameOf(const expression_t& e) {
-    if (e.isNull() || e.nodeKind() != NK_IDENTIFIER) return std::string();
-    return e.binding().name();
-}
 
 // The body of a foreach or dynamic sum over a formula, as a value. A
 // deadlock atom has no expression there (the query side hands none in).
@@ -78,8 +73,8 @@ ExpressionRef Compiler::makeDynamicIteration(const expression_t& e) {
     const bool foreach = e.nodeKind() == NK_FOREACH;
     Variable* iterator =
         hidden_.take(*system_, foreach ? HiddenKind::ForeachIterator : HiddenKind::SumIterator, false);
-    templatedef_t* t = dynamicTemplateNamed(nameOf(e.operandAt(1)), "temp should not be NULL at this time");
-    const std::string name = nameOf(e.operandAt(0));
+    templatedef_t* t = dynamicTemplateNamed(operandName(e.operandAt(1)), "temp should not be NULL at this time");
+    const std::string name = operandName(e.operandAt(0));
     quantifierVariables_[name] = iterator;
     quantifierTemplates_[name] = t;
     const expression_t& body = e.operandAt(2);

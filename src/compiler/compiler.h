@@ -54,6 +54,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ExpressionAnalyser;
@@ -87,6 +88,9 @@ public:
     // Value of an integer expression that depends on no state. Leaves the
     // program and the variables as they were.
     int32_t evaluateConstant(const VESK::expression_t& e) override;
+    // The constant range of a bounded type (lower bound evaluated first):
+    // {lowest, highest}; highest < lowest for an empty range.
+    std::pair<int32_t, int32_t> constantRange(const VESK::type_t& type);
     // Whether an edge update of a process assigns a non-zero value to a clock.
     bool hasNonZeroClockAssignment();
     ScalarsetInfo* getScalarsetInfo() { return &scalarsets_; }
@@ -303,6 +307,8 @@ private:
     bool compilePackedBooleans(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     bool compileArray(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     void addToProcessLists(Process* process, Symbol* symbol, Variable* variable, bool dynamic);
+    // Throws a CompileError at the symbol's type when its array bounds are reversed.
+    static void requireOrderedArrayBounds(const Symbol& symbol);
     // Bounds of an integer type: its range, or the unranged default.
     std::pair<int32_t, int32_t> integerBounds(const VESK::type_t& type, bool constant);
 

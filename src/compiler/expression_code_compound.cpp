@@ -221,9 +221,7 @@ expression_t Compiler::substituteConstant(const expression_t& e, const binding_t
 void Compiler::emitQuantifier(const expression_t& e, CodePosition pos) {
     const binding_t& name = e.operandAt(0).binding();
     const expression_t& body = e.operandAt(1);
-    const auto [lowerExpr, upperExpr] = name.declaredType().bounds();
-    const int32_t lo = evaluateConstant(lowerExpr);
-    const int32_t hi = evaluateConstant(upperExpr);
+    const auto [lo, hi] = constantRange(name.declaredType());
     const nodekind_t kind = e.nodeKind();
     if (kind == NK_SUM) {
         const bool integer = body.typeOf().isIntLike();

@@ -4,22 +4,13 @@
 // instructions run only in statistical simulation.
 #include "compiler/compiler.h"
 
+#include "compiler/operand_name.h"
 #include "model/system.h"
 #include "runtime/process.h"
 #include "runtime/runtime_errors.h"
 
 using namespace VESK;
 using namespace bytecode;
-
-namespace {
-
-// The name an operand designates (an identifier's name), empty otherwise.
-std::string nameOf(const expression_t& e) {
-    if (e.isNull() || e.nodeKind() != NK_IDENTIFIER) return std::string();
-    return e.binding().name();
-}
-
-}  // namespace
 
 templatedef_t* Compiler::dynamicTemplateNamed(const std::string& name, const char* missing) const {
     templatedef_t* t = parsed_->findDynamicTemplate(name);
@@ -30,7 +21,7 @@ templatedef_t* Compiler::dynamicTemplateNamed(const std::string& name, const cha
 void Compiler::emitDynamicProcessKind(const expression_t& e, CodePosition pos) {
     switch (e.nodeKind()) {
     case NK_SPAWN: {
-        templatedef_t* t = dynamicTemplateNamed(nameOf(e.operandAt(0)), "t should not be NULL at this time");
+        templatedef_t* t = dynamicTemplateNamed(operandName(e.operandAt(0)), "t should not be NULL at this time");
         for (uint32_t k = 1; k < e.operandCount(); ++k) {
             const uint32_t position = k - 1;
             const bool byReference = position < t->parameters.count() &&
@@ -51,7 +42,7 @@ void Compiler::emitDynamicProcessKind(const expression_t& e, CodePosition pos) {
         program_->emit(pos, kOpExit);
         return;
     default: {
-        templatedef_t* t = dynamicTemplateNamed(nameOf(e.operandAt(0)), "t should not be NULL at this time");
+        templatedef_t* t = dynamicTemplateNamed(operandName(e.operandAt(0)), "t should not be NULL at this time");
         program_->emit(pos, kPush, t->dynamicIndex);
         program_->emit(pos, kOpNumOf);
         return;
@@ -61,8 +52,8 @@ void Compiler::emitDynamicProcessKind(const expression_t& e, CodePosition pos) {
 
 void Compiler::emitDynamicQuantifier(const expression_t& e, CodePosition pos) {
     const nodekind_t kind = e.nodeKind();
-    const std::string name = nameOf(e.operandAt(0));
-    templatedef_t* t = dynamicTemplateNamed(nameOf(e.operandAt(1)), "temp should not be NULL at this time");
+    const std::string name = operandName(e.operandAt(0));
+    templatedef_t* t = dynamicTemplateNamed(operandName(e.operandAt(1)), "temp should not be NULL at this time");
     const expression_t& body = e.operandAt(2);
     const bool forall = kind == NK_DYNAMIC_FORALL;
     const bool sum = kind == NK_DYNAMIC_SUM;
@@ -139,7 +130,7 @@ void Compiler::emitDynamicQuantifier(const expression_t& e, CodePosition pos) {
 
 void Compiler::emitDynamicMember(const expression_t& e, CodePosition pos) {
     const expression_t& member = e.operandAt(0);
-    const std::string name = nameOf(e.operandAt(1));
+    const std::string name = operandName(e.operandAt(1));
     auto bound = quantifierTemplates_.find(name);
     auto variable = quantifierVariables_.find(name);
     if (bound == quantifierTemplates_.end() || variable == quantifierVariables_.end()) {

@@ -64,9 +64,7 @@ ExpressionRef Compiler::compilePredicate(const expression_t& e, const Expression
 ExpressionRef Compiler::unfoldQuantifier(const expression_t& e, const ExpressionRef& deadlock) {
     const binding_t& name = e.operandAt(0).binding();
     const expression_t& body = e.operandAt(1);
-    const auto [lowerExpr, upperExpr] = name.declaredType().bounds();
-    const int32_t lo = evaluateConstant(lowerExpr);
-    const int32_t hi = evaluateConstant(upperExpr);
+    const auto [lo, hi] = constantRange(name.declaredType());
     const nodekind_t kind = e.nodeKind();
     if (hi < lo) return makeConstantExpression(kind == NK_FORALL ? 1 : 0);
     auto term = [&](int64_t value) {

@@ -77,11 +77,7 @@ ProcessRef Compiler::compileProcess(const std::string& name, Symbol* frame, std:
 // range), each compiled through the frame's only child.
 void Compiler::compileInstances(const std::string& name, Symbol* frame, std::vector<int32_t>& indices,
                                 const instancedef_t& instance) {
-    if (frame->getArrayLower() > frame->getArrayUpper()) {
-        const textspan_t& span = frame->getType().span();
-        throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", static_cast<int32_t>(span.start),
-                           static_cast<int32_t>(span.end));
-    }
+    requireOrderedArrayBounds(*frame);
     Symbol* inner = frame->getFirstChild();
     if (inner == nullptr) throw Bug("Partial instance without its inner frame");
     scalarsets_.enterScope(instance.parameters.entry(static_cast<uint32_t>(indices.size())).declaredType());

@@ -8,15 +8,19 @@
 
 using namespace VESK;
 
+std::pair<int32_t, int32_t> Compiler::constantRange(const type_t& type) {
+    const auto [lower, upper] = type.bounds();
+    const int32_t from = evaluateConstant(lower);
+    const int32_t to = evaluateConstant(upper);
+    return {from, to};
+}
+
 std::vector<std::pair<int32_t, int32_t>> Compiler::boundRanges(const scope_t& names) {
     std::vector<std::pair<int32_t, int32_t>> ranges;
     const uint32_t count = names.isNull() ? 0 : names.count();
     ranges.reserve(count);
     for (uint32_t k = 0; k < count; ++k) {
-        const auto [lower, upper] = names.entry(k).declaredType().bounds();
-        const int32_t from = evaluateConstant(lower);
-        const int32_t to = evaluateConstant(upper);
-        ranges.emplace_back(from, to);
+        ranges.push_back(constantRange(names.entry(k).declaredType()));
     }
     return ranges;
 }

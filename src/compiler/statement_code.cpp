@@ -60,9 +60,7 @@ int32_t Compiler::onForStatement(ForStatement* s) {
 // The loop variable runs from the lower to the upper bound of its type; its
 // id stays on the stack below the body's own words while the body runs.
 int32_t Compiler::onIterationStatement(IterationStatement* s) {
-    const auto [lowerExpr, upperExpr] = s->symbol.declaredType().bounds();
-    const int32_t lo = evaluateConstant(lowerExpr);
-    const int32_t hi = evaluateConstant(upperExpr);
+    const auto [lo, hi] = constantRange(s->symbol.declaredType());
     if (hi < lo) return 0;
     Symbol* variable = current_->lookup(s->symbol);
     if (variable == nullptr) throw Bug("No layout for " + s->symbol.name());

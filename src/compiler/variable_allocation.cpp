@@ -166,11 +166,7 @@ bool Compiler::compileInteger(Process* process, const std::string& fullName, Sym
 bool Compiler::compilePackedBooleans(Process* process, const std::string& fullName, Symbol* s, bool dynamic) {
     const int32_t from = s->getArrayLower();
     const int32_t to = s->getArrayUpper();
-    if (from > to) {
-        const textspan_t& span = s->getType().span();
-        throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", static_cast<int32_t>(span.start),
-                           static_cast<int32_t>(span.end));
-    }
+    requireOrderedArrayBounds(*s);
     std::vector<bool> bits;
     for (int64_t i = from; i <= to; ++i) bits.push_back(intQueue_.next().value != 0);
     const type_t element = s->getType().elementType();
@@ -196,11 +192,7 @@ bool Compiler::compilePackedBooleans(Process* process, const std::string& fullNa
 bool Compiler::compileArray(Process* process, const std::string& fullName, Symbol* s, bool dynamic) {
     const int32_t from = s->getArrayLower();
     const int32_t to = s->getArrayUpper();
-    if (from > to) {
-        const textspan_t& span = s->getType().span();
-        throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", static_cast<int32_t>(span.start),
-                           static_cast<int32_t>(span.end));
-    }
+    requireOrderedArrayBounds(*s);
     bool state = false;
     scalarsets_.enterScope(s->getType().indexType());
     for (int64_t i = from; i <= to; ++i) {
@@ -214,6 +206,13 @@ bool Compiler::compileArray(Process* process, const std::string& fullName, Symbo
     // describes every element, at offset 0 of the array.
     s->getFirstChild()->setOffset(0);
     return state;
+}
+
+void Compiler::requireOrderedArrayBounds(const Symbol& symbol) {
+    if (symbol.getArrayLower() <= symbol.getArrayUpper()) return;
+    const textspan_t& span = symbol.getType().span();
+    throw CompileError("$Upper_bound_must_be_larger_than_lower_bound", static_cast<int32_t>(span.start),
+                       static_cast<int32_t>(span.end));
 }
 
 void Compiler::addToProcessLists(Process* process, Symbol* s, Variable* variable, bool dynamic) {

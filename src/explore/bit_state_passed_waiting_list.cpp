@@ -1,17 +1,9 @@
 #include "explore/bit_state_passed_waiting_list.h"
 
+#include "explore/state_release.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
-
-namespace {
-
-struct PooledState {
-    SymbolicState* state;
-    ~PooledState() { state->release(); }
-};
-
-}  // namespace
 
 CSSBitStateHashingPassedWaitingList::~CSSBitStateHashingPassedWaitingList() { clearStates(); }
 
@@ -84,13 +76,7 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor) {
         federation.detach();
         const bool single = federation.size() == 1;
         for (const dbm::zoneref_t& zone : federation) {
-            CSS::node_t* node = CSS::allocateNode(0);
-            try {
-                store_->insertNode(hashed, zone, listId_, node);
-            } catch (...) {
-                CSS::freeNode(node);
-                throw;
-            }
+            CSS::node_t* node = store_->insertNewNode(hashed, zone, listId_, 0);
             const Element element{table_.indexOf(zone, discrete), state->mark, node};
             try {
                 if (single) {

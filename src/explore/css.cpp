@@ -92,6 +92,18 @@ void CSS::insertNode(const HashedState& s, const dbm::zoneref_t& zone, int32_t l
     ++listCounts_[listId];
 }
 
+CSS::node_t* CSS::insertNewNode(const HashedState& s, const dbm::zoneref_t& zone, int32_t listId,
+                                size_t listPartBytes) {
+    node_t* node = allocateNode(listPartBytes);
+    try {
+        insertNode(s, zone, listId, node);
+    } catch (...) {
+        freeNode(node);
+        throw;
+    }
+    return node;
+}
+
 bool CSS::matches(const node_t* e, uint32_t hash, const CSSState& state, const ListSet& lists) const {
     return e->hash == hash && inSet(lists, e->listId()) &&
            discrete_->equals(state.locations, state.locationCount, e->locations) &&

@@ -110,6 +110,9 @@ public:
     // Pre: listId != 0; zone is a zone of state's federation (not empty
     // unless of dimension 1). Fills the node's header, links it, counts it.
     void insertNode(const HashedState& s, const dbm::zoneref_t& zone, int32_t listId, node_t* node);
+    // allocateNode and insertNode in one: the node is freed again when the
+    // insertion throws. Pre as insertNode; answers the linked node.
+    node_t* insertNewNode(const HashedState& s, const dbm::zoneref_t& zone, int32_t listId, size_t listPartBytes);
 
     // The cursors keep the address of the list set: it must outlive them.
     MatchCursor findMatch(const HashedState& s, const ListSet& lists) const;

@@ -30,13 +30,7 @@ CSS::HashedState CSSPassedList::hashed(SymbolicState& state) {
 }
 
 void CSSPassedList::remember(const CSS::HashedState& hashed, const dbm::zoneref_t& zone) {
-    CSS::node_t* node = CSS::allocateNode(0);
-    try {
-        store_->insertNode(hashed, zone, listId_, node);
-    } catch (...) {
-        CSS::freeNode(node);
-        throw;
-    }
+    CSS::node_t* node = store_->insertNewNode(hashed, zone, listId_, 0);
     node->clearWaiting();
 }
 

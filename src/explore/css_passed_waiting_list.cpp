@@ -1,5 +1,6 @@
 #include "explore/css_passed_waiting_list.h"
 
+#include "explore/state_release.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
@@ -13,11 +14,6 @@ const CSS::ListSet kEveryList;
 
 CSS::node_t* nodeOf(CSSPassedWaitingList::key_t* key) { return CSS::node_t::ofListPart(key); }
 
-// Gives a scratch or clone state back to its pool when the scope ends.
-struct PooledState {
-    SymbolicState* state;
-    ~PooledState() { state->release(); }
-};
 
 }  // namespace
 
@@ -91,13 +87,7 @@ bool CSSPassedWaitingList::isPruned(SymbolicState& state) const {
 CSSPassedWaitingList::key_t* CSSPassedWaitingList::addWaiting(const CSS::HashedState& hashed,
                                                               const dbm::zoneref_t& zone, SymbolicState& orderState,
                                                               int32_t traceIndex, int32_t storeFlag) {
-    CSS::node_t* node = CSS::allocateNode(sizeof(key_t));
-    try {
-        store_->insertNode(hashed, zone, waitingId_, node);
-    } catch (...) {
-        CSS::freeNode(node);
-        throw;
-    }
+    CSS::node_t* node = store_->insertNewNode(hashed, zone, waitingId_, sizeof(key_t));
     key_t* key = new (node->listPart()) key_t{traceIndex, storeFlag};
     try {
         order_->put(&orderState, key);

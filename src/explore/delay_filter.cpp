@@ -1,5 +1,6 @@
 #include "explore/delay_filter.h"
 
+#include "explore/state_release.h"
 #include "pipeline/property_values.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
@@ -14,17 +15,10 @@ void DelayFilter::setProperty(const char* key, void* value) {
 bool DelayFilter::put(Successor* successor) {
     if (successor == nullptr) throw Bug("The delay filter received the end of a batch");
     SymbolicState* state = successor->state;
-    bool holds = false;
-    try {
+    const bool holds = keptOrReleased(*state, [&] {
         if (!state->hasUrgentOrCommittedMasked(mask_) && !state->isUrgentSyncEnabled(-1, mask_)) state->delay();
-        holds = state->getSystem()->checkInvariants(*state, mask_);
-    } catch (...) {
-        state->release();
-        throw;
-    }
-    if (!holds) {
-        state->release();
-        return false;
-    }
+        return state->getSystem()->checkInvariants(*state, mask_);
+    });
+    if (!holds) return false;
     return sink_->put(successor);
 }

@@ -1,5 +1,6 @@
 #include "explore/extrapolation_filter.h"
 
+#include "explore/state_release.h"
 #include "pipeline/property_values.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
@@ -33,11 +34,6 @@ void ExtrapolationFilter::extrapolate(SymbolicState&, dbm::fed_t& federation) {
 
 bool ExtrapolationFilter::put(Successor* successor) {
     SymbolicState& state = *successor->state;
-    try {
-        extrapolate(state, state.zone);
-    } catch (...) {
-        state.release();
-        throw;
-    }
+    releasingOnThrow(state, [&] { extrapolate(state, state.zone); });
     return ActiveClockReductionFilter::put(successor);
 }

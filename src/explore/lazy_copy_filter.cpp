@@ -15,21 +15,27 @@ void LazyCopyFilter::sendHeld(Successor& copy) {
     }
 }
 
-bool LazyCopyFilter::put(Successor* successor) {
+// The batch logic both filters share; kReducing picks clones over copies and a
+// null successor after every newly held transition (compile time: no extra
+// branch or call per state).
+template <bool kReducing>
+bool LazyCopyFilter::holdAndSend(Successor* successor) {
     assert(successor != nullptr);
     SymbolicState* source = successor->state;
     if (!hasNoEdge(successor->transition)) {
         if (!hasNoEdge(held_)) {
-            Successor copy(source->copy(), held_);
+            Successor copy(kReducing ? source->clone() : source->copy(), held_);
             sendHeld(copy);
         }
         held_ = intern(successor->transition);
+        if constexpr (kReducing) sink_->put(nullptr);
         return true;
     }
     if (hasNoEdge(held_)) {
         source->release();
         return true;
     }
+    // A reducing filter would run the state's reduction hook on source here; states have none yet.
     Successor last(source, held_);
     held_ = kEmptyTransition;
     sink_->put(&last);
@@ -37,26 +43,6 @@ bool LazyCopyFilter::put(Successor* successor) {
     return true;
 }
 
-bool ReducingLazyCopyFilter::put(Successor* successor) {
-    assert(successor != nullptr);
-    SymbolicState* source = successor->state;
-    if (!hasNoEdge(successor->transition)) {
-        if (!hasNoEdge(held_)) {
-            Successor copy(source->clone(), held_);
-            sendHeld(copy);
-        }
-        held_ = intern(successor->transition);
-        sink_->put(nullptr);
-        return true;
-    }
-    if (hasNoEdge(held_)) {
-        source->release();
-        return true;
-    }
-    // The state's reduction hook would run on source here; states have none yet.
-    Successor last(source, held_);
-    held_ = kEmptyTransition;
-    sink_->put(&last);
-    sink_->put(nullptr);
-    return true;
-}
+bool LazyCopyFilter::put(Successor* successor) { return holdAndSend<false>(successor); }
+
+bool ReducingLazyCopyFilter::put(Successor* successor) { return holdAndSend<true>(successor); }

@@ -38,6 +38,9 @@ protected:
     LazyCopyFilter() = default;
     // Sends a copy with the held transition downstream.
     void sendHeld(Successor& copy);
+    // Pre/post as put; kReducing selects ReducingLazyCopyFilter's behaviour.
+    template <bool kReducing>
+    bool holdAndSend(Successor* successor);
 
     Transition held_ = kEmptyTransition;
 };

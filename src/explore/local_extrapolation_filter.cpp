@@ -1,5 +1,6 @@
 #include "explore/local_extrapolation_filter.h"
 
+#include "explore/state_release.h"
 #include "base/exceptions.h"
 #include "pipeline/property_values.h"
 #include "runtime/location.h"
@@ -62,11 +63,6 @@ void LocalExtrapolationFilter::extrapolate(SymbolicState& state, dbm::fed_t& fed
 
 bool LocalExtrapolationFilter::put(Successor* successor) {
     SymbolicState& state = *successor->state;
-    try {
-        extrapolate(state, state.zone);
-    } catch (...) {
-        state.release();
-        throw;
-    }
+    releasingOnThrow(state, [&] { extrapolate(state, state.zone); });
     return sink_->put(successor);
 }

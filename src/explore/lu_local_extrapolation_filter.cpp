@@ -1,5 +1,6 @@
 #include "explore/lu_local_extrapolation_filter.h"
 
+#include "explore/state_release.h"
 #include "base/exceptions.h"
 #include "pipeline/property_values.h"
 #include "runtime/location.h"
@@ -74,11 +75,6 @@ void LULocalExtrapolationFilter::extrapolate(SymbolicState& state, dbm::fed_t& f
 
 bool LULocalExtrapolationFilter::put(Successor* successor) {
     SymbolicState& state = *successor->state;
-    try {
-        extrapolate(state, state.zone);
-    } catch (...) {
-        state.release();
-        throw;
-    }
+    releasingOnThrow(state, [&] { extrapolate(state, state.zone); });
     return sink_->put(successor);
 }

@@ -1,5 +1,6 @@
 #include "explore/query_filter.h"
 
+#include "explore/state_release.h"
 #include "pipeline/property_values.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
@@ -10,17 +11,10 @@ void QueryFilter::setProperty(const char* key, void* value) {
 
 bool QueryFilter::put(Successor* successor) {
     SymbolicState* state = successor->state;
-    bool holds = false;
-    try {
+    const bool holds = keptOrReleased(*state, [&] {
         if (!expression_) throw Bug("QueryFilter: no query expression");
-        holds = expression_->evaluate(*state) != 0;
-    } catch (...) {
-        state->release();
-        throw;
-    }
-    if (!holds) {
-        state->release();
-        return false;
-    }
+        return expression_->evaluate(*state) != 0;
+    });
+    if (!holds) return false;
     return sink_->put(successor);
 }

@@ -1,5 +1,6 @@
 #include "explore/successor_filter.h"
 
+#include "explore/state_release.h"
 #include "pipeline/property_values.h"
 #include "runtime/edge.h"
 #include "runtime/process.h"
@@ -75,17 +76,7 @@ bool BlockingSuccessorFilter::put(Successor* successor) {
     if (successor == nullptr) return true;
     if (successor->attachment) {
         SymbolicState* state = successor->state;
-        bool holds = false;
-        try {
-            holds = successor->attachment->evaluate(*state) != 0;
-        } catch (...) {
-            state->release();
-            throw;
-        }
-        if (!holds) {
-            state->release();
-            return false;
-        }
+        if (!keptOrReleased(*state, [&] { return successor->attachment->evaluate(*state) != 0; })) return false;
     }
     return SuccessorFilter::put(successor);
 }

@@ -1,5 +1,6 @@
 #include "explore/sweep_line_passed_waiting_list.h"
 
+#include "explore/state_release.h"
 #include "explore/progress_expression.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
@@ -10,11 +11,6 @@
 namespace {
 
 CSS::node_t* nodeOf(CSSSweepLinePassedWaitingList::key_t* key) { return CSS::node_t::ofListPart(key); }
-
-struct PooledState {
-    SymbolicState* state;
-    ~PooledState() { state->release(); }
-};
 
 }  // namespace
 
@@ -147,13 +143,7 @@ bool CSSSweepLinePassedWaitingList::isPruned(SymbolicState& state) const {
 void CSSSweepLinePassedWaitingList::addEntry(Layer& layer, const CSS::HashedState& hashed,
                                              const dbm::zoneref_t& zone, int32_t listId, SymbolicState& orderState,
                                              int32_t traceIndex, int32_t storeFlag) {
-    CSS::node_t* node = CSS::allocateNode(sizeof(key_t));
-    try {
-        store_->insertNode(hashed, zone, listId, node);
-    } catch (...) {
-        CSS::freeNode(node);
-        throw;
-    }
+    CSS::node_t* node = store_->insertNewNode(hashed, zone, listId, sizeof(key_t));
     key_t* key = new (node->listPart()) key_t{traceIndex, storeFlag};
     try {
         layer.order->put(&orderState, key);

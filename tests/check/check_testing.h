@@ -13,6 +13,7 @@
 #include "check/model_checker.h"
 #include "check/property_builder.h"
 #include "check/property_entry.h"
+#include "compiler/model_testing.h"
 #include "model/system.h"
 #include "reader/load.h"
 #include "runtime/channel_table.h"
@@ -42,18 +43,7 @@ inline ModelText withGlobals(const std::string& globals) {
     return model;
 }
 
-inline std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using model_testing::xmlEscaped;
 
 inline std::string label(const char* kind, const std::string& text) {
     if (text.empty()) return "";

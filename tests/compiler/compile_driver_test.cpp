@@ -3,8 +3,7 @@
 // that are not built yet, the channel priority pass and the spawn hook.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "base/resident_set_testing.h"
 #include "compiled_model.h"
 #include "compiler/not_compiled_yet.h"
 #include "compiler/program.h"
@@ -186,14 +185,6 @@ TEST(CompileDriver, TheProgramSpawnsThroughTheCompiler) {
 namespace bytecode_testing {
 namespace {
 
-long residentPages() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident;
-}
-
 // What a dropped compiled model held goes with it: compiling one model again
 // and again, dropping it as the server does, leaves tables and memory flat.
 TEST(CompileDriver, RepeatedCompilationsStayFlat) {
@@ -205,15 +196,12 @@ TEST(CompileDriver, RepeatedCompilationsStayFlat) {
         EXPECT_EQ(s.getVariableCount(), 1 + 4 + 1 + 1 + 1 + 40);
     };
     for (int k = 0; k < 20; ++k) once();
-    const long before = residentPages();
-    for (int k = 0; k < 1000; ++k) once();
-    clearChannels();
-    const long grown = residentPages() - before;
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed memory in quarantine
-    EXPECT_LT(grown * 4096, 1L << 20) << "resident set grew by " << grown << " pages over 1000 compilations";
-#else
-    (void)grown;
-#endif
+    expectResidentSetFlat(
+        [&] {
+            for (int k = 0; k < 1000; ++k) once();
+            clearChannels();
+        },
+        "1000 compilations");
 }
 
 }  // namespace

@@ -14,19 +14,7 @@ namespace {
 
 using BitHarness = BasicListHarness<CSSBitStateHashingPassedWaitingList>;
 
-// P: A, B; clock x; variable v in 0..100.
-struct BitModel : FilterModel {
-    BitModel() {
-        system->addClock("x", 0.0, false);
-        v = system->addStateVariable("v", 0, 100, 0, false);
-        addProcess("P", {"A", "B"});
-        finish();
-    }
-    SymbolicState* at(const std::string& location, const dbm::fed_t& zone, int32_t value = 0) {
-        return stateAt(*this, {"P." + location}, {{v, value}}, zone);
-    }
-    Variable* v;
-};
+using BitModel = ListModel;
 
 std::function<void(CSSBitStateHashingPassedWaitingList&)> passedSize(int32_t k) {
     return [k](CSSBitStateHashingPassedWaitingList& list) { pipeline::send<pipeline::keys::kPassedSize>(list, &k); };

@@ -158,6 +158,15 @@ protected:
         m.system->flags.prioritiesDeclared = true;
         return m.system->hasTotalPriorityOrder();
     }
+    // The two orders the cases run under: none declared (total), or channel a
+    // above the rest (partial).
+    void declareOrder(bool total) {
+        if (total) {
+            EXPECT_TRUE(declare({}));
+        } else {
+            EXPECT_FALSE(declare({{a, 0}}));
+        }
+    }
     // After the chain ran: every successor state is released, and the pool
     // holds every state made.
     void expectBalanced(PriorityChain& chain, size_t made) {
@@ -239,7 +248,7 @@ TEST_F(PriorityModel, PartialOrderWithoutClocksEmitsEveryMaximalTransition) {
 TEST_F(PriorityModel, EmptyBatchReleasesTheSourceAndEndsTheBatch) {
     m.finish();
     for (bool total : {true, false}) {
-        EXPECT_EQ(declare(total ? std::vector<std::pair<int32_t, int32_t>>() : std::vector{std::pair{a, 0}}), total);
+        declareOrder(total);
         std::unique_ptr<PriorityFilter> filter(PriorityFilter::create());
         pipeline::send<pipeline::keys::kSystem>(*filter, m.system.get());
         EXPECT_EQ(filter->isPartialOrder(), !total);
@@ -265,11 +274,7 @@ TEST_F(PriorityModel, LowerTransitionKeepsTheZoneWhereHigherOnesAreDisabled) {
     q->priority = 1;
     m.finish();
     for (const bool total : {true, false}) {
-        if (total) {
-            EXPECT_TRUE(declare({}));
-        } else {
-            EXPECT_FALSE(declare({{a, 0}}));
-        }
+        declareOrder(total);
         PriorityChain chain(m);
         EXPECT_EQ(chain.run(m.unconstrained()), Texts({"P.t", "Q.t"}));
         const Recorder::Entry& low = chain.recorder.entries[1];
@@ -293,11 +298,7 @@ TEST_F(PriorityModel, DisabledConditionsAreKeptAcrossStates) {
     q->priority = 2;
     m.finish();
     for (const bool total : {true, false}) {
-        if (total) {
-            EXPECT_TRUE(declare({}));
-        } else {
-            EXPECT_FALSE(declare({{a, 0}}));
-        }
+        declareOrder(total);
         PriorityChain chain(m);
         EXPECT_EQ(chain.run(m.unconstrained()), Texts({"P.t", "Q.t"}));
         const ExpressionRef first = chain.recorder.entries[1].attachment;

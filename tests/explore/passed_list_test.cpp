@@ -12,19 +12,12 @@
 
 namespace {
 
-// P: A, B; clock x; variable v.
-struct PassedModel : FilterModel {
-    PassedModel() {
-        system->addClock("x", 0.0, false);
-        v = system->addStateVariable("v", 0, 100, 0, false);
-        addProcess("P", {"A", "B"});
-        finish();
-    }
+// ListModel with states given by their clock intervals.
+struct PassedModel : ListModel {
     SymbolicState* at(const std::string& location, std::vector<std::pair<int32_t, int32_t>> intervals,
                       int32_t value = 0) {
-        return stateAt(*this, {"P." + location}, {{v, value}}, zoneOf(2, std::move(intervals)));
+        return ListModel::at(location, zone(std::move(intervals)), value);
     }
-    Variable* v;
 };
 
 // A passed list wired to a store (CSS variants) or a table (bit-state), with

@@ -13,21 +13,6 @@
 
 namespace {
 
-// P: A, B; clock x; variable v in 0..100.
-struct ListModel : FilterModel {
-    ListModel() {
-        system->addClock("x", 0.0, false);
-        v = system->addStateVariable("v", 0, 100, 0, false);
-        addProcess("P", {"A", "B"});
-        finish();
-    }
-    SymbolicState* at(const std::string& location, const dbm::fed_t& zone, int32_t value = 0) {
-        return stateAt(*this, {"P." + location}, {{v, value}}, zone);
-    }
-    dbm::fed_t zone(std::vector<std::pair<int32_t, int32_t>> intervals) { return zoneOf(2, std::move(intervals)); }
-    Variable* v;
-};
-
 Variable* costVariable = nullptr;
 int32_t costOf(SymbolicState* s) { return costVariable->getValue(*s); }
 

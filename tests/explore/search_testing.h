@@ -9,7 +9,8 @@
 // the same for any list class.
 // UntimedModel (with its explicit enumeration untimedReference) and
 // TimedModel (zone graph by hand: A [x<=4], B [x<=2], C [x>=2]) are the
-// models of the whole-search tests.
+// models of the whole-search tests. ListModel (P: A, B; clock x; variable v)
+// is the one-process model of the list tests.
 // SearchRun drives a whole search (transition filter, lazy copy, successor
 // filter, delay, extrapolation, a passed/waiting list) the way the
 // reachability check does, and Visits records a text for every state the list
@@ -232,6 +233,21 @@ struct SearchRun {
     Visits visits;
     size_t explored = 0;
     uint32_t mostStored = 0;
+};
+
+// P: A, B; clock x; variable v in 0..100.
+struct ListModel : FilterModel {
+    ListModel() {
+        system->addClock("x", 0.0, false);
+        v = system->addStateVariable("v", 0, 100, 0, false);
+        addProcess("P", {"A", "B"});
+        finish();
+    }
+    SymbolicState* at(const std::string& location, const dbm::fed_t& zone, int32_t value = 0) {
+        return stateAt(*this, {"P." + location}, {{v, value}}, zone);
+    }
+    dbm::fed_t zone(std::vector<std::pair<int32_t, int32_t>> intervals) { return zoneOf(2, std::move(intervals)); }
+    Variable* v;
 };
 
 // Untimed: P a -v:=1-> b -v==1, v:=2-> c -go!, v:=0-> a; Q q0 -v==2, w:=1-> q1

@@ -265,18 +265,24 @@ TEST(SymmetryFilter, RegisteredOnlyForScalarsetsUnlessSwitchedOff) {
 // The discrete part of a Fischer state: location of P(0..2), id, taken, done[0..2].
 using Discrete = std::array<int32_t, 8>;
 
+// d with the ids renamed by sigma: process i becomes sigma[i], and so do the
+// id it holds and its done flag.
+Discrete renamedDiscrete(const Discrete& d, const std::array<int32_t, 3>& sigma) {
+    Discrete r = d;
+    for (int32_t i = 0; i < 3; ++i) {
+        r[size_t(sigma[size_t(i)])] = d[size_t(i)];
+        r[size_t(5 + sigma[size_t(i)])] = d[size_t(5 + i)];
+    }
+    r[3] = sigma[size_t(d[3])];
+    return r;
+}
+
 // The least of the 3! renamings of the ids (brute force, independent of the filter).
 Discrete canonical(const Discrete& d) {
     std::array<int32_t, 3> sigma = {0, 1, 2};
     Discrete best = d;
     do {
-        Discrete r = d;
-        for (int32_t i = 0; i < 3; ++i) {
-            r[size_t(sigma[size_t(i)])] = d[size_t(i)];
-            r[size_t(5 + sigma[size_t(i)])] = d[size_t(5 + i)];
-        }
-        r[3] = sigma[size_t(d[3])];
-        best = std::min(best, r);
+        best = std::min(best, renamedDiscrete(d, sigma));
     } while (std::next_permutation(sigma.begin(), sigma.end()));
     return best;
 }
@@ -387,13 +393,7 @@ TEST(SymmetrySearch, FischerOverThreeIdsStoresOneStatePerClass) {
         bool covered = false;
         std::array<int32_t, 3> sigma = {0, 1, 2};
         do {
-            Discrete r = d;
-            for (int32_t i = 0; i < 3; ++i) {
-                r[size_t(sigma[size_t(i)])] = d[size_t(i)];
-                r[size_t(5 + sigma[size_t(i)])] = d[size_t(5 + i)];
-            }
-            r[3] = sigma[size_t(d[3])];
-            const auto found = reference.states.find(r);
+            const auto found = reference.states.find(renamedDiscrete(d, sigma));
             covered = found != reference.states.end() && reduced.renamed(zone, sigma).isIncludedIn(found->second);
         } while (!covered && std::next_permutation(sigma.begin(), sigma.end()));
         EXPECT_TRUE(covered);

@@ -1,3 +1,4 @@
+#include "plain_discrete_state.h"
 #include "test_model.h"
 
 #include "runtime/concrete_state.h"
@@ -9,19 +10,6 @@
 #include <sstream>
 
 namespace {
-
-// The discrete part alone: clock operations do nothing.
-class PlainDiscrete : public DiscreteState {
-public:
-    explicit PlainDiscrete(System* system) : DiscreteState(system) {}
-    bool constrain(const dbm::DiffConstraint*, uint32_t) override { return true; }
-    bool satisfiesDouble(int32_t, int32_t, double, bool) override { return true; }
-    bool satisfies(int32_t, int32_t, int32_t) override { return true; }
-    void resetClock(int32_t, int32_t) override {}
-    void copyClock(int32_t, int32_t) override {}
-    void setClockValue(int32_t, double) override {}
-    void getClockValue(int32_t, double&) override {}
-};
 
 TEST(ExtensibleArrays, GrowAssignAndCompare) {
     ExtensibleIntArray a(2, 0);

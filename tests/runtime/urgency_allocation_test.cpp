@@ -3,6 +3,7 @@
 // (malloc-backed, so the inlined new/delete pairs of this file are no mismatch).
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
+#include "plain_discrete_state.h"
 #include "test_model.h"
 
 #include "runtime/discrete_state.h"
@@ -29,18 +30,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class Plain : public DiscreteState {
-public:
-    explicit Plain(System* system) : DiscreteState(system) {}
-    bool constrain(const dbm::DiffConstraint*, uint32_t) override { return true; }
-    bool satisfiesDouble(int32_t, int32_t, double, bool) override { return true; }
-    bool satisfies(int32_t, int32_t, int32_t) override { return true; }
-    void resetClock(int32_t, int32_t) override {}
-    void copyClock(int32_t, int32_t) override {}
-    void setClockValue(int32_t, double) override {}
-    void getClockValue(int32_t, double&) override {}
-};
-
 TEST(UrgencyAllocation, UrgentSyncTestAllocatesNothing) {
     TestModel m;
     addChannel(true, false, "hurry");
@@ -51,7 +40,7 @@ TEST(UrgencyAllocation, UrgentSyncTestAllocatesNothing) {
     m.edge(q, "a", "a")->setSync(ExpressionRef(new SyncValue(1)), {1}, "hurry!");
     m.edge(r, "a", "a")->setSync(ExpressionRef(new SyncValue(1)), {1}, "hurry!");  // no receiver
     m.finish();
-    Plain s(m.system.get());
+    PlainDiscrete s(m.system.get());
     for (int32_t i = 0; i < 3; ++i) s.setLocation(i, m.system->getProcess(i)->getInitialLocation());
     gAllocations = 0;
     gCounting = true;

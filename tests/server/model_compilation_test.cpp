@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "base/resident_set_testing.h"
 #include "runtime/channel_table.h"
 #include "runtime/intern_table.h"
 
@@ -23,15 +23,6 @@ const char* const kModelWithCompileError =
     "newXMLSystem3\n<nta><declaration>chan a, b; int[0,3] x = 4;</declaration>"
     "<template><name>P</name><location id=\"l\"><name>A</name></location><init ref=\"l\"/></template>"
     "<system>system P;</system></nta>\n.\n";
-
-// Resident set size in pages.
-long residentPages() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident;
-}
 
 std::string serve(const std::string& input) {
     std::istringstream in(input);
@@ -67,14 +58,11 @@ TEST(ModelCompilation, ALongSessionOfLoadsStaysFlat) {
         EXPECT_EQ(server.compiledSystem(), nullptr);
     };
     for (int k = 0; k < 30; ++k) load(k % 2 == 0 ? kModelWithProcess : kModelWithCompileError);
-    const long before = residentPages();
-    for (int k = 0; k < 600; ++k) load(k % 2 == 0 ? kModelWithProcess : kModelWithCompileError);
-    const long grown = residentPages() - before;
-#ifndef __SANITIZE_ADDRESS__  // the sanitizer keeps freed memory in quarantine
-    EXPECT_LT(grown * 4096, 1L << 20) << "resident set grew by " << grown << " pages over 600 loads";
-#else
-    (void)grown;
-#endif
+    expectResidentSetFlat(
+        [&] {
+            for (int k = 0; k < 600; ++k) load(k % 2 == 0 ? kModelWithProcess : kModelWithCompileError);
+        },
+        "600 loads");
 }
 
 }  // namespace
