@@ -259,14 +259,15 @@ void BM_Search(benchmark::State& bench) {
 }
 // Arguments: processes, compact store, largest number of states stored (0:
 // the whole state space; Fischer 8 stores millions of states and takes
-// many minutes, so its cases stop at one million).
+// many minutes, so its cases stop at 200,000, where the compact store is
+// already several times slower than the plain one).
 BENCHMARK(BM_Search)
     ->Args({6, 0, 0})
     ->Args({6, 1, 0})
     ->Args({7, 0, 0})
     ->Args({7, 1, 0})
-    ->Args({8, 0, 1000000})
-    ->Args({8, 1, 1000000})
+    ->Args({8, 0, 200000})
+    ->Args({8, 1, 200000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
