@@ -27,9 +27,20 @@ void Guard(benchmark::State& bench) {
     const int32_t b = context->addInt("b", 0, 10, 1);
     ProgramRef program(new Program(context));
     const int32_t start = program->startBlock();
-    emitAll(*program, {{kPush, a}, {kLoad}, {kPush, 3}, {kLt},
-                       {kPush, b}, {kLoad}, {kPush, 0}, {kEq}, {kAnd},
-                       {kPush, 1}, {kPush, 2}, {kPush, 5}, {kCexpr, 0}, {kAnd},
+    emitAll(*program, {{kPush, a},
+                       {kLoad},
+                       {kPush, 3},
+                       {kLt},
+                       {kPush, b},
+                       {kLoad},
+                       {kPush, 0},
+                       {kEq},
+                       {kAnd},
+                       {kPush, 1},
+                       {kPush, 2},
+                       {kPush, 5},
+                       {kCexpr, 0},
+                       {kAnd},
                        {kHalt}});
     const int32_t insns = instructionsBetween(*program, start, program->codeSize());
     ExpressionRef guard = program->makeExpression(start, {a, b}, {});
@@ -62,8 +73,20 @@ void Loop(benchmark::State& bench) {
     emitAll(*program, {{kLid, i}, {kLid, n}, {kLt}});
     const int32_t exitJump = program->emitNops({0, 0}, 2);
     program->patchOpcode(exitJump, kJmpz);
-    emitAll(*program, {{kPush, s}, {kLid, s}, {kLid, i}, {kLid, i}, {kMult}, {kPush, 7}, {kMod},
-                       {kPlus}, {kStore}, {kPop}, {kPush, i}, {kPush, 1}, {kIncrement}, {kPop},
+    emitAll(*program, {{kPush, s},
+                       {kLid, s},
+                       {kLid, i},
+                       {kLid, i},
+                       {kMult},
+                       {kPush, 7},
+                       {kMod},
+                       {kPlus},
+                       {kStore},
+                       {kPop},
+                       {kPush, i},
+                       {kPush, 1},
+                       {kIncrement},
+                       {kPop},
                        {kJmp, head}});
     const int32_t tail = program->startBlock();
     program->patch(exitJump + 1, tail);
@@ -72,8 +95,7 @@ void Loop(benchmark::State& bench) {
     emitAll(*program, {{kStoreIPop, n, rounds}, {kPush, f}, {kCall}, {kHalt}});
 
     const int64_t perRound = instructionsBetween(*program, head, tail);
-    const int64_t once = instructionsBetween(*program, body, head) + 4 +
-                         instructionsBetween(*program, tail, main) +
+    const int64_t once = instructionsBetween(*program, body, head) + 4 + instructionsBetween(*program, tail, main) +
                          instructionsBetween(*program, main, program->codeSize());
     TestState state;
     int64_t total = 0;

@@ -140,7 +140,8 @@ private:
 // atEnd runs once the search is done, while the list still holds them all.
 // At most limit states are stored (the search stops there).
 template <typename F, typename G = void (*)()>
-uint32_t search(System& system, bool compact, F visit, G atEnd = [] {}, uint32_t limit = UINT32_MAX) {
+uint32_t search(
+    System& system, bool compact, F visit, G atEnd = [] {}, uint32_t limit = UINT32_MAX) {
     std::unique_ptr<TransitionFilter> transitions(TransitionFilter::create());
     std::unique_ptr<LazyCopyFilter> copies(LazyCopyFilter::create());
     std::unique_ptr<SuccessorFilter> successors(SuccessorFilter::create());
@@ -185,7 +186,8 @@ void BM_Successors(benchmark::State& bench) {
     auto keep = [&](SymbolicState& s) {
         if (sources.size() < kSources) sources.push_back(s.copy());
     };
-    search(system, false, keep, [] {}, kSources);
+    search(
+        system, false, keep, [] {}, kSources);
 
     std::unique_ptr<TransitionFilter> transitions(TransitionFilter::create());
     std::unique_ptr<LazyCopyFilter> copies(LazyCopyFilter::create());
@@ -210,8 +212,8 @@ void BM_Successors(benchmark::State& bench) {
     for (auto _ : bench) round();
     const double news = double(gNews.load() - newsBefore);
     bench.counters["successors"] = benchmark::Counter(double(produced), benchmark::Counter::kIsRate);
-    bench.counters["ns_per_successor"] =
-        benchmark::Counter(double(produced), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench.counters["ns_per_successor"] = benchmark::Counter(double(produced),
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     bench.counters["news_per_successor"] = produced ? news / double(produced) : 0.0;
     bench.counters["sources"] = double(sources.size());
     for (SymbolicState* s : sources) s->release();
@@ -244,16 +246,19 @@ void BM_Search(benchmark::State& bench) {
     for (auto _ : bench) {
         const size_t heapBefore = heapInUse(), residentBefore = resident();
         size_t heapAfter = heapBefore, residentAfter = residentBefore;
-        stored = search(*model.system, compact, [](SymbolicState&) {}, [&] {
-            heapAfter = heapInUse();
-            residentAfter = resident();
-        }, limit);
+        stored = search(
+            *model.system, compact, [](SymbolicState&) {},
+            [&] {
+                heapAfter = heapInUse();
+                residentAfter = resident();
+            },
+            limit);
         heap = stored ? double(heapAfter - heapBefore) / stored : 0;
         bytes = stored ? double(residentAfter - residentBefore) / stored : 0;
     }
     bench.counters["stored"] = stored;
-    bench.counters["states_per_s"] =
-        benchmark::Counter(double(stored) * double(bench.iterations()), benchmark::Counter::kIsRate);
+    bench.counters["states_per_s"] = benchmark::Counter(double(stored) * double(bench.iterations()),
+                                                        benchmark::Counter::kIsRate);
     bench.counters["bytes_per_state"] = bytes;
     bench.counters["heap_bytes_per_state"] = heap;
 }

@@ -127,8 +127,7 @@ template <bool Minimal>
 void BM_RelationExact(benchmark::State& state) {
     Store s(static_cast<uint32_t>(state.range(0)), Minimal);
     Matrix scratch(s.n * s.n);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dbm::compareWithEncoded(s.zone.data(), s.n, s.form, scratch.data()));
+    for (auto _ : state) benchmark::DoNotOptimize(dbm::compareWithEncoded(s.zone.data(), s.n, s.form, scratch.data()));
 }
 
 template <bool Minimal>

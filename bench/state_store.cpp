@@ -60,7 +60,9 @@ std::vector<State> makeStates(uint32_t clocks, uint32_t variables) {
     std::vector<State> states;
     states.reserve(kStates);
     for (uint32_t s = 0; s < kStates; ++s) {
-        State st{std::vector<int32_t>(kProcesses), std::vector<int32_t>(variables), {int32_t(s)},
+        State st{std::vector<int32_t>(kProcesses),
+                 std::vector<int32_t>(variables),
+                 {int32_t(s)},
                  dbm::fed_t(randomZone(rng, clocks + 1))};
         for (auto& l : st.locations) l = int32_t(rng() % 5);
         for (uint32_t v = 0; v < variables; ++v)

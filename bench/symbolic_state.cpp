@@ -2,10 +2,10 @@
 // pool, comparing discrete parts, and a delay followed by an invariant-like
 // constraint. The System has 8 processes, 40 state-variable words and 10
 // clocks (the reference clock included).
+#include "runtime/symbolic_state.h"
 #include "runtime/channel_table.h"
 #include "runtime/location.h"
 #include "runtime/process.h"
-#include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,8 @@ struct BenchModel {
         for (int p = 0; p < 8; ++p) {
             ProcessRef process(new Process(2, "P" + std::to_string(p)));
             for (int l = 0; l < 2; ++l) {
-                Location& loc = system->getLocationTable().addLocation(p, l, "l" + std::to_string(l), false, false, false);
+                Location& loc = system->getLocationTable().addLocation(p, l, "l" + std::to_string(l), false, false,
+                                                                       false);
                 process->setLocation(l, &loc);
             }
             process->setInitialLocation(process->getLocations()[0]);
@@ -63,7 +64,8 @@ BENCHMARK(BM_EqualsDiscrete);
 void BM_DelayAndConstrain(benchmark::State& bench) {
     BenchModel m;
     dbm::DiffConstraint bounds[BenchModel::kClocks - 1];
-    for (uint32_t c = 1; c < BenchModel::kClocks; ++c) bounds[c - 1] = {c, 0, dbm::boundLe(static_cast<int32_t>(10 + c))};
+    for (uint32_t c = 1; c < BenchModel::kClocks; ++c)
+        bounds[c - 1] = {c, 0, dbm::boundLe(static_cast<int32_t>(10 + c))};
     for (auto _ : bench) {
         SymbolicState* s = m.state->copy();
         s->resetClock(1, 0);

@@ -23,9 +23,7 @@ uint32_t* loadLink(const void* at) {
 
 void storeLink(void* at, uint32_t* link) { std::memcpy(at, &link, sizeof link); }
 
-uint32_t* poolWords(void* pool) {
-    return reinterpret_cast<uint32_t*>(static_cast<char*>(pool) + kLinkBytes);
-}
+uint32_t* poolWords(void* pool) { return reinterpret_cast<uint32_t*>(static_cast<char*>(pool) + kLinkBytes); }
 
 void* previousPool(void* pool) {
     void* previous;
@@ -106,7 +104,7 @@ void DataAllocator::growTable(uint32_t size) {
 }
 
 void* DataAllocator::newPool() {
-    void* pool = ::operator new(kLinkBytes + std::size_t{kPoolWords} * sizeof(uint32_t));
+    void* pool = ::operator new (kLinkBytes + std::size_t{kPoolWords} * sizeof(uint32_t));
     storeLink(pool, nullptr);
     return pool;
 }

@@ -71,11 +71,9 @@ public:
 
 private:
     // Words a request of n words really takes: a free block must hold a link.
-    static uint32_t blockWords(uint32_t n) {
-        return n < kMinBlockWords ? kMinBlockWords : n;
-    }
-    static constexpr uint32_t kMinBlockWords =
-        static_cast<uint32_t>((sizeof(void*) + sizeof(uint32_t) - 1) / sizeof(uint32_t));
+    static uint32_t blockWords(uint32_t n) { return n < kMinBlockWords ? kMinBlockWords : n; }
+    static constexpr uint32_t kMinBlockWords = static_cast<uint32_t>((sizeof(void*) + sizeof(uint32_t) - 1) /
+                                                                     sizeof(uint32_t));
 
     uint32_t* popFree(uint32_t n);
     void pushFree(uint32_t* block, uint32_t n);

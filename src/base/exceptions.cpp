@@ -13,21 +13,19 @@ void formatMessage(char* buf, unsigned size, const char* fmt, va_list args) {
 }
 }  // namespace base
 
-void OrveltException::format(const char* fmt, va_list args) {
-    base::formatMessage(message_, kMessageSize, fmt, args);
-}
+void OrveltException::format(const char* fmt, va_list args) { base::formatMessage(message_, kMessageSize, fmt, args); }
 
 void OrveltException::setLiteral(const char* text) {
     std::strncpy(message_, text ? text : "", kMessageSize - 1);
     message_[kMessageSize - 1] = '\0';
 }
 
-#define ORVELT_FORMATTING_CONSTRUCTOR(Class)      \
-    Class::Class(const char* fmt, ...) {          \
-        va_list args;                             \
-        va_start(args, fmt);                      \
-        format(fmt, args);                        \
-        va_end(args);                             \
+#define ORVELT_FORMATTING_CONSTRUCTOR(Class) \
+    Class::Class(const char* fmt, ...) {     \
+        va_list args;                        \
+        va_start(args, fmt);                 \
+        format(fmt, args);                   \
+        va_end(args);                        \
     }
 
 ORVELT_FORMATTING_CONSTRUCTOR(SystemException)

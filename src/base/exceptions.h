@@ -59,7 +59,7 @@ public:
     SuccessorException& operator=(const SuccessorException&) = delete;
     ~SuccessorException() override;
 
-    const char* getState() const { return state_; }        // may be null
+    const char* getState() const { return state_; }            // may be null
     const char* getTransition() const { return transition_; }  // may be null
 
 private:

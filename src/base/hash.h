@@ -48,8 +48,14 @@ inline void copyWords(uint32_t* dst, const uint32_t* src, size_t count) {
     size_t rest = count & 7;
     for (size_t k = 0; k < rest; ++k) dst[k] = src[k];
     for (size_t k = rest; k < count; k += 8) {
-        dst[k] = src[k]; dst[k + 1] = src[k + 1]; dst[k + 2] = src[k + 2]; dst[k + 3] = src[k + 3];
-        dst[k + 4] = src[k + 4]; dst[k + 5] = src[k + 5]; dst[k + 6] = src[k + 6]; dst[k + 7] = src[k + 7];
+        dst[k] = src[k];
+        dst[k + 1] = src[k + 1];
+        dst[k + 2] = src[k + 2];
+        dst[k + 3] = src[k + 3];
+        dst[k + 4] = src[k + 4];
+        dst[k + 5] = src[k + 5];
+        dst[k + 6] = src[k + 6];
+        dst[k + 7] = src[k + 7];
     }
 }
 inline void copyWords(int32_t* dst, const int32_t* src, size_t count) {
@@ -60,8 +66,14 @@ inline void fillWords(uint32_t* dst, size_t count, uint32_t value) {
     size_t rest = count & 7;
     for (size_t k = 0; k < rest; ++k) dst[k] = value;
     for (size_t k = rest; k < count; k += 8) {
-        dst[k] = value; dst[k + 1] = value; dst[k + 2] = value; dst[k + 3] = value;
-        dst[k + 4] = value; dst[k + 5] = value; dst[k + 6] = value; dst[k + 7] = value;
+        dst[k] = value;
+        dst[k + 1] = value;
+        dst[k + 2] = value;
+        dst[k + 3] = value;
+        dst[k + 4] = value;
+        dst[k + 5] = value;
+        dst[k + 6] = value;
+        dst[k + 7] = value;
     }
 }
 inline void fillWords(int32_t* dst, size_t count, int32_t value) {
@@ -80,9 +92,8 @@ inline bool equalWords(const uint32_t* a, const uint32_t* b, size_t count) {
     for (size_t k = 0; k < rest; ++k)
         if (a[k] != b[k]) return false;
     for (size_t k = rest; k < count; k += 8) {
-        uint32_t diff = (a[k] ^ b[k]) | (a[k + 1] ^ b[k + 1]) | (a[k + 2] ^ b[k + 2]) |
-                        (a[k + 3] ^ b[k + 3]) | (a[k + 4] ^ b[k + 4]) | (a[k + 5] ^ b[k + 5]) |
-                        (a[k + 6] ^ b[k + 6]) | (a[k + 7] ^ b[k + 7]);
+        uint32_t diff = (a[k] ^ b[k]) | (a[k + 1] ^ b[k + 1]) | (a[k + 2] ^ b[k + 2]) | (a[k + 3] ^ b[k + 3]) |
+                        (a[k + 4] ^ b[k + 4]) | (a[k + 5] ^ b[k + 5]) | (a[k + 6] ^ b[k + 6]) | (a[k + 7] ^ b[k + 7]);
         if (diff) return false;
     }
     return true;

@@ -14,8 +14,8 @@ uint32_t differsFromValue(const uint32_t* a, size_t count, uint32_t value) {
     for (size_t k = 0; k < rest; ++k) diff |= a[k] ^ value;
     if (diff) return diff;
     for (size_t k = rest; k < count; k += 8) {
-        diff = (a[k] ^ value) | (a[k + 1] ^ value) | (a[k + 2] ^ value) | (a[k + 3] ^ value) |
-               (a[k + 4] ^ value) | (a[k + 5] ^ value) | (a[k + 6] ^ value) | (a[k + 7] ^ value);
+        diff = (a[k] ^ value) | (a[k + 1] ^ value) | (a[k + 2] ^ value) | (a[k + 3] ^ value) | (a[k + 4] ^ value) |
+               (a[k + 5] ^ value) | (a[k + 6] ^ value) | (a[k + 7] ^ value);
         if (diff) return diff;
     }
     return 0;

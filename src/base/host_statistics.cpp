@@ -54,12 +54,12 @@ bool readMeminfoValue(const char* afterColon, uint64_t& value) {
 
 void storeMeminfoValue(HostMemory& m, int key, uint64_t value) {
     switch (key) {
-        case 0: m.total = value; break;
-        case 1: m.free = value; break;
-        case 2: m.free += value; break;
-        case 3: m.cached = value; break;
-        case 4: m.swapTotal = value; break;
-        default: m.swapFree = value; break;
+    case 0: m.total = value; break;
+    case 1: m.free = value; break;
+    case 2: m.free += value; break;
+    case 3: m.cached = value; break;
+    case 4: m.swapTotal = value; break;
+    default: m.swapFree = value; break;
     }
 }
 

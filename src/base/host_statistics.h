@@ -11,13 +11,13 @@
 #include <cstdint>
 
 struct HostMemory {
-    uint64_t total = 0;           // MemTotal
-    uint64_t free = 0;            // MemFree + Buffers
-    uint64_t cached = 0;          // Cached
-    uint64_t swapTotal = 0;       // SwapTotal
-    uint64_t swapFree = 0;        // SwapFree
-    uint64_t totalWithSwap = 0;   // total + swapTotal
-    uint64_t freeWithSwap = 0;    // free + swapFree
+    uint64_t total = 0;          // MemTotal
+    uint64_t free = 0;           // MemFree + Buffers
+    uint64_t cached = 0;         // Cached
+    uint64_t swapTotal = 0;      // SwapTotal
+    uint64_t swapFree = 0;       // SwapFree
+    uint64_t totalWithSwap = 0;  // total + swapTotal
+    uint64_t freeWithSwap = 0;   // free + swapFree
 };
 
 struct ProcessUsage {

@@ -41,7 +41,9 @@ public:
     ObjectRef(const ObjectRef& other) : ptr_(other.ptr_) { take(); }
     ObjectRef(ObjectRef&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}
     template <typename U>
-    ObjectRef(const ObjectRef<U>& other) : ptr_(other.get()) { take(); }
+    ObjectRef(const ObjectRef<U>& other) : ptr_(other.get()) {
+        take();
+    }
     ~ObjectRef() { release(); }
 
     // Takes the new reference before dropping the old one, so that assigning a
@@ -75,7 +77,9 @@ public:
     bool operator==(const T* p) const { return ptr_ == p; }
 
 private:
-    void take() { if (ptr_) ptr_->addReference(); }
+    void take() {
+        if (ptr_) ptr_->addReference();
+    }
     void release() { reset(); }
 
     T* ptr_ = nullptr;

@@ -7,7 +7,10 @@
 #include "runtime/symbolic_state.h"
 
 AbstractJob::AbstractJob(const PropertyEntry& entry)
-    : line_(entry.line), index_(entry.index), type_(entry.type), expression_(entry.expression),
+    : line_(entry.line),
+      index_(entry.index),
+      type_(entry.type),
+      expression_(entry.expression),
       statistics_(new DefaultStatisticsCollector()) {
     base::cacheSystemUnits();
 }
@@ -16,17 +19,11 @@ AbstractJob::~AbstractJob() {
     if (startState_ != nullptr) startState_->release();
 }
 
-bool AbstractJob::isReachability() const {
-    return isReachabilityType(type_);
-}
+bool AbstractJob::isReachability() const { return isReachabilityType(type_); }
 
-bool AbstractJob::isStatistical() const {
-    return isStatisticalType(type_);
-}
+bool AbstractJob::isStatistical() const { return isStatisticalType(type_); }
 
-bool AbstractJob::isControl() const {
-    return isControlType(type_);
-}
+bool AbstractJob::isControl() const { return isControlType(type_); }
 
 void AbstractJob::addExpression(const VESK::expression_t& source, const ExpressionRef& compiled) {
     expressions_.emplace_back(source, compiled);

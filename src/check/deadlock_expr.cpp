@@ -64,8 +64,7 @@ int32_t DeadlockExpr::evaluate(PublicState& state) {
 }
 
 NotDeadlockExpr::NotDeadlockExpr(FilterConfiguration& registry, const SystemRef& system)
-    : registry_(registry), helper_(nullptr), system_(system),
-      enabled_(static_cast<uint32_t>(system->getClockCount())) {
+    : registry_(registry), helper_(nullptr), system_(system), enabled_(static_cast<uint32_t>(system->getClockCount())) {
     enabled_.makeEmpty();
     helper_ = makeHelper(members_, registry_, system_, this, &NotDeadlockExpr::addEnabled);
 }

@@ -1,16 +1,12 @@
 // Default entries of the filter registry; see default_stage_factories.h.
 #include "check/default_stage_factories.h"
 
-#include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
 #include "explore/bit_state_passed_list.h"
 #include "explore/bit_state_passed_waiting_list.h"
 #include "explore/canonize_zone_filter.h"
 #include "explore/ch_passed_waiting_list.h"
 #include "explore/css_passed_list.h"
 #include "explore/css_passed_waiting_list.h"
-#include "explore/sorting_filter.h"
-#include "explore/sweep_line_passed_waiting_list.h"
 #include "explore/delay_filter.h"
 #include "explore/expansion_filter.h"
 #include "explore/extrapolation_filter.h"
@@ -19,10 +15,14 @@
 #include "explore/lu_local_extrapolation_filter.h"
 #include "explore/priority_filter.h"
 #include "explore/query_filter.h"
-#include "explore/trace_store_filter.h"
+#include "explore/sorting_filter.h"
 #include "explore/successor_filter.h"
+#include "explore/sweep_line_passed_waiting_list.h"
 #include "explore/symmetry_filter.h"
+#include "explore/trace_store_filter.h"
 #include "explore/transition_filter.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
 
 #include <utility>
 
@@ -127,9 +127,9 @@ void registerSearchStages(FilterConfiguration& registry, int32_t representation,
         break;
     default: break;
     }
-    pipeline::StageFactory sorting = order == 2 ? makeStage<RandomSortingFilter>
-                         : order == 4 ? makeStage<CostSortingFilter>
-                                      : nullptr;
+    pipeline::StageFactory sorting = order == 2   ? makeStage<RandomSortingFilter>
+                                     : order == 4 ? makeStage<CostSortingFilter>
+                                                  : nullptr;
     const std::pair<const char*, pipeline::StageFactory> entries[] = {
         {stage::kPassedWaitingList, waiting}, {stage::kPassedList, passed}, {stage::kSortingFilter, sorting}};
     for (const auto& [name, factory] : entries) {

@@ -13,13 +13,9 @@ Job::Job(const PropertyEntry& entry) : Job(entry, std::cout) {}
 
 Job::Job(const PropertyEntry& entry, std::ostream& out) : AbstractJob(entry), out_(out) {}
 
-void Job::finished() {
-    load_ = nullptr;
-}
+void Job::finished() { load_ = nullptr; }
 
-void Job::error(const std::string& message) {
-    throw ProtocolError::plain(message.c_str());
-}
+void Job::error(const std::string& message) { throw ProtocolError::plain(message.c_str()); }
 
 void Job::takeSnapshots() {
     base::readHostMemory(host_);
@@ -35,9 +31,9 @@ int32_t Job::currentLoad() {
 void Job::writeProgress() {
     const int32_t load = currentLoad();
     out_ << "progress\n"
-         << load << ' ' << usage_.virtualSize << ' ' << usage_.residentSize << ' ' << host_.cached << ' '
-         << host_.free << ' ' << usage_.swapped << ' ' << host_.swapFree << ' ' << usage_.userTime << ' '
-         << usage_.systemTime << ' ' << usage_.wallClock << " .\n";
+         << load << ' ' << usage_.virtualSize << ' ' << usage_.residentSize << ' ' << host_.cached << ' ' << host_.free
+         << ' ' << usage_.swapped << ' ' << host_.swapFree << ' ' << usage_.userTime << ' ' << usage_.systemTime << ' '
+         << usage_.wallClock << " .\n";
     out_.flush();
 }
 

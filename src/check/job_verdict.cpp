@@ -10,26 +10,22 @@ namespace {
 
 constexpr int32_t kNoBound = 0x7ffffffe;
 
-double clampProbability(double p) {
-    return std::clamp(p, 0.0, 1.0);
-}
+double clampProbability(double p) { return std::clamp(p, 0.0, 1.0); }
 
 const char* pathOf(int32_t type) {
     return type == PT_PROB_BOX_TEST || type == PT_PROB_BOX_ESTIMATE ? "[] ..." : "<> ...";
 }
 
-bool holdsAtLeastMaybe(CheckVerdict verdict) {
-    return verdict == VERDICT_HOLDS || verdict == VERDICT_MAYBE_HOLDS;
-}
+bool holdsAtLeastMaybe(CheckVerdict verdict) { return verdict == VERDICT_HOLDS || verdict == VERDICT_MAYBE_HOLDS; }
 
 void writeTest(std::ostream& text, const AbstractJob& job, CheckVerdict verdict, const VerifierOptions& options) {
     const double theta = job.results.value;
     if (holdsAtLeastMaybe(verdict)) {
-        text << "H0: Pr(" << pathOf(job.getType()) << ") >= " << theta + options.deltaPlus
-             << "\nwith confidence " << 1 - options.beta << ".\n";
+        text << "H0: Pr(" << pathOf(job.getType()) << ") >= " << theta + options.deltaPlus << "\nwith confidence "
+             << 1 - options.beta << ".\n";
     } else {
-        text << "H1: Pr(" << pathOf(job.getType()) << ") <= " << theta - options.deltaMinus
-             << "\nwith confidence " << 1 - options.alpha << ".\n";
+        text << "H1: Pr(" << pathOf(job.getType()) << ") <= " << theta - options.deltaMinus << "\nwith confidence "
+             << 1 - options.alpha << ".\n";
     }
 }
 
@@ -49,8 +45,8 @@ void writeComparison(std::ostream& text, CheckVerdict verdict, const VerifierOpt
 
 void writeMitl(std::ostream& text, const AbstractJob& job, const VerifierOptions& options) {
     const double p = job.results.value;
-    text << "Pr(MITL ) in [" << clampProbability(p - options.epsilon) << ','
-         << clampProbability(p + options.epsilon) << "]\nwith confidence " << 1 - options.alpha << ".\n";
+    text << "Pr(MITL ) in [" << clampProbability(p - options.epsilon) << ',' << clampProbability(p + options.epsilon)
+         << "]\nwith confidence " << 1 - options.alpha << ".\n";
 }
 
 // An entry that no reached state touched has no bound to report, whatever

@@ -21,8 +21,8 @@ DeadlockDetector::DeadlockDetector(EnabledPartStage* helper) { wire(helper); }
 
 void DeadlockDetector::wire(EnabledPartStage* helper) {
     if (helper == nullptr) throw Bug("The deadlock detector needs an enabled-part stage");
-    auto* adapter = addMember(new pipeline::FunctionToSinkAdapter<DeadlockDetector, dbm::fed_t>(
-        this, &DeadlockDetector::subtractEnabled));
+    auto* adapter = addMember(
+        new pipeline::FunctionToSinkAdapter<DeadlockDetector, dbm::fed_t>(this, &DeadlockDetector::subtractEnabled));
     helper_ = addMember(helper);
     helper_->connect(adapter);
 }

@@ -42,11 +42,13 @@ void moveInTime(SymbolicState& state, All toAll, Except toExcept) {
 
 void toPastIn(SymbolicState& state, dbm::fed_t& zone) {
     if (!canDelay(state)) return;
-    moveInTime(state, [&zone] { zone.toPast(); }, [&zone](const uint32_t* bits) { zone.toPastExcept(bits); });
+    moveInTime(
+        state, [&zone] { zone.toPast(); }, [&zone](const uint32_t* bits) { zone.toPastExcept(bits); });
 }
 
 void toFutureIn(SymbolicState& state, dbm::fed_t& zone) {
-    moveInTime(state, [&zone] { zone.toFuture(); }, [&zone](const uint32_t* bits) { zone.toFutureExcept(bits); });
+    moveInTime(
+        state, [&zone] { zone.toFuture(); }, [&zone](const uint32_t* bits) { zone.toFutureExcept(bits); });
 }
 
 }  // namespace liveness

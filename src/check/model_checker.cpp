@@ -16,8 +16,7 @@ namespace {
 
 void record(VESK::TimedAutomataSystem& parsed, std::pair<int32_t, int32_t> position, const char* message,
             const std::string& context) {
-    parsed.reportError(static_cast<uint32_t>(position.first), static_cast<uint32_t>(position.second), message,
-                       context);
+    parsed.reportError(static_cast<uint32_t>(position.first), static_cast<uint32_t>(position.second), message, context);
 }
 
 }  // namespace
@@ -133,15 +132,14 @@ void ModelChecker::configure(int32_t extrapolationKind) {
         filters_.set(stage::kTransitionFilterLiveness, makeStage<CSPTransitionFilter>);
     }
     switch (extrapolationKind) {
-        case 1: filters_.remove(stage::kExtrapolationFilter); break;
-        case 2: filters_.alias(stage::kExtrapolationFilter, stage::kDifferenceExtrapolationFilter); break;
-        case 3:
-            filters_.alias(stage::kExtrapolationFilter, tauClockIndex_ != -1
-                                                            ? stage::kLULocalExtrapolationFilter
-                                                            : stage::kLocalExtrapolationFilter);
-            break;
-        case 4: filters_.alias(stage::kExtrapolationFilter, stage::kLULocalExtrapolationFilter); break;
-        default: throw Bug("Unreachable");
+    case 1: filters_.remove(stage::kExtrapolationFilter); break;
+    case 2: filters_.alias(stage::kExtrapolationFilter, stage::kDifferenceExtrapolationFilter); break;
+    case 3:
+        filters_.alias(stage::kExtrapolationFilter,
+                       tauClockIndex_ != -1 ? stage::kLULocalExtrapolationFilter : stage::kLocalExtrapolationFilter);
+        break;
+    case 4: filters_.alias(stage::kExtrapolationFilter, stage::kLULocalExtrapolationFilter); break;
+    default: throw Bug("Unreachable");
     }
     filters_.alias(stage::kZoltExtrapolationFilter, stage::kExtrapolationFilter);
 }

@@ -31,9 +31,7 @@ bool isPriorityRefusedKind(nodekind_t kind) {
 }
 
 // Probability, comparison, expectation and simulation forms (not MITL).
-bool isSampledKind(nodekind_t kind) {
-    return kind >= NK_PROB_BOX_TEST && kind <= NK_SIMULATE_FILTERED;
-}
+bool isSampledKind(nodekind_t kind) { return kind >= NK_PROB_BOX_TEST && kind <= NK_SIMULATE_FILTERED; }
 
 }  // namespace
 
@@ -48,9 +46,7 @@ bool containsDeadlock(const expression_t& expression) {
 
 PropertyBuilder::PropertyBuilder(TimedAutomataSystem& system) : StatementBuilder(system), checker_(system, false) {}
 
-PropertyBuilder::~PropertyBuilder() {
-    properties_.clear();
-}
+PropertyBuilder::~PropertyBuilder() { properties_.clear(); }
 
 void PropertyBuilder::parse(const char* text) {
     properties_.clear();

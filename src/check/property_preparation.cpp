@@ -25,78 +25,85 @@ void ModelChecker::prepareJob(AbstractJob& job) {
     job.clearExpressions();
     const VESK::expression_t& property = job.getPropertyExpression();
     auto operand = [&property](uint32_t i) -> const VESK::expression_t& { return property.operandAt(i); };
-    auto predicate = [&](uint32_t i, const ExpressionRef& atom) { return compiler_->compilePredicate(operand(i), atom); };
+    auto predicate = [&](uint32_t i, const ExpressionRef& atom) {
+        return compiler_->compilePredicate(operand(i), atom);
+    };
     QueryParameters& parameters = job.parameters;
     switch (job.getType()) {
-        case 0: case 3: case 5:
-            job.addExpression(operand(0), predicate(0, deadlock)->negate());
-            break;
-        case 1: case 2: case 6:
-            job.addExpression(operand(0), predicate(0, deadlock));
-            break;
-        case 4:
+    case 0:
+    case 3:
+    case 5: job.addExpression(operand(0), predicate(0, deadlock)->negate()); break;
+    case 1:
+    case 2:
+    case 6: job.addExpression(operand(0), predicate(0, deadlock)); break;
+    case 4:
+        job.addExpression(operand(0), predicate(0, deadlock));
+        job.addExpression(operand(1), predicate(1, deadlock)->negate());
+        break;
+    case 7:
+    case 8:
+    case 9:
+    case 10: {
+        const uint32_t path = job.getType() <= 8 ? 2 : 3;
+        const bool box = job.getType() == 7 || job.getType() == 9;
+        const ExpressionRef x = predicate(path, deadlock);
+        job.addExpression(operand(path), box ? x->negate() : x);
+        if (job.getType() <= 8) {
+            job.results.value = operand(3).realValue();
+            compileBound(job, 0, 1);
+        } else {
+            job.results.value = -1.0;
+            job.addExpression(operand(1), predicate(1, deadlock)->negate());
+            compileBound(job, 0, 2);
+        }
+        break;
+    }
+    case 11: {
+        parameters.firstPathKind = operand(2).intValue();
+        ExpressionRef first = compiler_->makeExpression(operand(3), false);
+        if (parameters.firstPathKind == kBoxOperator) first = first->negate();
+        parameters.secondPathKind = operand(6).intValue();
+        ExpressionRef second = compiler_->makeExpression(operand(7), false);
+        if (parameters.secondPathKind == kBoxOperator) second = second->negate();
+        job.addExpression(operand(3), first);
+        job.addExpression(operand(7), second);
+        compileBound(job, 0, 1);
+        const int32_t b = operand(5).intValue();
+        if (isConstant(operand(4))) {
+            const int32_t c = operand(4).intValue();
+            if ((c != 0 && b < 1) || (c == 0 && b < 0)) throw SystemException("$Invalid_bound_value");
+            parameters.secondBoundValue = b;
+            parameters.secondBoundKind = c != 0 ? 1 : 0;
+        } else {
+            parameters.secondBoundValue = b;
+            parameters.secondBoundKind = 2;
+            job.addExpression(operand(4), compiler_->makeExpression(operand(4), false));
+        }
+        break;
+    }
+    case 12:
+        parameters.runs = compiler_->evaluateConstant(operand(2));
+        if (parameters.runs < 1) throw SystemException("$Invalid_run_value");
+        parameters.clockObserved = isClock(operand(3)) ? 1 : 0;
+        job.addExpression(operand(3), compiler_->makeExpression(operand(3), !isClock(operand(3))));
+        parameters.maximise = compiler_->evaluateConstant(operand(4));
+        compileBound(job, 0, 1);
+        break;
+    case 13:
+    case 14:
+    case 15: throw SystemException("Statistical queries are not available yet");
+    case 43:
+    case 44:
+        job.addExpression(operand(0), predicate(0, none));
+        prepareBounds(job);
+        break;
+    case 46:
+        if (property.operandCount() == 2) {
             job.addExpression(operand(0), predicate(0, deadlock));
             job.addExpression(operand(1), predicate(1, deadlock)->negate());
-            break;
-        case 7: case 8: case 9: case 10: {
-            const uint32_t path = job.getType() <= 8 ? 2 : 3;
-            const bool box = job.getType() == 7 || job.getType() == 9;
-            const ExpressionRef x = predicate(path, deadlock);
-            job.addExpression(operand(path), box ? x->negate() : x);
-            if (job.getType() <= 8) {
-                job.results.value = operand(3).realValue();
-                compileBound(job, 0, 1);
-            } else {
-                job.results.value = -1.0;
-                job.addExpression(operand(1), predicate(1, deadlock)->negate());
-                compileBound(job, 0, 2);
-            }
-            break;
         }
-        case 11: {
-            parameters.firstPathKind = operand(2).intValue();
-            ExpressionRef first = compiler_->makeExpression(operand(3), false);
-            if (parameters.firstPathKind == kBoxOperator) first = first->negate();
-            parameters.secondPathKind = operand(6).intValue();
-            ExpressionRef second = compiler_->makeExpression(operand(7), false);
-            if (parameters.secondPathKind == kBoxOperator) second = second->negate();
-            job.addExpression(operand(3), first);
-            job.addExpression(operand(7), second);
-            compileBound(job, 0, 1);
-            const int32_t b = operand(5).intValue();
-            if (isConstant(operand(4))) {
-                const int32_t c = operand(4).intValue();
-                if ((c != 0 && b < 1) || (c == 0 && b < 0)) throw SystemException("$Invalid_bound_value");
-                parameters.secondBoundValue = b;
-                parameters.secondBoundKind = c != 0 ? 1 : 0;
-            } else {
-                parameters.secondBoundValue = b;
-                parameters.secondBoundKind = 2;
-                job.addExpression(operand(4), compiler_->makeExpression(operand(4), false));
-            }
-            break;
-        }
-        case 12:
-            parameters.runs = compiler_->evaluateConstant(operand(2));
-            if (parameters.runs < 1) throw SystemException("$Invalid_run_value");
-            parameters.clockObserved = isClock(operand(3)) ? 1 : 0;
-            job.addExpression(operand(3), compiler_->makeExpression(operand(3), !isClock(operand(3))));
-            parameters.maximise = compiler_->evaluateConstant(operand(4));
-            compileBound(job, 0, 1);
-            break;
-        case 13: case 14: case 15:
-            throw SystemException("Statistical queries are not available yet");
-        case 43: case 44:
-            job.addExpression(operand(0), predicate(0, none));
-            prepareBounds(job);
-            break;
-        case 46:
-            if (property.operandCount() == 2) {
-                job.addExpression(operand(0), predicate(0, deadlock));
-                job.addExpression(operand(1), predicate(1, deadlock)->negate());
-            }
-            break;
-        default: throw Bug("Invalid property type");
+        break;
+    default: throw Bug("Invalid property type");
     }
 }
 

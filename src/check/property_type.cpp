@@ -37,9 +37,7 @@ bool isStatisticalType(int32_t type) {
     return (type >= PT_PROB_BOX_TEST && type <= PT_MITL) || type == 41 || type == 42;
 }
 
-bool isControlType(int32_t type) {
-    return type >= 16 && type <= 40;
-}
+bool isControlType(int32_t type) { return type >= 16 && type <= 40; }
 
 bool searchesCounterExample(int32_t type) {
     return type == PT_ALL_GLOBALLY || type == PT_ALL_EVENTUALLY || type == PT_LEADS_TO ||

@@ -23,13 +23,13 @@ struct VerifierOptions {
     int32_t fixedSetting = 0;
     bool fixedFlag = false;
     bool reuse = false;
-    bool progress = false;       // host figures known: progress records are written
+    bool progress = false;  // host figures known: progress records are written
     bool fixedFlags[4] = {};
     bool smcParametric = true;
     bool fixedFlags2[2] = {};
     bool modest = false;
     bool fixedFlag2 = false;
-    int32_t extrapolation = 0;   // 0 automatic, 1 none, 2 difference, 3 local, 4 lower-upper
+    int32_t extrapolation = 0;  // 0 automatic, 1 none, 2 difference, 3 local, 4 lower-upper
     int32_t fixedSetting2 = 0;
 
     // Statistical parameters; zero until setStatisticalDefaults runs at start-up.
@@ -41,8 +41,8 @@ struct VerifierOptions {
     double epsilon = 0.0;
     double u0 = 0.0;
     double u1 = 0.0;
-    double bucketWidth = 0.0;   // histogram bucket width
-    int32_t bucketCount = 0;    // histogram bucket count
+    double bucketWidth = 0.0;  // histogram bucket width
+    int32_t bucketCount = 0;   // histogram bucket count
     int32_t resolution = 0;
     int32_t fixedSetting3 = 0;
     double spare = 0.0;

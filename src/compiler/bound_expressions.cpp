@@ -8,16 +8,16 @@
 // an array access in it may touch.
 #include "compiler/compiler.h"
 
-#include "compiler/operand_name.h"
-#include "runtime/value_clock_expr.h"
 #include "compiler/code_position.h"
 #include "compiler/expression_analyser.h"
+#include "compiler/operand_name.h"
 #include "compiler/program_expression.h"
 #include "model/system.h"
 #include "runtime/clock_bound_expr.h"
 #include "runtime/dynamic_sum_expression.h"
 #include "runtime/foreach_expr.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/value_clock_expr.h"
 
 using namespace VESK;
 using namespace bytecode;
@@ -71,8 +71,7 @@ ExpressionRef Compiler::makeExpression(const expression_t& e, bool isDouble) {
 // on its own and evaluated once per live instance.
 ExpressionRef Compiler::makeDynamicIteration(const expression_t& e) {
     const bool foreach = e.nodeKind() == NK_FOREACH;
-    Variable* iterator =
-        hidden_.take(*system_, foreach ? HiddenKind::ForeachIterator : HiddenKind::SumIterator, false);
+    Variable* iterator = hidden_.take(*system_, foreach ? HiddenKind::ForeachIterator : HiddenKind::SumIterator, false);
     templatedef_t* t = dynamicTemplateNamed(operandName(e.operandAt(1)), "temp should not be NULL at this time");
     const std::string name = operandName(e.operandAt(0));
     quantifierVariables_[name] = iterator;

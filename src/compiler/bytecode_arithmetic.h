@@ -32,9 +32,7 @@ inline int32_t shiftLeft(int32_t a, int32_t b) { return wrap(bits(a) << (b & 31)
 inline int32_t shiftRight(int32_t a, int32_t b) { return a >> (b & 31); }
 
 // The encoded bound of x_i - x_j <= c (strict == 0) or < c, wrapping.
-inline int32_t encodeBound(int32_t c, int32_t strict) {
-    return wrap(bits(c) * 2u + (strict == 0 ? 1u : 0u));
-}
+inline int32_t encodeBound(int32_t c, int32_t strict) { return wrap(bits(c) * 2u + (strict == 0 ? 1u : 0u)); }
 
 // Integer binary operations that both the interpreter and the folder apply.
 inline int32_t andInt(int32_t a, int32_t b) { return (a != 0 && b != 0) ? 1 : 0; }

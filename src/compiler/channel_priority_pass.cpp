@@ -67,7 +67,7 @@ void Compiler::resolvePriorityEntry(const expression_t& e, std::vector<int32_t>&
 }
 
 int32_t Compiler::enumerateChannels(int32_t channel, const type_t& type, std::vector<int32_t>& out,
-                                   std::vector<bool>& mentioned) {
+                                    std::vector<bool>& mentioned) {
     if (type.hasKind(NK_ARRAY)) {
         const auto [lower, upper] = type.indexType().bounds();
         const int32_t from = evaluateConstant(lower);

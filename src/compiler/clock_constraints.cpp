@@ -29,8 +29,7 @@ constexpr int32_t kLargestClockBound = 1073741822;
 expression_t rewriteComparison(const expression_t& e, nodekind_t first, nodekind_t second, nodekind_t connective) {
     const type_t type = e.typeOf();
     const expression_t left = expression_t::makeBinaryNode(first, e.operandCopy(0), e.operandCopy(1), e.span(), type);
-    const expression_t right =
-        expression_t::makeBinaryNode(second, e.operandCopy(0), e.operandCopy(1), e.span(), type);
+    const expression_t right = expression_t::makeBinaryNode(second, e.operandCopy(0), e.operandCopy(1), e.span(), type);
     return expression_t::makeBinaryNode(connective, left, right, e.span(), type);
 }
 
@@ -58,8 +57,8 @@ ExpressionRef Compiler::compileClockConstraint(const expression_t& e) {
     const ExpressionRef xExpr = compileClockOperand(x, reads, xClocks);
     const ExpressionRef yExpr = compileClockOperand(y, reads, yClocks);
     if (bound.isNull()) {
-        return ExpressionRef(new ClockExpr(
-            Constraint(xExpr, yExpr, makeConstantExpression(0), strict, xClocks, yClocks, 0, 0, reads)));
+        return ExpressionRef(
+            new ClockExpr(Constraint(xExpr, yExpr, makeConstantExpression(0), strict, xClocks, yClocks, 0, 0, reads)));
     }
     if (bound.typeOf().hasKind(NK_DOUBLE)) {
         system_->flags.doubleConstraints = true;
@@ -71,8 +70,8 @@ ExpressionRef Compiler::compileClockConstraint(const expression_t& e) {
     if (range.lower < -kLargestClockBound || range.upper > kLargestClockBound) {
         throwAt("$Out_of_range_clock_constraint", e);
     }
-    return ExpressionRef(new ClockExpr(
-        Constraint(xExpr, yExpr, boundExpr, strict, xClocks, yClocks, range.lower, range.upper, reads)));
+    return ExpressionRef(
+        new ClockExpr(Constraint(xExpr, yExpr, boundExpr, strict, xClocks, yClocks, range.lower, range.upper, reads)));
 }
 
 // The clock number of one side of a constraint (the reference clock 0 when

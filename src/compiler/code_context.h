@@ -59,6 +59,5 @@ public:
     // Creates or reuses an instance of the template on the concrete state with
     // the arguments in parameter order; answers its process number. May emit
     // code into the Program and run it.
-    virtual int32_t spawnProcess(int32_t dynamicTemplate, std::span<const int32_t> arguments,
-                                 PublicState& state) = 0;
+    virtual int32_t spawnProcess(int32_t dynamicTemplate, std::span<const int32_t> arguments, PublicState& state) = 0;
 };

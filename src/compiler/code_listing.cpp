@@ -27,12 +27,8 @@ void Program::disassemble(std::ostream& out, int32_t addr) const {
     }
     out << opcodeName(op);
     switch (op) {
-    case kCall:
-        out << ' ';
-        break;
-    case kDoublePush:
-        out << ' ' << doubleOperand(addr);
-        break;
+    case kCall: out << ' '; break;
+    case kDoublePush: out << ' ' << doubleOperand(addr); break;
     default:
         for (int32_t k = 0; k < count; ++k) out << ' ' << operand(addr, k);
         break;

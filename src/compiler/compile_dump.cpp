@@ -14,8 +14,8 @@ void line(std::ostream& out, const char* text) { out << text << std::endl; }
 void Compiler::writeCompileOnlyDump() {
     std::ostream& out = *dump_;
     for (const char* header : {"layout", "#index:const:value", "#index:clock:nr:name",
-                               "#index:var:min:max:init:nr:name", "#index:meta:min:max:init:nr:name",
-                               "#index:cost", "#index:location:flags:name", "#index:meta:min:max:name"}) {
+                               "#index:var:min:max:init:nr:name", "#index:meta:min:max:init:nr:name", "#index:cost",
+                               "#index:location:flags:name", "#index:meta:min:max:name"}) {
         line(out, header);
     }
     system_->printVariables(out);

@@ -15,8 +15,7 @@
 using namespace VESK;
 
 Compiler::Compiler(TimedAutomataSystem& parsed, const base::EnvironmentSwitches& switches)
-    : scalarsets_(*this), parsed_(&parsed), switches_(switches), dump_(&std::cout),
-      compileOnlyHook_([] {
+    : scalarsets_(*this), parsed_(&parsed), switches_(switches), dump_(&std::cout), compileOnlyHook_([] {
           std::cout.flush();
           std::exit(0);
       }) {}

@@ -71,10 +71,7 @@ struct progressdef_t;
 struct templatedef_t;
 }  // namespace VESK
 
-class Compiler : public base::Object,
-                 public AnalyserContext,
-                 public VESK::StatementVisitor,
-                 public ProcessSpawner {
+class Compiler : public base::Object, public AnalyserContext, public VESK::StatementVisitor, public ProcessSpawner {
 public:
     // Pre: the parsed system passed the type check and outlives the Compiler.
     Compiler(VESK::TimedAutomataSystem& parsed, const base::EnvironmentSwitches& switches);
@@ -302,8 +299,7 @@ private:
 
     // variable_allocation.cpp
     bool compileLeaf(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
-    bool compileInteger(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic,
-                        bool boolean);
+    bool compileInteger(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic, bool boolean);
     bool compilePackedBooleans(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     bool compileArray(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     void addToProcessLists(Process* process, Symbol* symbol, Variable* variable, bool dynamic);

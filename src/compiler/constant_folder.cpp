@@ -49,11 +49,14 @@ std::optional<int32_t> foldInteger(int32_t op, int32_t x, int32_t y) {
 
 bool isDoubleBinary(int32_t op) {
     switch (op) {
-    case kDoublePlus: case kDoubleMinus: case kDoubleMul: case kDoubleDiv: case kDoublePow:
-    case kDoubleMin: case kDoubleMax:
-        return true;
-    default:
-        return false;
+    case kDoublePlus:
+    case kDoubleMinus:
+    case kDoubleMul:
+    case kDoubleDiv:
+    case kDoublePow:
+    case kDoubleMin:
+    case kDoubleMax: return true;
+    default: return false;
     }
 }
 
@@ -73,11 +76,16 @@ double foldDouble(int32_t op, double x, double y) {
 
 bool isBooleanResult(int32_t op) {
     switch (op) {
-    case kNot: case kAnd: case kXor: case kLt: case kLe: case kEq: case kDoubleEQ: case kDoubleLT:
-    case kDoubleLE:
-        return true;
-    default:
-        return false;
+    case kNot:
+    case kAnd:
+    case kXor:
+    case kLt:
+    case kLe:
+    case kEq:
+    case kDoubleEQ:
+    case kDoubleLT:
+    case kDoubleLE: return true;
+    default: return false;
     }
 }
 
@@ -121,8 +129,7 @@ void Program::foldConstants() {
 Program::Fold Program::foldFour() {
     const size_t n = window_.size();
     const int32_t a = window_[n - 4], b = window_[n - 3], c = window_[n - 2], d = window_[n - 1];
-    if (opcodeAt(d) != kCexpr || opcodeAt(a) != kPush || opcodeAt(b) != kPush ||
-        opcodeAt(c) != kPush) {
+    if (opcodeAt(d) != kCexpr || opcodeAt(a) != kPush || opcodeAt(b) != kPush || opcodeAt(c) != kPush) {
         return Fold::kNone;
     }
     const CodePosition pos = positions_[a];
@@ -261,7 +268,8 @@ Program::Fold Program::foldTwo() {
             code_[b + 1] = x == 0 ? 1 : 0;
             resetTo(c);
             return Fold::kAgain;
-        case kPlus: case kMinus:
+        case kPlus:
+        case kMinus:
             if (x != 0) return Fold::kNone;
             resetTo(b);
             return Fold::kDone;
@@ -285,8 +293,7 @@ Program::Fold Program::foldTwo() {
             resetTo(b);
             emitDoublePush(pos, static_cast<double>(x));
             return Fold::kDone;
-        default:
-            return Fold::kNone;
+        default: return Fold::kNone;
         }
     }
     case kLoad:
@@ -302,12 +309,12 @@ Program::Fold Program::foldTwo() {
         resetTo(b);
         emit(pos, kClockCopy);
         return Fold::kDone;
-    case kLoadN: case kDoubleLoadN: case kClockLoadN: {
+    case kLoadN:
+    case kDoubleLoadN:
+    case kClockLoadN: {
         const int32_t store = ob == kLoadN ? kStoreN : ob == kDoubleLoadN ? kDoubleStoreN : kClockStoreN;
         if (oc != store || operand(b, 0) != operand(c, 0)) return Fold::kNone;
-        code_[b] = handlerTable_[ob == kLoadN         ? kAssignN
-                                 : ob == kDoubleLoadN ? kDoubleAssignN
-                                                      : kClockCopyN];
+        code_[b] = handlerTable_[ob == kLoadN ? kAssignN : ob == kDoubleLoadN ? kDoubleAssignN : kClockCopyN];
         resetTo(c);
         return Fold::kDone;
     }
@@ -316,10 +323,8 @@ Program::Fold Program::foldTwo() {
         code_[b] = handlerTable_[kStoreIPop];
         resetTo(c);
         return Fold::kDone;
-    case kDoublePush:
-        return foldDoubleFunction(b, c);
-    default:
-        return Fold::kNone;
+    case kDoublePush: return foldDoubleFunction(b, c);
+    default: return Fold::kNone;
     }
 }
 

@@ -44,21 +44,24 @@ void Program::emitDoublePush(CodePosition pos, double value) {
 void Program::countPushes(int32_t opcode, int32_t operand) {
     const int64_t n = std::max<int64_t>(operand, 0);
     switch (opcode) {
-    case kPush: case kLid: case kStoreI: case kCopy: case kCexpri: case kCall:
-    case kDoubleEQ: case kDoubleLT: case kDoubleLE:
-        ++intEstimate_;
-        break;
-    case kLoadN:
-        intEstimate_ += n;
-        break;
-    case kClockLoad: case kDoublePush: case kDoubleLoad: case kInt2Double: case kRational2Double:
-        ++doubleEstimate_;
-        break;
-    case kClockLoadN: case kDoubleLoadN:
-        doubleEstimate_ += n;
-        break;
-    default:
-        break;
+    case kPush:
+    case kLid:
+    case kStoreI:
+    case kCopy:
+    case kCexpri:
+    case kCall:
+    case kDoubleEQ:
+    case kDoubleLT:
+    case kDoubleLE: ++intEstimate_; break;
+    case kLoadN: intEstimate_ += n; break;
+    case kClockLoad:
+    case kDoublePush:
+    case kDoubleLoad:
+    case kInt2Double:
+    case kRational2Double: ++doubleEstimate_; break;
+    case kClockLoadN:
+    case kDoubleLoadN: doubleEstimate_ += n; break;
+    default: break;
     }
 }
 

@@ -66,17 +66,20 @@ Symbol* referred(Symbol* s) {
 
 interval_t ExpressionAnalyser::getRange(const type_t& type) {
     switch (type.kindCode()) {
-    case NK_CONSTANT: case NK_ARRAY: case NK_LABEL: case NK_REF: case NK_URGENT: case NK_COMMITTED: case NK_META:
+    case NK_CONSTANT:
+    case NK_ARRAY:
+    case NK_LABEL:
+    case NK_REF:
+    case NK_URGENT:
+    case NK_COMMITTED:
+    case NK_META:
         if (type.childCount() > 0) return getRange(type.child(0));
         break;
-    case NK_INT:
-        return interval_t(-32767, 32767);
-    case NK_BOOL: case NK_LOCATION:
-        return interval_t(0, 1);
-    case NK_RANGE:
-        return boundsOf(type);
-    default:
-        break;
+    case NK_INT: return interval_t(-32767, 32767);
+    case NK_BOOL:
+    case NK_LOCATION: return interval_t(0, 1);
+    case NK_RANGE: return boundsOf(type);
+    default: break;
     }
     throw UndefinedRangeException("ExpressionAnalyser::getRange(type_t): " + type.render());
 }
@@ -98,16 +101,14 @@ interval_t ExpressionAnalyser::getRange(const expression_t& e) {
         return rangeOfBinary(e.operandAt(0), compoundOperator(k), e.operandAt(1)) & declared;
     }
     switch (k) {
-    case NK_NOT:
-        return range::ofNot(getRange(e.operandAt(0)));
-    case NK_SUM:
-        return rangeOfSum(e);
-    case NK_IDENTIFIER: case NK_MEMBER: case NK_ARRAY:
-        return getDeclaredRange(e);
-    case NK_CONSTANT:
-        return interval_t(e.intValue());
-    case NK_POST_INCREMENT: case NK_POST_DECREMENT:
-        return getRange(e.operandAt(0));
+    case NK_NOT: return range::ofNot(getRange(e.operandAt(0)));
+    case NK_SUM: return rangeOfSum(e);
+    case NK_IDENTIFIER:
+    case NK_MEMBER:
+    case NK_ARRAY: return getDeclaredRange(e);
+    case NK_CONSTANT: return interval_t(e.intValue());
+    case NK_POST_INCREMENT:
+    case NK_POST_DECREMENT: return getRange(e.operandAt(0));
     case NK_PRE_INCREMENT: {
         const interval_t r = getDeclaredRange(e.operandAt(0));
         return r.isVoid() ? r : range::fromWide(int64_t{r.lower} + 1, r.upper);
@@ -116,20 +117,16 @@ interval_t ExpressionAnalyser::getRange(const expression_t& e) {
         const interval_t r = getDeclaredRange(e.operandAt(0));
         return r.isVoid() ? r : range::fromWide(r.lower, int64_t{r.upper} - 1);
     }
-    case NK_NEGATE:
-        return range::ofNegation(getRange(e.operandAt(0)));
+    case NK_NEGATE: return range::ofNegation(getRange(e.operandAt(0)));
     case NK_INLINE_IF: {
         const interval_t condition = getRange(e.operandAt(0));
         if (!condition.includes(0)) return getRange(e.operandAt(1));
         if (condition == interval_t(0)) return getRange(e.operandAt(2));
         return getRange(e.operandAt(1)).hull(getRange(e.operandAt(2)));
     }
-    case NK_COMMA:
-        return getRange(e.operandAt(1));
-    case NK_CALL:
-        return getRange(e.typeOf());
-    default:
-        throw UndefinedRangeException("getRange: " + textOf(e));
+    case NK_COMMA: return getRange(e.operandAt(1));
+    case NK_CALL: return getRange(e.typeOf());
+    default: throw UndefinedRangeException("getRange: " + textOf(e));
     }
 }
 
@@ -143,8 +140,7 @@ interval_t ExpressionAnalyser::rangeOfSum(const expression_t& e) {
     int64_t lower = 0;
     int64_t upper = 0;
     for (int64_t v = values.lower; v <= values.upper; ++v) {
-        const interval_t r =
-            getRange(compiler_.substituteConstant(e.operandAt(1), name, static_cast<int32_t>(v)));
+        const interval_t r = getRange(compiler_.substituteConstant(e.operandAt(1), name, static_cast<int32_t>(v)));
         lower += r.lower;
         upper += r.upper;
     }
@@ -237,24 +233,16 @@ void ExpressionAnalyser::collectPossibleIndex(const expression_t& e, CellSet& ce
         }
         return;
     }
-    case NK_ARRAY:
-        collectElementCells(e, cells);
-        return;
-    case NK_MEMBER:
-        collectMemberCells(e, cells);
-        return;
-    case NK_PRE_INCREMENT: case NK_PRE_DECREMENT:
-        collectPossibleIndex(e.operandAt(0), cells);
-        return;
+    case NK_ARRAY: collectElementCells(e, cells); return;
+    case NK_MEMBER: collectMemberCells(e, cells); return;
+    case NK_PRE_INCREMENT:
+    case NK_PRE_DECREMENT: collectPossibleIndex(e.operandAt(0), cells); return;
     case NK_INLINE_IF:
         collectPossibleIndex(e.operandAt(1), cells);
         collectPossibleIndex(e.operandAt(2), cells);
         return;
-    case NK_COMMA:
-        collectPossibleIndex(e.operandAt(1), cells);
-        return;
-    default:
-        break;
+    case NK_COMMA: collectPossibleIndex(e.operandAt(1), cells); return;
+    default: break;
     }
     if (isAssignment(k)) {
         collectPossibleIndex(e.operandAt(0), cells);
@@ -262,9 +250,9 @@ void ExpressionAnalyser::collectPossibleIndex(const expression_t& e, CellSet& ce
     }
     // Operators, functions, quantifiers, constants, post-increments, lists,
     // synchronisations, deadlock, calls and dynamic kinds denote no cell.
-    const bool denotesNothing = k <= NK_FLOOR || k == NK_CONSTANT || k == NK_POST_INCREMENT ||
-                                k == NK_POST_DECREMENT || k == NK_NEGATE || k == NK_LIST || k == NK_SYNC ||
-                                k == NK_DEADLOCK || k == NK_CALL || isDynamic(k);
+    const bool denotesNothing = k <= NK_FLOOR || k == NK_CONSTANT || k == NK_POST_INCREMENT || k == NK_POST_DECREMENT ||
+                                k == NK_NEGATE || k == NK_LIST || k == NK_SYNC || k == NK_DEADLOCK || k == NK_CALL ||
+                                isDynamic(k);
     if (!denotesNothing) unsupported(e);
 }
 
@@ -347,8 +335,8 @@ void ExpressionAnalyser::collectWrites(const expression_t& e, std::set<int32_t>&
         collectWrites(e.operandAt(2), onFalse);
         std::set_intersection(onTrue.begin(), onTrue.end(), onFalse.begin(), onFalse.end(),
                               std::inserter(ids, ids.end()));
-    } else if (!(isMathFunction(k) || k == NK_IDENTIFIER || k == NK_CONSTANT || k == NK_CALL ||
-                 k == NK_DEADLOCK || isDynamic(k))) {
+    } else if (!(isMathFunction(k) || k == NK_IDENTIFIER || k == NK_CONSTANT || k == NK_CALL || k == NK_DEADLOCK ||
+                 isDynamic(k))) {
         unsupported(e);
     }
 }

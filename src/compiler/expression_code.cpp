@@ -66,22 +66,20 @@ Symbol* Compiler::emitExpression(const expression_t& e) {
     if (e.isNull()) throw Bug("$Cannot_build_expression");
     const CodePosition pos = positionOf(e);
     switch (e.nodeKind()) {
-    case NK_AND: case NK_OR: case NK_XOR:
-        return emitLogical(e, pos);
-    case NK_FORALL: case NK_EXISTS: case NK_SUM:
-        emitQuantifier(e, pos);
-        return nullptr;
-    case NK_SPAWN: case NK_EXIT: case NK_NUMOF:
-        emitDynamicProcessKind(e, pos);
-        return nullptr;
-    case NK_DYNAMIC_FORALL: case NK_DYNAMIC_EXISTS: case NK_DYNAMIC_SUM:
-        emitDynamicQuantifier(e, pos);
-        return nullptr;
-    case NK_PROCESS_MEMBER:
-        emitDynamicMember(e, pos);
-        return nullptr;
-    default:
-        break;
+    case NK_AND:
+    case NK_OR:
+    case NK_XOR: return emitLogical(e, pos);
+    case NK_FORALL:
+    case NK_EXISTS:
+    case NK_SUM: emitQuantifier(e, pos); return nullptr;
+    case NK_SPAWN:
+    case NK_EXIT:
+    case NK_NUMOF: emitDynamicProcessKind(e, pos); return nullptr;
+    case NK_DYNAMIC_FORALL:
+    case NK_DYNAMIC_EXISTS:
+    case NK_DYNAMIC_SUM: emitDynamicQuantifier(e, pos); return nullptr;
+    case NK_PROCESS_MEMBER: emitDynamicMember(e, pos); return nullptr;
+    default: break;
     }
     const type_t type = e.typeOf();
     if (e.nodeKind() == NK_IDENTIFIER && type.kindCode() == NK_PROCESS_VARIABLE) {
@@ -147,12 +145,15 @@ Symbol* Compiler::emitByKind(const expression_t& e, CodePosition pos) {
     switch (kind) {
     case NK_ADD: emitOperation(e, pos, kPlus, kDoublePlus, kNop); return nullptr;
     case NK_SUBTRACT: emitOperation(e, pos, kMinus, kDoubleMinus, kNop); return nullptr;
-    case NK_MULTIPLY: case NK_DIVIDE: case NK_MINIMUM: case NK_MAXIMUM: {
+    case NK_MULTIPLY:
+    case NK_DIVIDE:
+    case NK_MINIMUM:
+    case NK_MAXIMUM: {
         if (!e.operandAt(0).typeOf().isIntLike() && !e.operandAt(1).typeOf().isIntLike()) {
             system_->flags.nonLinear = true;
         }
-        static constexpr int32_t kOps[][2] = {{kMult, kDoubleMul}, {kDiv, kDoubleDiv}, {kMin, kDoubleMin},
-                                              {kMax, kDoubleMax}};
+        static constexpr int32_t kOps[][2] = {
+            {kMult, kDoubleMul}, {kDiv, kDoubleDiv}, {kMin, kDoubleMin}, {kMax, kDoubleMax}};
         const int32_t row = kind == NK_MULTIPLY ? 0 : kind == NK_DIVIDE ? 1 : kind == NK_MINIMUM ? 2 : 3;
         emitOperation(e, pos, kOps[row][0], kOps[row][1], kNop);
         return nullptr;
@@ -161,7 +162,8 @@ Symbol* Compiler::emitByKind(const expression_t& e, CodePosition pos) {
     case NK_LESS_EQUAL: emitOperation(e, pos, kLe, kDoubleLE, kNop); return nullptr;
     case NK_GREATER_EQUAL: emitOperation(e, pos, kLt, kDoubleLT, kNot); return nullptr;
     case NK_GREATER: emitOperation(e, pos, kLe, kDoubleLE, kNot); return nullptr;
-    case NK_EQUAL: case NK_NOT_EQUAL: return emitComparison(e, pos);
+    case NK_EQUAL:
+    case NK_NOT_EQUAL: return emitComparison(e, pos);
     case NK_NOT:
         emitValue(e.operandAt(0));
         program_->emit(pos, kNot);
@@ -200,12 +202,20 @@ Symbol* Compiler::emitByKind(const expression_t& e, CodePosition pos) {
     case NK_IDENTIFIER: return emitIdentifier(e, pos);
     case NK_ARRAY: return emitIndex(e, pos);
     case NK_MEMBER: return emitMember(e, pos);
-    case NK_PRE_INCREMENT: case NK_PRE_DECREMENT: case NK_POST_INCREMENT: case NK_POST_DECREMENT:
-        return emitIncrement(e, pos);
-    case NK_ADD_ASSIGN: case NK_SUBTRACT_ASSIGN: case NK_DIVIDE_ASSIGN: case NK_REMAINDER_ASSIGN:
-    case NK_MULTIPLY_ASSIGN: case NK_BIT_AND_ASSIGN: case NK_BIT_OR_ASSIGN: case NK_BIT_XOR_ASSIGN:
-    case NK_SHIFT_LEFT_ASSIGN: case NK_SHIFT_RIGHT_ASSIGN:
-        return emitCompoundAssignment(e, pos);
+    case NK_PRE_INCREMENT:
+    case NK_PRE_DECREMENT:
+    case NK_POST_INCREMENT:
+    case NK_POST_DECREMENT: return emitIncrement(e, pos);
+    case NK_ADD_ASSIGN:
+    case NK_SUBTRACT_ASSIGN:
+    case NK_DIVIDE_ASSIGN:
+    case NK_REMAINDER_ASSIGN:
+    case NK_MULTIPLY_ASSIGN:
+    case NK_BIT_AND_ASSIGN:
+    case NK_BIT_OR_ASSIGN:
+    case NK_BIT_XOR_ASSIGN:
+    case NK_SHIFT_LEFT_ASSIGN:
+    case NK_SHIFT_RIGHT_ASSIGN: return emitCompoundAssignment(e, pos);
     case NK_ASSIGN: return emitAssignment(e, pos);
     case NK_LIST: return emitList(e, pos);
     case NK_INLINE_IF: return emitConditional(e, pos);
@@ -219,8 +229,7 @@ Symbol* Compiler::emitByKind(const expression_t& e, CodePosition pos) {
         if (e.syncMode() == 0) program_->emit(pos, kUminus);
         return nullptr;
     case NK_CALL: return emitCall(e, pos);
-    default:
-        throw Bug("$Cannot_build_expression");
+    default: throw Bug("$Cannot_build_expression");
     }
 }
 

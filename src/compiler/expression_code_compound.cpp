@@ -193,12 +193,10 @@ void Compiler::emitClockComparison(const expression_t& e, CodePosition pos) {
     splitClockComparison(i, j, bound, e.operandAt(0), true);
     splitClockComparison(i, j, bound, e.operandAt(1), false);
     switch (kind) {
-    case NK_LESS: case NK_LESS_EQUAL:
-        emitClockConstraint(i, j, false, bound, kind == NK_LESS);
-        break;
-    case NK_GREATER_EQUAL: case NK_GREATER:
-        emitClockConstraint(j, i, true, bound, kind == NK_GREATER);
-        break;
+    case NK_LESS:
+    case NK_LESS_EQUAL: emitClockConstraint(i, j, false, bound, kind == NK_LESS); break;
+    case NK_GREATER_EQUAL:
+    case NK_GREATER: emitClockConstraint(j, i, true, bound, kind == NK_GREATER); break;
     default:
         emitClockConstraint(i, j, false, bound, false);
         emitClockConstraint(j, i, true, bound, false);

@@ -57,11 +57,16 @@ void Compiler::emitDynamicQuantifier(const expression_t& e, CodePosition pos) {
     const expression_t& body = e.operandAt(2);
     const bool forall = kind == NK_DYNAMIC_FORALL;
     const bool sum = kind == NK_DYNAMIC_SUM;
-    Variable* q = hidden_.take(*system_, forall ? HiddenKind::Forall : sum ? HiddenKind::Sum : HiddenKind::Exists,
+    Variable* q = hidden_.take(*system_,
+                               forall ? HiddenKind::Forall
+                               : sum  ? HiddenKind::Sum
+                                      : HiddenKind::Exists,
                                false);
-    Variable* counter = hidden_.take(
-        *system_, forall ? HiddenKind::ForallCounter : sum ? HiddenKind::SumCounter : HiddenKind::ExistsCounter,
-        false);
+    Variable* counter = hidden_.take(*system_,
+                                     forall ? HiddenKind::ForallCounter
+                                     : sum  ? HiddenKind::SumCounter
+                                            : HiddenKind::ExistsCounter,
+                                     false);
     quantifierVariables_[name] = q;
     quantifierTemplates_[name] = t;
 

@@ -15,8 +15,7 @@ class ExpressionAnalyser;
 
 class FunctionAnalyserRead : public VESK::ExpressionVisitor {
 public:
-    FunctionAnalyserRead(ExpressionAnalyser& analyser, std::set<int32_t>& reads)
-        : analyser_(analyser), reads_(reads) {}
+    FunctionAnalyserRead(ExpressionAnalyser& analyser, std::set<int32_t>& reads) : analyser_(analyser), reads_(reads) {}
 
 protected:
     void onExpression(VESK::expression_t expr) override;

@@ -37,8 +37,8 @@ void Compiler::compileFunction(Symbol* s, bool dynamic) {
     Variable* constant = system_->addConstant(entry, dynamic);
     if (constant->getId() != s->getAbsoluteOffset()) throw Bug("Function frame out of place: " + s->getName());
     s->setReturnSlot(nextVariableId(dynamic));
-    system_->addSystemMetaVariable("return", std::numeric_limits<int32_t>::min(),
-                                   std::numeric_limits<int32_t>::max(), 0, dynamic);
+    system_->addSystemMetaVariable("return", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                                   0, dynamic);
     Symbol* child = s->getFirstChild();
     for (child = child ? child->getNextSibling() : nullptr; child != nullptr; child = child->getNextSibling()) {
         if (child->getPayload() == nullptr) child->setParameter(true);

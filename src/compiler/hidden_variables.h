@@ -26,8 +26,18 @@
 #include <cstdint>
 #include <vector>
 
-enum class HiddenKind { Forall, ForallCounter, Exists, ExistsCounter, Sum, SumCounter, IntTemporary,
-                        DoubleTemporary, ForeachIterator, SumIterator };
+enum class HiddenKind {
+    Forall,
+    ForallCounter,
+    Exists,
+    ExistsCounter,
+    Sum,
+    SumCounter,
+    IntTemporary,
+    DoubleTemporary,
+    ForeachIterator,
+    SumIterator
+};
 
 class HiddenVariables {
 public:

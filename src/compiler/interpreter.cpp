@@ -37,8 +37,7 @@ using namespace bytecode;
 namespace {
 
 std::string assignmentMessage(int32_t value, const Variable& var) {
-    return "Assignment of value '" + std::to_string(value) + "' to variable '" + var.getName() +
-           "' is out of range";
+    return "Assignment of value '" + std::to_string(value) + "' to variable '" + var.getName() + "' is out of range";
 }
 
 std::string incrementMessage(const Variable& var) {
@@ -46,8 +45,8 @@ std::string incrementMessage(const Variable& var) {
 }
 
 std::string indexMessage(int32_t k, int32_t n, int32_t s) {
-    return "Index value " + std::to_string(k) + " is out of range" + ". Array length = " +
-           std::to_string(n) + ", " + "Element size = " + std::to_string(s);
+    return "Index value " + std::to_string(k) + " is out of range" + ". Array length = " + std::to_string(n) + ", " +
+           "Element size = " + std::to_string(s);
 }
 
 double doubleOf(int32_t lo, int32_t hi) {
@@ -61,8 +60,7 @@ double doubleOf(int32_t lo, int32_t hi) {
 // lifetime of the object, also when the nested run throws.
 class Program::NestedRun {
 public:
-    NestedRun(Program& program, int64_t ints, int64_t doubles)
-        : program_(program), saved_(program.runBase_) {
+    NestedRun(Program& program, int64_t ints, int64_t doubles) : program_(program), saved_(program.runBase_) {
         program.runBase_ = {ints, doubles};
     }
     ~NestedRun() { program_.runBase_ = saved_; }
@@ -97,23 +95,93 @@ int32_t Program::evaluate(PublicState* state, int32_t start) {
     return top == 0 ? 0 : intStack_[base + top];
 }
 
-__attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool flag,
-                                                         int32_t start) {
+__attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool flag, int32_t start) {
     static const void* const kHandlers[kOpcodeCount] = {
-        &&L_push, &&L_load, &&L_loadN, &&L_lid, &&L_plus, &&L_minus, &&L_mult, &&L_div, &&L_mod,
-        &&L_band, &&L_bor, &&L_bxor, &&L_blsh, &&L_brsh, &&L_and, &&L_xor, &&L_lt, &&L_le, &&L_eq,
-        &&L_min, &&L_max, &&L_store, &&L_storeN, &&L_storeI, &&L_storeIPop, &&L_assignN,
-        &&L_increment, &&L_compareN, &&L_uminus, &&L_not, &&L_copy, &&L_pop, &&L_swap,
-        &&L_clockLoad, &&L_clockStore, &&L_clockLoadN, &&L_clockStoreN, &&L_clockCopy,
-        &&L_clockCopyN, &&L_cexpr, &&L_cexpri, &&L_array, &&L_jmp, &&L_jmpz, &&L_halt, &&L_call,
-        &&L_return, &&L_assert, &&L_doublePush, &&L_doubleStore, &&L_doublePlus, &&L_doubleMinus,
-        &&L_doubleMul, &&L_doubleDiv, &&L_doubleNeg, &&L_doubleLoad, &&L_int2Double,
-        &&L_doubleRet, &&L_rational2Double, &&L_doubleCos, &&L_doubleSin, &&L_doubleExp,
-        &&L_doubleLn, &&L_doubleLog, &&L_doubleSqrt, &&L_doubleRandom, &&L_opSpawn, &&L_opExit,
-        &&L_opNumOf, &&L_opDynamicEval, &&L_opDynProcessIndex, &&L_doublePow, &&L_doubleInt,
-        &&L_doubleFAbs, &&L_doubleCeil, &&L_doubleFloor, &&L_doubleEQ, &&L_doubleLT,
-        &&L_doubleLE, &&L_doubleMin, &&L_doubleMax, &&L_doubleLoadN, &&L_doubleStoreN,
-        &&L_doubleAssignN, &&L_nop,
+        &&L_push,
+        &&L_load,
+        &&L_loadN,
+        &&L_lid,
+        &&L_plus,
+        &&L_minus,
+        &&L_mult,
+        &&L_div,
+        &&L_mod,
+        &&L_band,
+        &&L_bor,
+        &&L_bxor,
+        &&L_blsh,
+        &&L_brsh,
+        &&L_and,
+        &&L_xor,
+        &&L_lt,
+        &&L_le,
+        &&L_eq,
+        &&L_min,
+        &&L_max,
+        &&L_store,
+        &&L_storeN,
+        &&L_storeI,
+        &&L_storeIPop,
+        &&L_assignN,
+        &&L_increment,
+        &&L_compareN,
+        &&L_uminus,
+        &&L_not,
+        &&L_copy,
+        &&L_pop,
+        &&L_swap,
+        &&L_clockLoad,
+        &&L_clockStore,
+        &&L_clockLoadN,
+        &&L_clockStoreN,
+        &&L_clockCopy,
+        &&L_clockCopyN,
+        &&L_cexpr,
+        &&L_cexpri,
+        &&L_array,
+        &&L_jmp,
+        &&L_jmpz,
+        &&L_halt,
+        &&L_call,
+        &&L_return,
+        &&L_assert,
+        &&L_doublePush,
+        &&L_doubleStore,
+        &&L_doublePlus,
+        &&L_doubleMinus,
+        &&L_doubleMul,
+        &&L_doubleDiv,
+        &&L_doubleNeg,
+        &&L_doubleLoad,
+        &&L_int2Double,
+        &&L_doubleRet,
+        &&L_rational2Double,
+        &&L_doubleCos,
+        &&L_doubleSin,
+        &&L_doubleExp,
+        &&L_doubleLn,
+        &&L_doubleLog,
+        &&L_doubleSqrt,
+        &&L_doubleRandom,
+        &&L_opSpawn,
+        &&L_opExit,
+        &&L_opNumOf,
+        &&L_opDynamicEval,
+        &&L_opDynProcessIndex,
+        &&L_doublePow,
+        &&L_doubleInt,
+        &&L_doubleFAbs,
+        &&L_doubleCeil,
+        &&L_doubleFloor,
+        &&L_doubleEQ,
+        &&L_doubleLT,
+        &&L_doubleLE,
+        &&L_doubleMin,
+        &&L_doubleMax,
+        &&L_doubleLoadN,
+        &&L_doubleStoreN,
+        &&L_doubleAssignN,
+        &&L_nop,
     };
     const char* const base = static_cast<const char*>(kHandlers[0]);
     if (start < 0) {
@@ -142,86 +210,97 @@ __attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool
     int64_t spIndex = 0, dpIndex = 0, pcIndex = 0;
 
 #define NEXT goto* const_cast<void*>(static_cast<const void*>(base + *pc++))
-#define PUSH(v) do { const int32_t pushed_ = (v); *sp = tos; ++sp; tos = pushed_; } while (0)
+#define PUSH(v)                      \
+    do {                             \
+        const int32_t pushed_ = (v); \
+        *sp = tos;                   \
+        ++sp;                        \
+        tos = pushed_;               \
+    } while (0)
 #define POP() (tos = *--sp)
-#define BINARY(expr) do { const int32_t b = tos; const int32_t a = *--sp; tos = (expr); } while (0)
+#define BINARY(expr)             \
+    do {                         \
+        const int32_t b = tos;   \
+        const int32_t a = *--sp; \
+        tos = (expr);            \
+    } while (0)
 #define VAR(id) (vars_[(id)])
 #define DPUSH(x) (*dp++ = (x))
 #define DPOP() (dp != db ? *--dp : 0.0)
 #define FAIL(message) fail(pc - 1, (message))
-#define STASH() (*sp = tos, spIndex = sp - intStack_.get(), dpIndex = dp - doubleStack_.get(), \
-                 pcIndex = pc - code_.data())
-#define RELOAD() (sp = intStack_.get() + spIndex, db = doubleStack_.get() + dbIndex,            \
-                  dp = doubleStack_.get() + dpIndex, pc = code_.data() + pcIndex)
+#define STASH() \
+    (*sp = tos, spIndex = sp - intStack_.get(), dpIndex = dp - doubleStack_.get(), pcIndex = pc - code_.data())
+#define RELOAD()                                                                                           \
+    (sp = intStack_.get() + spIndex, db = doubleStack_.get() + dbIndex, dp = doubleStack_.get() + dpIndex, \
+     pc = code_.data() + pcIndex)
 // The run's bottom word; the stack may have moved since the run began.
 #define IB (intStack_.get() + ibIndex)
-#define CHECK_ROOM(addr)                                                     \
-    do {                                                                     \
-        if ((sp - intStack_.get()) + intEstimate_ > intCapacity_ ||          \
-            (dp - doubleStack_.get()) + doubleEstimate_ > doubleCapacity_)   \
-            [[unlikely]] {                                                   \
-            STASH();                                                         \
-            ensureRoom(spIndex, dpIndex, (addr));                            \
-            RELOAD();                                                        \
-        }                                                                    \
+#define CHECK_ROOM(addr)                                                                  \
+    do {                                                                                  \
+        if ((sp - intStack_.get()) + intEstimate_ > intCapacity_ ||                       \
+            (dp - doubleStack_.get()) + doubleEstimate_ > doubleCapacity_) [[unlikely]] { \
+            STASH();                                                                      \
+            ensureRoom(spIndex, dpIndex, (addr));                                         \
+            RELOAD();                                                                     \
+        }                                                                                 \
     } while (0)
 // The double-precision handlers: operands x (and y, the top) come off the
 // double stack only when the run computes doubles (flag); `bad` refuses them
 // with `message` before the result is pushed. Comparisons push 0 or 1 on the
 // integer stack (0 when doubles are not computed).
-#define DOUBLE_BINARY_CHECKED(bad, message, expr)                            \
-    do {                                                                     \
-        if (flag) {                                                          \
-            const double y = DPOP();                                         \
-            const double x = DPOP();                                         \
-            if (bad) FAIL(message);                                          \
-            DPUSH(expr);                                                     \
-        }                                                                    \
+#define DOUBLE_BINARY_CHECKED(bad, message, expr) \
+    do {                                          \
+        if (flag) {                               \
+            const double y = DPOP();              \
+            const double x = DPOP();              \
+            if (bad) FAIL(message);               \
+            DPUSH(expr);                          \
+        }                                         \
     } while (0)
-#define DOUBLE_UNARY_CHECKED(bad, message, expr)                             \
-    do {                                                                     \
-        if (flag) {                                                          \
-            const double x = DPOP();                                         \
-            if (bad) FAIL(message);                                          \
-            DPUSH(expr);                                                     \
-        }                                                                    \
+#define DOUBLE_UNARY_CHECKED(bad, message, expr) \
+    do {                                         \
+        if (flag) {                              \
+            const double x = DPOP();             \
+            if (bad) FAIL(message);              \
+            DPUSH(expr);                         \
+        }                                        \
     } while (0)
 #define DOUBLE_BINARY(expr) DOUBLE_BINARY_CHECKED(false, "", expr)
 #define DOUBLE_UNARY(expr) DOUBLE_UNARY_CHECKED(false, "", expr)
 // Jumps to the operand address; a backward jump can repeat code, so it checks
 // the room left on the stacks.
-#define JUMP()                                                               \
-    do {                                                                     \
-        const int32_t here = static_cast<int32_t>(pc - 1 - code_.data());    \
-        const int32_t* target = code_.data() + pc[0];                        \
-        const bool backward = target < pc;                                   \
-        pc = target;                                                         \
-        if (backward) CHECK_ROOM(here);                                      \
+#define JUMP()                                                            \
+    do {                                                                  \
+        const int32_t here = static_cast<int32_t>(pc - 1 - code_.data()); \
+        const int32_t* target = code_.data() + pc[0];                     \
+        const bool backward = target < pc;                                \
+        pc = target;                                                      \
+        if (backward) CHECK_ROOM(here);                                   \
     } while (0)
 // Stores the top pc[0] doubles, deepest first, as element `slot` of the
 // destination with value x (0.0 for doubles the stack does not hold), and
 // pops them.
-#define STORE_TOP_DOUBLES(store)                                             \
-    do {                                                                     \
-        const int64_t n = pc[0] > 0 ? pc[0] : 0;                             \
-        const int64_t held = dp - db;                                        \
-        for (int64_t i = 0; i < n; ++i) {                                    \
-            const int64_t fromTop = n - i;                                   \
-            const double x = fromTop <= held ? dp[-fromTop] : 0.0;           \
-            const int32_t slot = static_cast<int32_t>(i);                    \
-            store;                                                           \
-        }                                                                    \
-        dp -= n < held ? n : held;                                           \
+#define STORE_TOP_DOUBLES(store)                                   \
+    do {                                                           \
+        const int64_t n = pc[0] > 0 ? pc[0] : 0;                   \
+        const int64_t held = dp - db;                              \
+        for (int64_t i = 0; i < n; ++i) {                          \
+            const int64_t fromTop = n - i;                         \
+            const double x = fromTop <= held ? dp[-fromTop] : 0.0; \
+            const int32_t slot = static_cast<int32_t>(i);          \
+            store;                                                 \
+        }                                                          \
+        dp -= n < held ? n : held;                                 \
     } while (0)
-#define DOUBLE_COMPARE(expr)                                                 \
-    do {                                                                     \
-        if (flag) {                                                          \
-            const double y = DPOP();                                         \
-            const double x = DPOP();                                         \
-            PUSH((expr) ? 1 : 0);                                            \
-        } else {                                                             \
-            PUSH(0);                                                         \
-        }                                                                    \
+#define DOUBLE_COMPARE(expr)         \
+    do {                             \
+        if (flag) {                  \
+            const double y = DPOP(); \
+            const double x = DPOP(); \
+            PUSH((expr) ? 1 : 0);    \
+        } else {                     \
+            PUSH(0);                 \
+        }                            \
     } while (0)
 
     NEXT;
@@ -233,7 +312,7 @@ L_push:
 L_load:
     tos = VAR(tos)->evaluate(state);
     NEXT;
-L_loadN: {
+L_loadN : {
     const int32_t n = pc[0];
     const int32_t id = tos;
     if (n <= 0) {
@@ -304,14 +383,14 @@ L_min:
 L_max:
     BINARY(maxInt(a, b));
     NEXT;
-L_store: {
+L_store : {
     const int32_t v = tos;
     Variable* var = VAR(sp[-1]);
     if (!var->setValue(state, v)) FAIL(assignmentMessage(v, *var));
     POP();
     NEXT;
 }
-L_storeN: {
+L_storeN : {
     const int32_t n = pc[0] > 0 ? pc[0] : 0;
     if (n > 0) {
         *sp = tos;
@@ -327,7 +406,7 @@ L_storeN: {
     pc += 1;
     NEXT;
 }
-L_storeI: {
+L_storeI : {
     const int32_t id = pc[0], v = pc[1];
     PUSH(id);
     Variable* var = VAR(id);
@@ -335,13 +414,13 @@ L_storeI: {
     pc += 2;
     NEXT;
 }
-L_storeIPop: {
+L_storeIPop : {
     Variable* var = VAR(pc[0]);
     if (!var->setValue(state, pc[1])) FAIL(assignmentMessage(pc[1], *var));
     pc += 2;
     NEXT;
 }
-L_assignN: {
+L_assignN : {
     const int32_t n = pc[0];
     const int32_t src = tos;
     POP();
@@ -353,14 +432,14 @@ L_assignN: {
     pc += 1;
     NEXT;
 }
-L_increment: {
+L_increment : {
     const int32_t d = tos;
     POP();
     Variable* var = VAR(tos);
     if (!var->addValue(state, d)) FAIL(incrementMessage(*var));
     NEXT;
 }
-L_compareN: {
+L_compareN : {
     const int32_t n = pc[0];
     const int32_t b = tos;
     POP();
@@ -388,26 +467,26 @@ L_copy:
 L_pop:
     POP();
     NEXT;
-L_swap: {
+L_swap : {
     const int32_t below = sp[-1];
     sp[-1] = tos;
     tos = below;
     NEXT;
 }
-L_clockLoad: {
+L_clockLoad : {
     double x = 0.0;
     state.getClockValue(tos, x);
     POP();
     DPUSH(x);
     NEXT;
 }
-L_clockStore: {
+L_clockStore : {
     const int32_t clock = VAR(tos)->evaluate(state);
     state.setClockValue(clock, DPOP());
     flag = true;
     NEXT;
 }
-L_clockLoadN: {
+L_clockLoadN : {
     const int32_t n = pc[0];
     const int32_t c = tos;
     POP();
@@ -424,13 +503,13 @@ L_clockStoreN:
     STORE_TOP_DOUBLES(state.setClockValue(VAR(addInt(tos, slot))->evaluate(state), x));
     pc += 1;
     NEXT;
-L_clockCopy: {
+L_clockCopy : {
     const int32_t src = tos;
     POP();
     state.copyClock(VAR(tos)->evaluate(state), src);
     NEXT;
 }
-L_clockCopyN: {
+L_clockCopyN : {
     const int32_t n = pc[0];
     const int32_t src = tos;
     POP();
@@ -441,7 +520,7 @@ L_clockCopyN: {
     pc += 1;
     NEXT;
 }
-L_cexpr: {
+L_cexpr : {
     const int32_t bound = encodeBound(tos, pc[0]);
     const int32_t j = sp[-1];
     const int32_t i = sp[-2];
@@ -454,7 +533,7 @@ L_cexpri:
     PUSH(state.satisfies(pc[0], pc[1], pc[2]) ? 1 : 0);
     pc += 3;
     NEXT;
-L_array: {
+L_array : {
     const int32_t n = pc[0], s = pc[1];
     const int32_t k = tos;
     if (k < 0 || k >= n) FAIL(indexMessage(k, n, s));
@@ -466,7 +545,7 @@ L_array: {
 L_jmp:
     JUMP();
     NEXT;
-L_jmpz: {
+L_jmpz : {
     const int32_t c = tos;
     POP();
     if (c != 0) {
@@ -480,7 +559,7 @@ L_halt:
     *sp = tos;
     savedDoubleTop_ = dp - db;
     return static_cast<int32_t>(sp - IB);
-L_call: {
+L_call : {
     const int32_t target = VAR(tos)->evaluate(state);
     assert(target >= 0 && target < codeSize());
     tos = static_cast<int32_t>(pc - code_.data());
@@ -490,7 +569,7 @@ L_call: {
     CHECK_ROOM(target);
     NEXT;
 }
-L_return: {
+L_return : {
     *sp = tos;
     const int32_t frame = fp;
     int32_t* const ib = IB;
@@ -580,7 +659,7 @@ L_doubleSqrt:
 L_doubleRandom:
     DOUBLE_UNARY(x * random_.unit());
     NEXT;
-L_opSpawn: {
+L_opSpawn : {
     if (state.asConcrete() == nullptr) FAIL("Spawn is supported only in SMC");
     if (spawner_ == nullptr) {
         FAIL("Spawn needs the model compiler, which is not attached to this program");
@@ -614,14 +693,13 @@ L_opNumOf:
     if (state.asConcrete() == nullptr) FAIL("NumOf is supported only in SMC");
     tos = static_cast<int32_t>(state.getLiveInstances(tos).size());
     NEXT;
-L_opDynamicEval: {
+L_opDynamicEval : {
     if (state.asConcrete() == nullptr) FAIL("Dynamic processes are supported only in SMC");
     const int32_t process = tos;
     const int32_t member = sp[-1];
     Expression* expr = context_->memberExpression(process, member);
     if (expr == nullptr) {
-        FAIL("Process " + std::to_string(process) + " has no member expression " +
-             std::to_string(member));
+        FAIL("Process " + std::to_string(process) + " has no member expression " + std::to_string(member));
     }
     STASH();
     int32_t value = 0;
@@ -636,7 +714,7 @@ L_opDynamicEval: {
     CHECK_ROOM(static_cast<int32_t>(pc - code_.data()) - 1);
     NEXT;
 }
-L_opDynProcessIndex: {
+L_opDynProcessIndex : {
     if (state.asConcrete() == nullptr) FAIL("Dynamic processes are supported only in SMC");
     const int32_t dynamicTemplate = tos;
     POP();

@@ -42,9 +42,9 @@ void Compiler::compileLocation(Symbol* symbol, bool dynamic, Process* process) {
     if (record == nullptr) throw Bug("Location without its record");
 
     const type_t type = record->binding.declaredType();
-    Location& location = system_->getLocationTable().addLocation(
-        processIndex, record->number, record->binding.name(), type.hasKind(NK_COMMITTED), type.hasKind(NK_URGENT),
-        dynamic);
+    Location& location = system_->getLocationTable().addLocation(processIndex, record->number, record->binding.name(),
+                                                                 type.hasKind(NK_COMMITTED), type.hasKind(NK_URGENT),
+                                                                 dynamic);
     const expression_t invariant = record->invariant.isNull() ? expression_t::makeInt(1, NO_SPAN) : record->invariant;
     {
         CurrentLocation current(currentLocation_, &location);

@@ -3,9 +3,7 @@
 #include "runtime/runtime_errors.h"
 
 namespace {
-[[noreturn]] void noState() {
-    throw CannotEvaluateExpression("The value is not known without a state", 0, kWholeText);
-}
+[[noreturn]] void noState() { throw CannotEvaluateExpression("The value is not known without a state", 0, kWholeText); }
 }  // namespace
 
 int32_t* NoState::getMutableVariables() { noState(); }

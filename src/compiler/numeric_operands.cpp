@@ -53,8 +53,8 @@ void Compiler::emitOperation(const expression_t& e, CodePosition pos, int32_t in
     if (secondOp != kNop) program_->emit(pos, secondOp);
 }
 
-void Compiler::emitClockConstraint(const expression_t& x, const expression_t& y, bool negate,
-                                   const expression_t& bound, bool strict) {
+void Compiler::emitClockConstraint(const expression_t& x, const expression_t& y, bool negate, const expression_t& bound,
+                                   bool strict) {
     const CodePosition none{0, kWholeText};
     if (x.isNull()) {
         program_->emit(none, kPush, 0);

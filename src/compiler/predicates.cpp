@@ -46,16 +46,18 @@ ExpressionRef Compiler::compilePredicate(const expression_t& e, const Expression
         ExpressionRef right = present(compilePredicate(e.operandAt(1), deadlock), e);
         return ExpressionRef(new OrExpr(left, right));
     }
-    case NK_LESS: case NK_LESS_EQUAL: case NK_EQUAL: case NK_NOT_EQUAL: case NK_GREATER_EQUAL: case NK_GREATER:
-        return compileClockConstraint(e);
-    case NK_NOT:
-        return present(compilePredicate(e.operandAt(0), deadlock), e)->negate();
-    case NK_FORALL: case NK_EXISTS: case NK_SUM:
-        return unfoldQuantifier(e, deadlock);
-    case NK_DEADLOCK:
-        return deadlock;
-    default:
-        refuse(e, "Operation " + std::to_string(static_cast<int32_t>(e.nodeKind())) + " not supported.");
+    case NK_LESS:
+    case NK_LESS_EQUAL:
+    case NK_EQUAL:
+    case NK_NOT_EQUAL:
+    case NK_GREATER_EQUAL:
+    case NK_GREATER: return compileClockConstraint(e);
+    case NK_NOT: return present(compilePredicate(e.operandAt(0), deadlock), e)->negate();
+    case NK_FORALL:
+    case NK_EXISTS:
+    case NK_SUM: return unfoldQuantifier(e, deadlock);
+    case NK_DEADLOCK: return deadlock;
+    default: refuse(e, "Operation " + std::to_string(static_cast<int32_t>(e.nodeKind())) + " not supported.");
     }
 }
 

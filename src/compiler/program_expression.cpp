@@ -69,8 +69,7 @@ int32_t ProgramExpression::evaluate(PublicState& state) {
     }
 }
 
-ExpressionRef Program::makeExpression(int32_t start, const VariableSet& readSet,
-                                      const VariableSet& writeSet) {
+ExpressionRef Program::makeExpression(int32_t start, const VariableSet& readSet, const VariableSet& writeSet) {
     const int32_t first = opcodeAt(start);
     const int32_t next = first >= 0 && start + 1 + operandCount(first) < codeSize()
                              ? opcodeAt(start + 1 + operandCount(first))

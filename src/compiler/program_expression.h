@@ -13,8 +13,7 @@
 
 class ProgramExpression : public TrivialExpression {
 public:
-    ProgramExpression(ProgramRef program, int32_t start, const VariableSet& reads,
-                      const VariableSet& writes);
+    ProgramExpression(ProgramRef program, int32_t start, const VariableSet& reads, const VariableSet& writes);
     void accept(ExpressionVisitor&) override {}
     // Re-throws a CannotEvaluateExpression of the run as a copy whose index is
     // the state's symbolic index (-1 on other states).

@@ -11,17 +11,14 @@ namespace {
 
 using Wide = int64_t;
 
-interval_t hullOf(std::initializer_list<Wide> values) {
-    return fromWide(std::min(values), std::max(values));
-}
+interval_t hullOf(std::initializer_list<Wide> values) { return fromWide(std::min(values), std::max(values)); }
 
 interval_t boolean(bool lower, bool upper) { return interval_t(lower ? 1 : 0, upper ? 1 : 0); }
 
 bool isZero(const interval_t& x) { return x.lower == 0 && x.upper == 0; }
 
 interval_t product(const interval_t& a, const interval_t& b) {
-    return hullOf({Wide{a.lower} * b.lower, Wide{a.lower} * b.upper, Wide{a.upper} * b.lower,
-                   Wide{a.upper} * b.upper});
+    return hullOf({Wide{a.lower} * b.lower, Wide{a.lower} * b.upper, Wide{a.upper} * b.lower, Wide{a.upper} * b.upper});
 }
 
 // Truncated quotients at the ends, with a divisor range that holds 0
@@ -59,8 +56,8 @@ interval_t remainder(const interval_t& a, const interval_t& b) {
 }
 
 Wide maskOf(const interval_t& a, const interval_t& b) {
-    return bitMask(std::max({std::abs(Wide{a.lower}), std::abs(Wide{a.upper}), std::abs(Wide{b.lower}),
-                             std::abs(Wide{b.upper})}));
+    return bitMask(
+        std::max({std::abs(Wide{a.lower}), std::abs(Wide{a.upper}), std::abs(Wide{b.lower}), std::abs(Wide{b.upper})}));
 }
 
 // Operands within [-(mask + 1), mask] give results within that range; the
@@ -97,9 +94,7 @@ interval_t shiftCounts(const interval_t& b) {
 // count, so the ends give the extremes.
 interval_t shift(const interval_t& a, bool left, const interval_t& b) {
     const interval_t k = shiftCounts(b);
-    auto at = [left](int32_t x, int32_t n) -> Wide {
-        return left ? Wide{x} * (Wide{1} << n) : Wide{x >> n};
-    };
+    auto at = [left](int32_t x, int32_t n) -> Wide { return left ? Wide{x} * (Wide{1} << n) : Wide{x >> n}; };
     return hullOf({at(a.lower, k.lower), at(a.lower, k.upper), at(a.upper, k.lower), at(a.upper, k.upper)});
 }
 
@@ -144,18 +139,21 @@ bool ofBinary(const interval_t& a, int32_t op, const interval_t& b, interval_t& 
     case 2: result = product(a, b); return true;
     case 3: result = quotient(a, b); return true;
     case 4: result = remainder(a, b); return true;
-    case 5: case 6: case 7: result = bitwise(a, op, b); return true;
+    case 5:
+    case 6:
+    case 7: result = bitwise(a, op, b); return true;
     case 8: result = shift(a, true, b); return true;
     case 9: result = shift(a, false, b); return true;
-    case 10:
-        result = boolean(!a.includes(0) && !b.includes(0), !isZero(a) && !isZero(b));
-        return true;
-    case 11:
-        result = boolean(!a.includes(0) || !b.includes(0), !(isZero(a) && isZero(b)));
-        return true;
+    case 10: result = boolean(!a.includes(0) && !b.includes(0), !isZero(a) && !isZero(b)); return true;
+    case 11: result = boolean(!a.includes(0) || !b.includes(0), !(isZero(a) && isZero(b))); return true;
     case 13: result = interval_t(std::min(a.lower, b.lower), std::min(a.upper, b.upper)); return true;
     case 14: result = interval_t(std::max(a.lower, b.lower), std::max(a.upper, b.upper)); return true;
-    case 17: case 18: case 19: case 20: case 21: case 22: result = compare(a, op, b); return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22: result = compare(a, op, b); return true;
     default: return false;
     }
 }

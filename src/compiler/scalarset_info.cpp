@@ -41,8 +41,7 @@ int32_t ScalarsetInfo::recordOf(const type_t& type) {
     }
     if (!type.hasKind(NK_RANGE)) throw Bug("Scalar set without a range: " + type.render());
     const auto [lower, upper] = type.bounds();
-    const int64_t size =
-        int64_t{compiler_.evaluateConstant(upper)} - int64_t{compiler_.evaluateConstant(lower)} + 1;
+    const int64_t size = int64_t{compiler_.evaluateConstant(upper)} - int64_t{compiler_.evaluateConstant(lower)} + 1;
     Scalarset& record = records_.emplace_back();
     record.type = type;
     record.size = size > 0 ? static_cast<int32_t>(size) : 0;

@@ -13,7 +13,8 @@
 class ScratchCode {
 public:
     ScratchCode(Compiler& compiler, bool dynamic)
-        : compiler_(compiler), start_(compiler.getProgram()->mark()),
+        : compiler_(compiler),
+          start_(compiler.getProgram()->mark()),
           firstVariable_(dynamic ? compiler.getSystem().getVariableCount()
                                  : compiler.getSystem().getStaticVariableCount()) {}
     ~ScratchCode() {

@@ -18,17 +18,21 @@ namespace {
 // functions never; any other layer answers for its first child.
 bool holdsValues(const type_t& type) {
     switch (type.kindCode()) {
-    case NK_CLOCK: case NK_INT: case NK_DOUBLE: case NK_BOOL:
-        return true;
+    case NK_CLOCK:
+    case NK_INT:
+    case NK_DOUBLE:
+    case NK_BOOL: return true;
     case NK_RECORD:
         for (uint32_t i = 0; i < type.childCount(); ++i) {
             if (holdsValues(type.child(i))) return true;
         }
         return false;
-    case NK_PROCESS: case NK_PROCESS_SET: case NK_INSTANCE: case NK_FUNCTION: case NK_LSC_INSTANCE:
-        return false;
-    default:
-        return type.childCount() > 0 && holdsValues(type.child(0));
+    case NK_PROCESS:
+    case NK_PROCESS_SET:
+    case NK_INSTANCE:
+    case NK_FUNCTION:
+    case NK_LSC_INSTANCE: return false;
+    default: return type.childCount() > 0 && holdsValues(type.child(0));
     }
 }
 
@@ -243,9 +247,7 @@ int32_t Symbol::getAbsoluteOffset() const {
     return sum;
 }
 
-void Symbol::setAbsoluteOffset(int32_t absolute) {
-    offset_ = absolute - (parent_ ? parent_->getAbsoluteOffset() : 0);
-}
+void Symbol::setAbsoluteOffset(int32_t absolute) { offset_ = absolute - (parent_ ? parent_->getAbsoluteOffset() : 0); }
 
 void Symbol::print(const std::string& indent) const {
     print(std::cout, indent);

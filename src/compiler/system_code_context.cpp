@@ -17,9 +17,7 @@ bool isProcessNumber(const System& system, int32_t process) {
 
 }  // namespace
 
-VariableLists SystemCodeContext::variables() {
-    return {system_->getStaticVariables(), system_->getDynamicVariables()};
-}
+VariableLists SystemCodeContext::variables() { return {system_->getStaticVariables(), system_->getDynamicVariables()}; }
 
 Expression* SystemCodeContext::memberExpression(int32_t process, int32_t member) {
     if (!isProcessNumber(*system_, process)) return nullptr;
@@ -32,8 +30,7 @@ void SystemCodeContext::removeInstance(PublicState& state, int32_t process) {
     ConcreteState* concrete = state.asConcrete();
     assert(concrete != nullptr);
     if (!isProcessNumber(*system_, process)) {
-        throw CannotEvaluateExpression("Process " + std::to_string(process) + " does not exist", 0,
-                                       kWholeText);
+        throw CannotEvaluateExpression("Process " + std::to_string(process) + " does not exist", 0, kWholeText);
     }
     const Process* p = system_->getProcess(process);
     const int32_t slot = p->slot >= 0 ? p->slot : process;

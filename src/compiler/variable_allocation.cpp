@@ -135,8 +135,7 @@ bool Compiler::compileLeaf(Process* process, const std::string& fullName, Symbol
     return false;
 }
 
-bool Compiler::compileInteger(Process* process, const std::string& fullName, Symbol* s, bool dynamic,
-                              bool boolean) {
+bool Compiler::compileInteger(Process* process, const std::string& fullName, Symbol* s, bool dynamic, bool boolean) {
     const type_t& type = s->getType();
     const auto entry = intQueue_.next();
     int32_t value = entry.value;

@@ -7,8 +7,8 @@ namespace dbm {
 
 void checkConstant(int64_t c) {
     if (c < kMinConstant || c > kMaxConstant)
-        throw RuntimeException("clock constant %lld is outside the range %d to %d",
-                               static_cast<long long>(c), kMinConstant, kMaxConstant);
+        throw RuntimeException("clock constant %lld is outside the range %d to %d", static_cast<long long>(c),
+                               kMinConstant, kMaxConstant);
 }
 
 EncodedBound makeBound(int64_t c, bool strict) {

@@ -41,9 +41,9 @@ uint32_t* writeEncoded(const EncodedBound* D, uint32_t n, bool minimal, bool all
 // As writeEncoded with minimal = true, from an analysis made by
 // analyseMinimalGraph(D, n, bits) (bits and count; the implicit lower bounds
 // are dropped from bits here first, for n >= 2).
-uint32_t* writeEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits, uint32_t count,
-                               bool allow16, void* context, base::AllocateWordsFn alloc,
-                               base::ReleaseWordsFn release, uint32_t leading);
+uint32_t* writeEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits, uint32_t count, bool allow16,
+                               void* context, base::AllocateWordsFn alloc, base::ReleaseWordsFn release,
+                               uint32_t leading);
 
 // ---- Shape ---------------------------------------------------------------
 
@@ -66,8 +66,7 @@ bool equalsEncoded(const EncodedBound* D, uint32_t n, EncodedDBM form);
 // minimal forms the implicit lower bounds are dropped from it first and the
 // caller's bits and count are updated (idempotent, so one analysis serves a
 // whole chain of candidates).
-bool equalsEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits, uint32_t& count,
-                           EncodedDBM form);
+bool equalsEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits, uint32_t& count, EncodedDBM form);
 
 // Relation of closed matrix D to the stored zone. Without scratch (null): only
 // Subset (D included, equal zones too) or Different. With scratch (room for

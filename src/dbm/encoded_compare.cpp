@@ -26,8 +26,7 @@ bool equalsCopy32(const EncodedBound* D, uint32_t n, const uint32_t* entries) {
     const auto* d = reinterpret_cast<const uint32_t*>(D);
     for (uint32_t i = 0; i < n; ++i, entries += n - 1) {
         const uint32_t* row = d + i * n;
-        if (!base::equalWords(row, entries, i) || !base::equalWords(row + i + 1, entries + i, n - 1 - i))
-            return false;
+        if (!base::equalWords(row, entries, i) || !base::equalWords(row + i + 1, entries + i, n - 1 - i)) return false;
     }
     return true;
 }
@@ -40,15 +39,14 @@ bool equalsCopy(const EncodedBound* D, uint32_t n, const uint32_t* form) {
 }
 
 // Pre: bits and count are D's analysis with the implicit lower bounds dropped.
-bool equalsMinimal(const EncodedBound* D, uint32_t n, const uint32_t* bits, uint32_t count,
-                   const uint32_t* form) {
+bool equalsMinimal(const EncodedBound* D, uint32_t n, const uint32_t* bits, uint32_t count, const uint32_t* form) {
     if (minimalCount(form) != count) return false;
     const Form f = formOf(form[0]);
     if (f == BitMatrix32 || f == BitMatrix16) {
         const uint32_t* storedBits = minimalBounds(form) + boundWords(count, hasHalfBounds(f));
         if (!base::equalWords(storedBits, bits, minGraphWords(n))) return false;
-        return forEachStoredConstraint(
-            form, [D, n](uint32_t i, uint32_t j, EncodedBound s) { return D[i * n + j] == s; });
+        return forEachStoredConstraint(form,
+                                       [D, n](uint32_t i, uint32_t j, EncodedBound s) { return D[i * n + j] == s; });
     }
     if (count == 0) return isInitMatrix(D, n);
     return forEachStoredConstraint(form, [D, n, bits](uint32_t i, uint32_t j, EncodedBound s) {
@@ -109,8 +107,7 @@ bool equalsEncoded(const EncodedBound* D, uint32_t n, EncodedDBM form) {
     return equalsMinimal(D, n, bits.data(), count, form);
 }
 
-bool equalsEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits, uint32_t& count,
-                           EncodedDBM form) {
+bool equalsEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits, uint32_t& count, EncodedDBM form) {
     const uint32_t header = form[0];
     const Form f = formOf(header);
     if (isCorruptForm(f)) failCorruptForm(kCorruptCompare);

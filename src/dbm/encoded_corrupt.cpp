@@ -3,8 +3,8 @@
 // unwound and no buffered output of the engine is flushed after the fault.
 #include "dbm/encoded_format.h"
 
-#include <cstring>
 #include <unistd.h>
+#include <cstring>
 
 #include "base/version_number.h"
 

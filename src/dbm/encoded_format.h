@@ -81,9 +81,7 @@ inline EncodedBound fromHalf(uint32_t half) {
     return half == kHalfInfinity ? kInfinity : static_cast<EncodedBound>(static_cast<int16_t>(half));
 }
 
-inline uint32_t toHalf(EncodedBound v) {
-    return v == kInfinity ? kHalfInfinity : static_cast<uint32_t>(v) & 0xffff;
-}
+inline uint32_t toHalf(EncodedBound v) { return v == kInfinity ? kHalfInfinity : static_cast<uint32_t>(v) & 0xffff; }
 
 // Bound number k of a run of 16-bit bounds (two a word, lower address first).
 inline EncodedBound halfAt(const uint32_t* words, uint32_t k) {
@@ -100,9 +98,7 @@ inline void storeHalf(uint32_t* words, uint32_t k, EncodedBound v) {
 inline uint32_t copyEntries(uint32_t n) { return n * (n - 1); }
 
 // Words of each layout, header included; c constraints.
-inline uint32_t copySize(uint32_t n, bool half) {
-    return n < 2 ? 1 : 1 + (half ? copyEntries(n) / 2 : copyEntries(n));
-}
+inline uint32_t copySize(uint32_t n, bool half) { return n < 2 ? 1 : 1 + (half ? copyEntries(n) / 2 : copyEntries(n)); }
 inline uint32_t minimalHeadWords(uint32_t c) { return c > kMaxInlineCount ? 2 : 1; }
 inline uint32_t boundWords(uint32_t c, bool half) { return half ? (c + 1) / 2 : c; }
 inline uint32_t bitMatrixSize(uint32_t n, uint32_t c, bool half) {
@@ -113,12 +109,8 @@ inline uint32_t pairListSize(uint32_t c, bool half, uint32_t widthCode) {
 }
 
 // Constraint count of a minimal form, and the first word after the count.
-inline uint32_t minimalCount(const uint32_t* form) {
-    return (form[0] & kCountWord) ? form[1] : form[0] >> kCountShift;
-}
-inline const uint32_t* minimalBounds(const uint32_t* form) {
-    return form + ((form[0] & kCountWord) ? 2 : 1);
-}
+inline uint32_t minimalCount(const uint32_t* form) { return (form[0] & kCountWord) ? form[1] : form[0] >> kCountShift; }
+inline const uint32_t* minimalBounds(const uint32_t* form) { return form + ((form[0] & kCountWord) ? 2 : 1); }
 
 // Ends the process on a stored zone with a never-written form code: writes
 // the red "invalid encoded DBM" line for the given operation text (for

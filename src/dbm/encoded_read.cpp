@@ -73,8 +73,7 @@ uint32_t decodeEncoded(EncodedBound* out, EncodedDBM form) {
         out[0] = kLeZero;
         return n;
     }
-    if (isMinimalForm(f))
-        decodeMinimal(out, form);
+    if (isMinimalForm(f)) decodeMinimal(out, form);
     else
         decodeCopy(out, form);
     return n;

@@ -14,8 +14,7 @@ public:
 
     // Post: data() has room for `words` words (contents undefined).
     explicit ScratchWords(uint32_t words)
-        : heap_(words > kInlineWords ? new uint32_t[words] : nullptr),
-          data_(heap_ ? heap_.get() : inline_) {}
+        : heap_(words > kInlineWords ? new uint32_t[words] : nullptr), data_(heap_ ? heap_.get() : inline_) {}
     ScratchWords(const ScratchWords&) = delete;
     ScratchWords& operator=(const ScratchWords&) = delete;
 

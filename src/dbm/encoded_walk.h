@@ -49,8 +49,7 @@ bool forEachStoredConstraint(const uint32_t* form, Visit&& visit) {
 
 template <bool Half>
 inline EncodedBound storedEntry(const uint32_t* entries, uint32_t s) {
-    if constexpr (Half)
-        return halfAt(entries, s);
+    if constexpr (Half) return halfAt(entries, s);
     else
         return static_cast<EncodedBound>(entries[s]);
 }
@@ -73,8 +72,7 @@ bool forEachCopyEntryOf(uint32_t n, const uint32_t* entries, Visit& visit) {
 // row, so the loop stays branch-free); rowDone() after each row returns false
 // to stop. Returns false when stopped.
 template <bool Half, typename Entry, typename RowDone>
-bool forEachCopyRowOf(uint32_t n, const EncodedBound* D, const uint32_t* entries, Entry& entry,
-                      RowDone& rowDone) {
+bool forEachCopyRowOf(uint32_t n, const EncodedBound* D, const uint32_t* entries, Entry& entry, RowDone& rowDone) {
     uint32_t s = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const EncodedBound* row = D + i * n;

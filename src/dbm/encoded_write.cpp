@@ -48,8 +48,7 @@ void writeCopyEntries(const EncodedBound* D, uint32_t n, uint32_t* out) {
         const EncodedBound* row = D + i * n;
         for (uint32_t j = 0; j < n; ++j) {
             if (j == i) continue;
-            if constexpr (Half)
-                storeHalf(out, k, row[j]);
+            if constexpr (Half) storeHalf(out, k, row[j]);
             else
                 out[k] = static_cast<uint32_t>(row[j]);
             ++k;
@@ -57,13 +56,12 @@ void writeCopyEntries(const EncodedBound* D, uint32_t n, uint32_t* out) {
     }
 }
 
-uint32_t* writeCopy(const EncodedBound* D, uint32_t n, bool half, void* context,
-                    base::AllocateWordsFn alloc, uint32_t leading) {
+uint32_t* writeCopy(const EncodedBound* D, uint32_t n, bool half, void* context, base::AllocateWordsFn alloc,
+                    uint32_t leading) {
     uint32_t* block = takeBlock(copySize(n, half), context, alloc, leading);
     uint32_t* form = block + leading;
     form[0] = n | (half ? kHalfBounds : 0);
-    if (half)
-        writeCopyEntries<true>(D, n, form + 1);
+    if (half) writeCopyEntries<true>(D, n, form + 1);
     else
         writeCopyEntries<false>(D, n, form + 1);
     return block;
@@ -107,8 +105,7 @@ void writeMinimalBody(const EncodedBound* D, uint32_t n, const uint32_t* bits, u
     for (uint32_t w = 0; w < words; ++w) {
         for (uint32_t word = bits[w]; word != 0; word &= word - 1) {
             uint32_t k = w * 32 + static_cast<uint32_t>(std::countr_zero(word));
-            if (layout.half)
-                storeHalf(bounds, c, D[k]);
+            if (layout.half) storeHalf(bounds, c, D[k]);
             else
                 bounds[c] = static_cast<uint32_t>(D[k]);
             if (layout.pairList) {
@@ -147,9 +144,9 @@ uint32_t* writeEncoded(const EncodedBound* D, uint32_t n, bool minimal, bool all
     return writeCopy(D, n, useHalfBounds(D, n, allow16), context, alloc, leading);
 }
 
-uint32_t* writeEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits, uint32_t count,
-                               bool allow16, void* context, base::AllocateWordsFn alloc,
-                               base::ReleaseWordsFn /*release*/, uint32_t leading) {
+uint32_t* writeEncodedAnalysed(const EncodedBound* D, uint32_t n, uint32_t* bits, uint32_t count, bool allow16,
+                               void* context, base::AllocateWordsFn alloc, base::ReleaseWordsFn /*release*/,
+                               uint32_t leading) {
     assert(n <= kDimensionMask);
     if (n >= 2) count = dropImplicitLowerBounds(D, n, bits, count);
     if (count == 0) return writeOneWord(n | kMinimal | kPairList, context, alloc, leading);

@@ -73,7 +73,10 @@ public:
         explicit const_iterator(const FedNode* n) : node_(n) {}
         const zoneref_t& operator*() const { return node_->zone; }
         const zoneref_t* operator->() const { return &node_->zone; }
-        const_iterator& operator++() { node_ = node_->next; return *this; }
+        const_iterator& operator++() {
+            node_ = node_->next;
+            return *this;
+        }
         bool operator==(const const_iterator& o) const { return node_ == o.node_; }
         bool operator!=(const const_iterator& o) const { return node_ != o.node_; }
     private:
@@ -164,8 +167,7 @@ public:
     bool restrictAll(const DiffConstraint* constraints, uint32_t count);
     void extrapolateMaxPlus(const int32_t* max);
     void extrapolateLowerUpperPlus(const int32_t* lower, const int32_t* upper);
-    void extrapolateAlongConstraints(const DiffConstraint* first, const DiffConstraint* last,
-                                     const int32_t* max);
+    void extrapolateAlongConstraints(const DiffConstraint* first, const DiffConstraint* last, const int32_t* max);
     zoneref_t tightestLowerBounds(const int32_t* lower) const;
     bool admitsBound(uint32_t i, uint32_t j, EncodedBound b) const;
     bool hasUnboundedZone() const;
@@ -178,8 +180,8 @@ public:
     double* pickValuation(double* out, uint8_t* flags) const;
     bool containsRealPoint(const double* v, uint32_t n) const;
     bool delayToEnter(const double* v, uint32_t n, double* delay, double* exact, uint8_t* strict) const;
-    bool delayWindow(const double* v, uint32_t n, double* lo, double* hi, double* loExact,
-                     uint8_t* loStrict, double* hiExact, uint8_t* hiStrict) const;
+    bool delayWindow(const double* v, uint32_t n, double* lo, double* hi, double* loExact, uint8_t* loStrict,
+                     double* hiExact, uint8_t* hiStrict) const;
 
 private:
     static void release(FedHeader* h) {

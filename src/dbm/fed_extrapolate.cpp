@@ -50,8 +50,7 @@ void splitAlong(FedHeader* h, const DiffConstraint& c) {
 
 }  // namespace
 
-void fed_t::extrapolateAlongConstraints(const DiffConstraint* first, const DiffConstraint* last,
-                                        const int32_t* max) {
+void fed_t::extrapolateAlongConstraints(const DiffConstraint* first, const DiffConstraint* last, const int32_t* max) {
     FedHeader* h = detach();
     const uint32_t n = h->dimension;
     for (const DiffConstraint* c = first; c != last; ++c) splitAlong(h, *c);

@@ -17,9 +17,7 @@ enum class PairVerdict { Separated, FirstIncludesSecond, SecondIncludesFirst, Tr
 
 // True when bounds a on x_j - x_i and b on x_i - x_j leave a gap: their
 // constants sum below 0, or to 0 with both strict. Pre: both finite.
-inline bool separatedBy(EncodedBound a, EncodedBound b) {
-    return int64_t(a) + int64_t(b) - (a & b & 1) <= 0;
-}
+inline bool separatedBy(EncodedBound a, EncodedBound b) { return int64_t(a) + int64_t(b) - (a & b & 1) <= 0; }
 
 // Entry-wise pre-test of zones A (before) and B (examined), dimension n >= 2.
 // Once neither can include the other and too few rows are left to reach the

@@ -42,8 +42,7 @@ int64_t cutScore(const EncodedBound* q, const EncodedBound* r, uint32_t n, uint3
 
 // A new node at the front of out holding a copy of r tightened by the
 // complement of q's constraint (i, j). Pre: the piece is not empty.
-void cutPiece(const EncodedBound* r, const EncodedBound* q, uint32_t n, uint32_t i, uint32_t j,
-              ZoneList& out) {
+void cutPiece(const EncodedBound* r, const EncodedBound* q, uint32_t n, uint32_t i, uint32_t j, ZoneList& out) {
     FedNode* node = newFedNode(nullptr);
     try {
         node->zone.assignMatrix(r, n);
@@ -61,8 +60,7 @@ void cutPiece(const EncodedBound* r, const EncodedBound* q, uint32_t n, uint32_t
 // (q(i, j) tighter than r(i, j)), in bit order.
 class Candidates {
 public:
-    Candidates(const EncodedBound* q, const EncodedBound* r, const uint32_t* bits, uint32_t c, uint32_t n)
-        : items_(c) {
+    Candidates(const EncodedBound* q, const EncodedBound* r, const uint32_t* bits, uint32_t c, uint32_t n) : items_(c) {
         for (uint32_t w = 0, seen = 0; seen < c; ++w) {
             for (uint32_t word = bits[w]; word != 0 && seen < c; word &= word - 1) {
                 const uint32_t k = w * 32 + uint32_t(__builtin_ctz(word));
@@ -118,8 +116,7 @@ PassResult choose(Candidates& cands, const EncodedBound* q, const EncodedBound* 
 // when r turns out to lie in q. On an exception (no memory) out holds the
 // pieces made so far and N with a valid zone.
 // Pre: n >= 2; q closed and meets r; bits/c is q's constraint list, c >= 1.
-void subtractFromZone(FedNode* N, const EncodedBound* q, const uint32_t* bits, uint32_t c, uint32_t n,
-                      ZoneList& out) {
+void subtractFromZone(FedNode* N, const EncodedBound* q, const uint32_t* bits, uint32_t c, uint32_t n, ZoneList& out) {
     const EncodedBound* r = N->zone.matrix();
     Candidates cands(q, r, bits, c, n);
     if (cands.count() == 0) {  // r lies inside every constraint of q

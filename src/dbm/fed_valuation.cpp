@@ -38,8 +38,8 @@ double nudgeBelow(double r) {
 
 struct UpperLimit {
     bool found;
-    double delay;   // further delay from w until the first clock reaches its bound
-    double exact;   // the same, measured from v, exact
+    double delay;  // further delay from w until the first clock reaches its bound
+    double exact;  // the same, measured from v, exact
     uint8_t strict;
 };
 

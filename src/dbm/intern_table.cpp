@@ -13,8 +13,7 @@ MatrixBlock* MatrixInternTable::find(const MatrixBlock* block, uint32_t hash) co
     size_t entries = size_t(block->dimension()) * block->dimension();
     for (base::LinkedChainEntry* e = buckets_[hash & mask_]; e != nullptr; e = e->next) {
         MatrixBlock* other = static_cast<MatrixBlock*>(e);
-        if (other->info == block->info && base::equalWords(other->matrix(), block->matrix(), entries))
-            return other;
+        if (other->info == block->info && base::equalWords(other->matrix(), block->matrix(), entries)) return other;
     }
     return nullptr;
 }

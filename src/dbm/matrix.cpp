@@ -50,8 +50,7 @@ inline bool pivotStep(EncodedBound* D, uint32_t n, uint32_t k) {
 inline void markTouched(uint32_t* touched, uint32_t k) { touched[k >> 5] |= 1u << (k & 31); }
 
 // Re-closure after `applied` tightened entries, the last being (li, lj).
-bool closeApplied(EncodedBound* D, uint32_t n, uint32_t applied, uint32_t li, uint32_t lj,
-                  const uint32_t* touched) {
+bool closeApplied(EncodedBound* D, uint32_t n, uint32_t applied, uint32_t li, uint32_t lj, const uint32_t* touched) {
     if (applied == 1) {
         closeAfterPair(D, n, li, lj);
         return true;

@@ -60,8 +60,8 @@ uint32_t formClasses(const EncodedBound* D, uint32_t n, uint32_t* next, uint32_t
 }
 
 // True when some third leader s gives D(a, s) + D(s, b) <= D(a, b).
-bool impliedByThirdLeader(const EncodedBound* D, uint32_t n, const uint32_t* leaders,
-                          uint32_t leaderCount, uint32_t a, uint32_t b) {
+bool impliedByThirdLeader(const EncodedBound* D, uint32_t n, const uint32_t* leaders, uint32_t leaderCount, uint32_t a,
+                          uint32_t b) {
     const EncodedBound ab = D[a * n + b];
     for (uint32_t t = 0; t < leaderCount; ++t) {
         uint32_t s = leaders[t];
@@ -73,8 +73,7 @@ bool impliedByThirdLeader(const EncodedBound* D, uint32_t n, const uint32_t* lea
     return false;
 }
 
-void markLeaderEdges(const EncodedBound* D, uint32_t n, const uint32_t* leaders,
-                     uint32_t leaderCount, uint32_t* bits) {
+void markLeaderEdges(const EncodedBound* D, uint32_t n, const uint32_t* leaders, uint32_t leaderCount, uint32_t* bits) {
     for (uint32_t x = 0; x < leaderCount; ++x) {
         uint32_t a = leaders[x];
         for (uint32_t y = 0; y < leaderCount; ++y) {
@@ -86,8 +85,7 @@ void markLeaderEdges(const EncodedBound* D, uint32_t n, const uint32_t* leaders,
 }
 
 // One cycle per class of two or more clocks: m0 -> m1 -> ... -> mk -> m0.
-void markClassCycles(uint32_t n, const uint32_t* next, const uint32_t* leaders,
-                     uint32_t leaderCount, uint32_t* bits) {
+void markClassCycles(uint32_t n, const uint32_t* next, const uint32_t* leaders, uint32_t leaderCount, uint32_t* bits) {
     for (uint32_t x = 0; x < leaderCount; ++x) {
         uint32_t leader = leaders[x];
         if (next[leader] == kNoClass) continue;

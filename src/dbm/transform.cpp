@@ -171,8 +171,7 @@ void extrapolateLowerUpperPlus(EncodedBound* D, uint32_t n, const int32_t* lower
             if (j == i) continue;
             if (rowDropped) {
                 rowI[j] = kInfinity;
-            } else if ((rowI[j] != kInfinity && constantExceeds(rowI[j], lower[i])) ||
-                       lowerExceeds(D[j], upper[j])) {
+            } else if ((rowI[j] != kInfinity && constantExceeds(rowI[j], lower[i])) || lowerExceeds(D[j], upper[j])) {
                 changed |= rowI[j] != kInfinity;
                 rowI[j] = kInfinity;
             }

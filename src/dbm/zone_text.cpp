@@ -22,7 +22,8 @@ class BitMatrix {
 public:
     explicit BitMatrix(uint32_t n) : words_((size_t(n) * n + 31) / 32) {
         if (words_ > kStackBitWords) heap_.assign(words_, 0);
-        else std::fill(local_, local_ + words_, 0u);
+        else
+            std::fill(local_, local_ + words_, 0u);
     }
     uint32_t* data() { return words_ > kStackBitWords ? heap_.data() : local_; }
     bool test(size_t k) { return (data()[k >> 5] >> (k & 31)) & 1; }

@@ -18,7 +18,8 @@ constexpr size_t kWordLoopLimit = 179;  // larger matrices use memcpy
 
 void copyEntries(EncodedBound* dst, const EncodedBound* src, size_t entries) {
     if (entries <= kWordLoopLimit) base::copyWords(dst, src, entries);
-    else std::memcpy(dst, src, entries * sizeof(EncodedBound));
+    else
+        std::memcpy(dst, src, entries * sizeof(EncodedBound));
 }
 
 MatrixBlock* freshBlock(uint32_t n) {

@@ -31,7 +31,9 @@ public:
     // The empty zone of dimension n.
     explicit zoneref_t(uint32_t n) : word_(2 * uintptr_t(n) + 1) {}
     zoneref_t(const zoneref_t& other) : word_(other.word_) { take(); }
-    zoneref_t(zoneref_t&& other) noexcept : word_(other.word_) { other.word_ = 2 * uintptr_t(other.getDimension()) + 1; }
+    zoneref_t(zoneref_t&& other) noexcept : word_(other.word_) {
+        other.word_ = 2 * uintptr_t(other.getDimension()) + 1;
+    }
     ~zoneref_t() { drop(); }
     zoneref_t& operator=(const zoneref_t& other) {
         zoneref_t copy(other);
@@ -116,10 +118,10 @@ public:
     void exchangeClocks(uint32_t a, uint32_t b);
 
     // --- concrete simulation
-    bool delayToEnter(const double* v, uint32_t n, double* delay, double* exact = nullptr,
-                      uint8_t* strict = nullptr, const uint32_t* stopped = nullptr) const;
-    bool delayToLeave(const double* v, uint32_t n, double* delay, double* exact = nullptr,
-                      uint8_t* strict = nullptr, const uint32_t* stopped = nullptr) const;
+    bool delayToEnter(const double* v, uint32_t n, double* delay, double* exact = nullptr, uint8_t* strict = nullptr,
+                      const uint32_t* stopped = nullptr) const;
+    bool delayToLeave(const double* v, uint32_t n, double* delay, double* exact = nullptr, uint8_t* strict = nullptr,
+                      const uint32_t* stopped = nullptr) const;
     // Fills out (n doubles) with a valuation of the zone; flags (optional, n
     // bytes) mark with non-zero the clocks still to choose. Throws
     // std::out_of_range for an empty zone or when no valuation is found.

@@ -16,8 +16,8 @@ namespace dbm {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kStrictStep = 2e-6;   // how far past a strict bound a delay goes
-constexpr double kProbeStep = 2e-12;   // probe just past a strict bound
+constexpr double kStrictStep = 2e-6;  // how far past a strict bound a delay goes
+constexpr double kProbeStep = 2e-12;  // probe just past a strict bound
 
 inline bool testBit(const uint32_t* bits, uint32_t k) { return bits && ((bits[k >> 5] >> (k & 31)) & 1); }
 
@@ -60,7 +60,8 @@ bool zoneref_t::delayToEnter(const double* v, uint32_t n, double* delay, double*
         double r;
         if (isStrict(b)) {
             r = base::nextDoubleAbove(d, kStrictStep);
-            accepted = r < *delay && containsDelayed(*this, v, n, base::nextDoubleAbove(d, kProbeStep), stopped, buffer) &&
+            accepted = r < *delay &&
+                       containsDelayed(*this, v, n, base::nextDoubleAbove(d, kProbeStep), stopped, buffer) &&
                        containsDelayed(*this, v, n, r, stopped, buffer);
         } else {
             r = d;

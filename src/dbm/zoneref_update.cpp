@@ -12,7 +12,9 @@ void zoneref_t::toFuture() {
     toFutureMatrix(mutableMatrix(), n);
 }
 
-void zoneref_t::toFutureExcept(const uint32_t* stopped) { toFutureMatrixExcept(mutableMatrix(), getDimension(), stopped); }
+void zoneref_t::toFutureExcept(const uint32_t* stopped) {
+    toFutureMatrixExcept(mutableMatrix(), getDimension(), stopped);
+}
 
 namespace {
 // True when toPastMatrix would change D.
@@ -71,8 +73,8 @@ void zoneref_t::copyClock(uint32_t a, uint32_t b) {
         const EncodedBound* D = matrix();
         bool changes = false;
         for (uint32_t i = 0; i < n && !changes; ++i) {
-            changes = i != a && (D[size_t(a) * n + i] != D[size_t(b) * n + i] ||
-                                 D[size_t(i) * n + a] != D[size_t(i) * n + b]);
+            changes = i != a &&
+                      (D[size_t(a) * n + i] != D[size_t(b) * n + i] || D[size_t(i) * n + a] != D[size_t(i) * n + b]);
         }
         if (!changes) return;
     }

@@ -55,8 +55,7 @@ bool SuccessorFilterBroadcast::senderEnabled(Successor& successor, Edge* sender)
     SymbolicState* state = successor.state;
     bool enabled = false;
     try {
-        enabled = sender->isEnabled(*state) &&
-                  (!successor.attachment || successor.attachment->evaluate(*state) != 0);
+        enabled = sender->isEnabled(*state) && (!successor.attachment || successor.attachment->evaluate(*state) != 0);
     } catch (...) {
         state->release();
         throw;

@@ -21,12 +21,8 @@ bool CHPassedWaitingList::put(Successor* successor) {
                 store_->hullWithNode(federation, match->listPart());
                 store_->moveNode(match, 0);
                 break;
-            case 1:
-                store_->moveNode(match, 0);
-                break;
-            default:
-                state->release();
-                return false;
+            case 1: store_->moveNode(match, 0); break;
+            default: state->release(); return false;
             }
         }
         addWaiting(hashed, federation.firstZone(), *state, state->tag, state->mark);

@@ -14,7 +14,7 @@ constexpr uint32_t kFillLoopLimit = 200;  // longer fills use std::fill
 constexpr uint32_t kCopyLoopLimit = 179;  // longer copies use memcpy
 constexpr uint32_t kMaxInline = 23;       // longest vector in one packed word
 constexpr uint32_t kConstantLimit = 1u << 29;
-constexpr uint32_t kLongCount = 2048;     // from here the count has its own word
+constexpr uint32_t kLongCount = 2048;  // from here the count has its own word
 
 enum class Form { Constant, Single, Packed, Entry };
 
@@ -33,9 +33,7 @@ uint32_t widthExponent(uint32_t w) { return w == 1 ? 0 : w == 2 ? 1 : w == 4 ? 2
 
 uint32_t fieldMask(uint32_t w) { return w == 32 ? 0xffffffffu : (1u << w) - 1; }
 
-int32_t signExtend(uint32_t raw, uint32_t w) {
-    return w == 32 ? int32_t(raw) : int32_t(raw << (32 - w)) >> (32 - w);
-}
+int32_t signExtend(uint32_t raw, uint32_t w) { return w == 32 ? int32_t(raw) : int32_t(raw << (32 - w)) >> (32 - w); }
 
 // Plain (and masked) vectors: n selected elements; orBits, andBits and
 // magnitude (the OR of v ^ (v >> 31)) over all values.
@@ -68,9 +66,7 @@ Layout chooseLocations(uint32_t n, uint32_t a, uint32_t d, bool diff) {
     return entry(v <= 1 ? 0 : v <= 3 ? 1 : v <= 15 ? 2 : v <= 255 ? 3 : v < 0x10000 ? 4 : 5);
 }
 
-uint32_t packedWord(uint32_t n, uint32_t w, uint32_t tag) {
-    return (n << 4) | (widthExponent(w) << 2) | tag;
-}
+uint32_t packedWord(uint32_t n, uint32_t w, uint32_t tag) { return (n << 4) | (widthExponent(w) << 2) | tag; }
 
 // Words that n fields of w bits take in an entry.
 uint32_t dataWords(uint32_t n, uint32_t w) { return uint32_t((uint64_t(n) * w + 31) / 32); }
@@ -108,12 +104,12 @@ bool fieldsMatch(const uint32_t* data, uint32_t n, uint32_t w, Next next) {
 // A stored vector, decoded lazily: count, field source and how to read it.
 struct Decoded {
     uint32_t n = 0;
-    bool constant = false;    // every element is `value`
+    bool constant = false;  // every element is `value`
     int32_t value = 0;
     const uint32_t* data = nullptr;  // fields (null: inline, in `word`)
-    uint32_t word = 0;        // inline fields, field 0 at bit 0
+    uint32_t word = 0;               // inline fields, field 0 at bit 0
     uint32_t w = 32;
-    bool diff = false;        // fields are steps of location indices
+    bool diff = false;  // fields are steps of location indices
 
     const uint32_t* fields() const { return data ? data : &word; }
     uint32_t raw(uint32_t k) const {
@@ -184,7 +180,8 @@ void forEachIndex(const Decoded& d, Emit emit) {
 
 void fillValue(int32_t* out, uint32_t n, int32_t value) {
     if (n < kFillLoopLimit) base::fillWords(out, n, value);
-    else std::fill(out, out + n, value);
+    else
+        std::fill(out, out + n, value);
 }
 
 // Writes the plain elements of d into out.
@@ -193,7 +190,8 @@ void unpackPlain(int32_t* out, const Decoded& d) {
         fillValue(out, d.n, d.value);
     } else if (d.w == 32) {
         if (d.n <= kCopyLoopLimit) base::copyWords(out, reinterpret_cast<const int32_t*>(d.data), d.n);
-        else std::memcpy(out, d.data, size_t(d.n) * sizeof(int32_t));
+        else
+            std::memcpy(out, d.data, size_t(d.n) * sizeof(int32_t));
     } else {
         for (uint32_t k = 0; k < d.n; ++k) out[k] = plainAt(d, k);
     }
@@ -208,23 +206,20 @@ bool selectedBit(const uint32_t* mask, uint32_t maskWords, uint32_t i) {
 // Chooses the form of n values (statistics as in choosePlain) delivered by
 // next(), and returns its handle, making a table entry when needed.
 template <class Next>
-Handle CompressIntStorage::saveValues(uint32_t n, uint32_t orBits, uint32_t andBits, uint32_t m,
-                                      uint32_t hash, Next next) {
+Handle CompressIntStorage::saveValues(uint32_t n, uint32_t orBits, uint32_t andBits, uint32_t m, uint32_t hash,
+                                      Next next) {
     if (n == 0) return 0;
     Layout layout = choosePlain(n, orBits, andBits, m);
     switch (layout.form) {
-    case Form::Constant:
-        return Handle(n * 4 + 1) | (orBits ? Handle(0x80000000u) : 0);
-    case Form::Single:
-        return Handle(uint32_t(next()) * 64u + 14u);
+    case Form::Constant: return Handle(n * 4 + 1) | (orBits ? Handle(0x80000000u) : 0);
+    case Form::Single: return Handle(uint32_t(next()) * 64u + 14u);
     case Form::Packed: {
         uint32_t word = packedWord(n, layout.width, 2);
         uint32_t fields = 0;
         packFields(&fields, n, layout.width, next);
         return Handle(word | (fields << (9 - widthExponent(layout.width))));
     }
-    case Form::Entry:
-        break;
+    case Form::Entry: break;
     }
     uint32_t w = layout.width;
     return findOrInsert(
@@ -245,8 +240,8 @@ Handle CompressIntStorage::save(const int32_t* values, uint32_t count, uint32_t 
     return saveValues(count, orBits, andBits, m, hash, [p]() mutable { return *p++; });
 }
 
-Handle CompressIntStorage::saveMasked(const int32_t* values, uint32_t length, const uint32_t* mask,
-                                      uint32_t maskWords, uint32_t hash) {
+Handle CompressIntStorage::saveMasked(const int32_t* values, uint32_t length, const uint32_t* mask, uint32_t maskWords,
+                                      uint32_t hash) {
     uint32_t orBits = 0, andBits = ~0u, m = 0, n = 0;
     for (uint32_t k = 0; k < length; ++k) {
         uint32_t v = uint32_t(values[k]);
@@ -282,16 +277,14 @@ Handle CompressIntStorage::saveLocations(const Location* const* locations, uint3
         return int32_t(v);
     };
     switch (layout.form) {
-    case Form::Single:
-        return Handle(a * 64u + 14u);
+    case Form::Single: return Handle(a * 64u + 14u);
     case Form::Packed: {
         uint32_t fields = 0;
         packFields(&fields, count, layout.width, steps);
         uint32_t word = packedWord(count, layout.width, diff ? 3 : 2);
         return Handle(word | (fields << (9 - widthExponent(layout.width))));
     }
-    default:
-        break;
+    default: break;
     }
     uint32_t w = layout.width;
     auto indices = [locations, k = 0u]() mutable { return locations[k++]->getIndex(); };
@@ -302,7 +295,8 @@ Handle CompressIntStorage::saveLocations(const Location* const* locations, uint3
     };
     auto fill = [&](uint32_t* data) {
         if (stepsStored) packFields(data, count, w, decltype(steps)(steps));
-        else packFields(data, count, w, decltype(indices)(indices));
+        else
+            packFields(data, count, w, decltype(indices)(indices));
     };
     return findOrInsert(hash, entryHeader(hash, count, layout.code, diff), count >= kLongCount, count,
                         dataWords(count, w), match, fill);
@@ -316,8 +310,7 @@ uint32_t CompressIntStorage::length(Handle h) {
         const uint32_t* e = wordsOf(h);
         return (e[0] & 8) ? e[1] : (e[0] >> 5) & 0x7ff;
     }
-    case 1:
-        return (word >> 2) & 0x1fffffff;
+    case 1: return (word >> 2) & 0x1fffffff;
     default: {
         uint32_t e = (word >> 2) & 3;
         uint32_t count = (word >> 4) & ((1u << (5 - e)) - 1);
@@ -390,8 +383,8 @@ uint32_t CompressIntStorage::unpackLocations(const Location** out, Handle h, con
     return d.n;
 }
 
-bool CompressIntStorage::equalsLocations(const Location* const* locations, uint32_t count,
-                                         const LocationTable&, Handle h) {
+bool CompressIntStorage::equalsLocations(const Location* const* locations, uint32_t count, const LocationTable&,
+                                         Handle h) {
     Decoded d = decode(h);
     if (d.n != count) return false;
     bool equal = true;

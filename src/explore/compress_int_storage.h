@@ -52,8 +52,7 @@ public:
 
 private:
     template <class Next>
-    Handle saveValues(uint32_t n, uint32_t orBits, uint32_t andBits, uint32_t magnitude, uint32_t hash,
-                      Next next);
+    Handle saveValues(uint32_t n, uint32_t orBits, uint32_t andBits, uint32_t magnitude, uint32_t hash, Next next);
     template <class Next>
     Handle saveIndices(uint32_t n, const uint32_t* indices, uint32_t hash, Next next);
 };

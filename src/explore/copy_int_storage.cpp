@@ -13,7 +13,8 @@ constexpr uint32_t kWordLoopLimit = 179;  // longer copies use memcpy
 
 void copyElements(int32_t* dst, const int32_t* src, uint32_t n) {
     if (n <= kWordLoopLimit) base::copyWords(dst, src, n);
-    else std::memcpy(dst, src, size_t(n) * sizeof(int32_t));
+    else
+        std::memcpy(dst, src, size_t(n) * sizeof(int32_t));
 }
 
 bool selectedBit(const uint32_t* mask, uint32_t maskWords, uint32_t i) {
@@ -28,8 +29,7 @@ uint32_t countSelected(uint32_t length, const uint32_t* mask, uint32_t maskWords
 }
 
 CopyIntStorage::CopyIntStorage(base::DataAllocator* allocator, uint32_t growthShift)
-    : DiscreteStorage(allocator), growthShift_(growthShift & 0xff),
-      buckets_(new uint32_t*[kInitialMask + 1]()) {}
+    : DiscreteStorage(allocator), growthShift_(growthShift & 0xff), buckets_(new uint32_t*[kInitialMask + 1]()) {}
 
 CopyIntStorage::~CopyIntStorage() { delete[] buckets_; }
 
@@ -99,8 +99,7 @@ uint32_t CopyIntStorage::unpackLocations(const Location** out, Handle h, const L
     return n;
 }
 
-bool CopyIntStorage::equalsLocations(const Location* const* locations, uint32_t count, const LocationTable&,
-                                     Handle h) {
+bool CopyIntStorage::equalsLocations(const Location* const* locations, uint32_t count, const LocationTable&, Handle h) {
     if (h == 0) return count == 0;
     const uint32_t* e = wordsOf(h);
     if (storedCount(e) != count) return false;
@@ -130,8 +129,8 @@ uint32_t CopyIntStorage::unpackMasked(int32_t* out, uint32_t length, Handle h, c
     return storedCount(wordsOf(h));
 }
 
-Handle CopyIntStorage::saveMasked(const int32_t* values, uint32_t length, const uint32_t* mask,
-                                  uint32_t maskWords, uint32_t hash) {
+Handle CopyIntStorage::saveMasked(const int32_t* values, uint32_t length, const uint32_t* mask, uint32_t maskWords,
+                                  uint32_t hash) {
     uint32_t count = countSelected(length, mask, maskWords);
     if (count == 0) return 0;
     auto match = [&](const uint32_t* data) {

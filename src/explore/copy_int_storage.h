@@ -57,12 +57,11 @@ protected:
     // data match(data) accepts, or makes one of dataWords words that
     // fill(data) writes. Returns the handle (the header's address).
     template <class Match, class Fill>
-    Handle findOrInsert(uint32_t hash, uint32_t header, bool countWord, uint32_t count,
-                        uint32_t dataWords, Match&& match, Fill&& fill) {
+    Handle findOrInsert(uint32_t hash, uint32_t header, bool countWord, uint32_t count, uint32_t dataWords,
+                        Match&& match, Fill&& fill) {
         uint32_t bucket = hash & mask_;
         for (uint32_t* e = buckets_[bucket]; e != nullptr; e = loadLink(e - kLinkWords)) {
-            if (e[0] == header && (!countWord || e[1] == count) && match(e + 1 + countWord))
-                return handleOf(e);
+            if (e[0] == header && (!countWord || e[1] == count) && match(e + 1 + countWord)) return handleOf(e);
         }
         // Grow first, so that a failed allocation leaves the table as it was.
         if (mayGrow_ && (mask_ >> growthShift_) < entryCount_ + 1) {
@@ -82,9 +81,7 @@ protected:
 
 private:
     // Header word and count-word flag of a copied vector of n elements.
-    static uint32_t copyHeader(uint32_t hash, uint32_t n) {
-        return (hash & 0xffff0000u) | (n <= 0x7fff ? n : 0x8000u);
-    }
+    static uint32_t copyHeader(uint32_t hash, uint32_t n) { return (hash & 0xffff0000u) | (n <= 0x7fff ? n : 0x8000u); }
     // Element count and first element of a copied entry.
     static uint32_t storedCount(const uint32_t* e) { return (e[0] & 0x8000u) ? e[1] : (e[0] & 0xffffu); }
     static const int32_t* entryData(const uint32_t* e) {

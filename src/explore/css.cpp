@@ -43,15 +43,33 @@ CSS::~CSS() {
 
 uint32_t CSS::entryHash(uint32_t a, uint32_t b) {
     uint32_t c = 0;
-    a -= b; a -= c; a ^= (c >> 13);
-    b -= c; b -= a; b ^= (a << 8);
-    c -= a; c -= b; c ^= (b >> 13);
-    a -= b; a -= c; a ^= (c >> 12);
-    b -= c; b -= a; b ^= (a << 16);
-    c -= a; c -= b; c ^= (b >> 5);
-    a -= b; a -= c; a ^= (c >> 3);
-    b -= c; b -= a; b ^= (a << 10);
-    c -= a; c -= b; c ^= (b >> 15);
+    a -= b;
+    a -= c;
+    a ^= (c >> 13);
+    b -= c;
+    b -= a;
+    b ^= (a << 8);
+    c -= a;
+    c -= b;
+    c ^= (b >> 13);
+    a -= b;
+    a -= c;
+    a ^= (c >> 12);
+    b -= c;
+    b -= a;
+    b ^= (a << 16);
+    c -= a;
+    c -= b;
+    c ^= (b >> 5);
+    a -= b;
+    a -= c;
+    a ^= (c >> 3);
+    b -= c;
+    b -= a;
+    b ^= (a << 10);
+    c -= a;
+    c -= b;
+    c ^= (b >> 15);
     return c;
 }
 
@@ -122,8 +140,7 @@ void CSS::nextMatch(MatchCursor& cursor) const {
     HashEntry* e = at->next;
     for (; e != nullptr; e = e->next) {
         const node_t* n = static_cast<node_t*>(e);
-        if (n->locations == at->locations && n->variables == at->variables && inSet(*cursor.lists, n->listId()))
-            break;
+        if (n->locations == at->locations && n->variables == at->variables && inSet(*cursor.lists, n->listId())) break;
     }
     cursor.entry = static_cast<node_t*>(e);
 }
@@ -171,7 +188,8 @@ void CSS::removeNode(node_t* node) {
     table_.remove(node);
     releaseHandles(node);
     if (node->isWaiting()) node->listAndFlags &= ~kListIdBits;
-    else freeNode(node);
+    else
+        freeNode(node);
 }
 
 void CSS::moveNode(node_t* node, int32_t id) {
@@ -201,7 +219,8 @@ void CSS::moveLists(const ListSet& lists, int32_t target) {
 
 void CSS::releaseFromOrder(node_t* node) {
     if (node->listId() == 0) freeNode(node);
-    else node->clearWaiting();
+    else
+        node->clearWaiting();
 }
 
 void CSS::dropMeta(void* listPart) {
@@ -227,19 +246,17 @@ int CSS::relateAndEliminate(dbm::fed_t& federation, int32_t key, node_t* entry) 
             if (entry->key >= key) return 1;
             walk.next();
             break;
-        case dbm::Different:
-            walk.next();
-            break;
+        case dbm::Different: walk.next(); break;
         case dbm::Subset:
             if (key >= entry->key) walk.erase();
-            else walk.next();
+            else
+                walk.next();
             break;
         case dbm::Equal:
             if (key < entry->key) return 1;
             walk.erase();
             break;
-        default:
-            throw Bug("Invalid relation in CSS::relateAndEliminate");
+        default: throw Bug("Invalid relation in CSS::relateAndEliminate");
         }
     }
     return federation.isEmpty() ? 2 : 0;

@@ -40,7 +40,7 @@
 namespace dbm {
 class fed_t;
 class zoneref_t;
-}
+}  // namespace dbm
 
 class CSS : public base::Object {
 public:
@@ -145,8 +145,7 @@ public:
     // True when the state is covered; otherwise federation has lost the zones
     // that entries of the relate set cover, and entries of the eliminate set
     // that the state covers are removed.
-    bool checkInclusion(const HashedState& s, dbm::fed_t& federation, const ListSet& eliminate,
-                        const ListSet& relate);
+    bool checkInclusion(const HashedState& s, dbm::fed_t& federation, const ListSet& eliminate, const ListSet& relate);
     void hullWithNode(dbm::fed_t& federation, void* listPart);
 
     uint32_t entryCount() const { return table_.size(); }
@@ -159,9 +158,7 @@ public:
 private:
     friend class CSSTestAccess;
 
-    static bool inSet(const ListSet& lists, uint32_t id) {
-        return lists.empty() || lists.count(int32_t(id)) != 0;
-    }
+    static bool inSet(const ListSet& lists, uint32_t id) { return lists.empty() || lists.count(int32_t(id)) != 0; }
     bool matches(const node_t* e, uint32_t hash, const CSSState& state, const ListSet& lists) const;
     void releaseHandles(node_t* node);
 

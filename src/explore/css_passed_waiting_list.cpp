@@ -100,8 +100,7 @@ CSSPassedWaitingList::key_t* CSSPassedWaitingList::addWaiting(const CSS::HashedS
 }
 
 // Pre: state is the presented state of hashed.
-void CSSPassedWaitingList::addWaitingZones(const CSS::HashedState& hashed, SymbolicState& state,
-                                           int32_t storeFlag) {
+void CSSPassedWaitingList::addWaitingZones(const CSS::HashedState& hashed, SymbolicState& state, int32_t storeFlag) {
     dbm::fed_t& federation = state.zone;
     federation.detach();
     if (federation.size() == 1) {

@@ -20,5 +20,5 @@ struct CSSState {
     int32_t* variables = nullptr;      // the store's variable count words
     int32_t* metaVariables = nullptr;  // the store's meta-variable count words
     dbm::fed_t* federation = nullptr;
-    int32_t key = 0;                   // keyOf(state)
+    int32_t key = 0;  // keyOf(state)
 };

@@ -20,7 +20,8 @@ dbm::EncodedBound* makeWritable(dbm::zoneref_t& zone, uint32_t d) {
 }
 
 DBMStorage::DBMStorage(base::DataAllocator* allocator, uint32_t growthShift, bool use16)
-    : AbstractZoneStorage(allocator, growthShift), use16_(use16),
+    : AbstractZoneStorage(allocator, growthShift),
+      use16_(use16),
       scratch_(new EncodedBound[kInitialScratch * kInitialScratch]) {}
 
 void DBMStorage::setProperty(const char* key, void* value) {
@@ -56,8 +57,8 @@ Handle DBMStorage::save(const dbm::zoneref_t& zone, uint32_t hash) {
     Handle h = findOrInsert(
         hash, [&](dbm::EncodedDBM form) { return dbm::equalsEncoded(m, d, form); },
         [&] {
-            return dbm::writeEncoded(m, d, false, use16_, allocator_.get(), base::allocateWords,
-                                     base::releaseWords, kLeadingWords);
+            return dbm::writeEncoded(m, d, false, use16_, allocator_.get(), base::allocateWords, base::releaseWords,
+                                     kLeadingWords);
         });
     cache_.put(h, m, d);
     return h;
@@ -94,7 +95,8 @@ uint32_t DBMStorage::read(dbm::zoneref_t& zone, Handle h) {
 
 bool DBMStorage::lowerBoundsAtMostZero(Handle h) {
     if (h == 0) return true;
-    if (const ZoneDecodeCache::Slot* c = cache_.find(h)) return dbm::lowerBoundsAtMostZero(c->matrix.get(), c->dimension);
+    if (const ZoneDecodeCache::Slot* c = cache_.find(h))
+        return dbm::lowerBoundsAtMostZero(c->matrix.get(), c->dimension);
     return dbm::encodedLowerBoundsAtMostZero(wordsOf(h));
 }
 

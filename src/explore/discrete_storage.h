@@ -48,8 +48,8 @@ public:
     virtual uint32_t unpackLocations(const Location** out, Handle h, const LocationTable& base) = 0;
     virtual Handle saveLocations(const Location* const* locations, uint32_t count, uint32_t hash,
                                  const LocationTable& base) = 0;
-    virtual bool equalsLocations(const Location* const* locations, uint32_t count,
-                                 const LocationTable& base, Handle h) = 0;
+    virtual bool equalsLocations(const Location* const* locations, uint32_t count, const LocationTable& base,
+                                 Handle h) = 0;
 
     // Pre: out has room for length(h) words. Returns the element count.
     virtual uint32_t unpack(int32_t* out, Handle h) = 0;
@@ -63,8 +63,8 @@ public:
     // is set, else 0. Returns the stored count. Pre: the mask covers length.
     virtual uint32_t unpackMasked(int32_t* out, uint32_t length, Handle h, const uint32_t* mask) = 0;
     // Stores the selected values; 0 when no bit is set.
-    virtual Handle saveMasked(const int32_t* values, uint32_t length, const uint32_t* mask,
-                              uint32_t maskWords, uint32_t hash) = 0;
+    virtual Handle saveMasked(const int32_t* values, uint32_t length, const uint32_t* mask, uint32_t maskWords,
+                              uint32_t hash) = 0;
     virtual bool equalsMasked(const int32_t* values, uint32_t length, Handle h, const uint32_t* mask,
                               uint32_t maskWords) = 0;
 

@@ -1,8 +1,8 @@
 #include "explore/expansion_filter.h"
 
-#include "pipeline/stage_registry.h"
-#include "pipeline/stage_names.h"
 #include "pipeline/property_values.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_registry.h"
 #include "runtime/edge.h"
 #include "runtime/location.h"
 #include "runtime/runtime_errors.h"

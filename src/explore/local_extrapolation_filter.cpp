@@ -1,7 +1,7 @@
 #include "explore/local_extrapolation_filter.h"
 
-#include "explore/state_release.h"
 #include "base/exceptions.h"
+#include "explore/state_release.h"
 #include "pipeline/property_values.h"
 #include "runtime/location.h"
 #include "runtime/runtime_errors.h"

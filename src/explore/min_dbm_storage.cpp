@@ -17,8 +17,8 @@ Handle MinDBMStorage::save(const dbm::zoneref_t& zone, uint32_t hash) {
     Handle h = findOrInsert(
         hash, [&](dbm::EncodedDBM form) { return dbm::equalsEncodedAnalysed(m, d, bits_.data(), count, form); },
         [&] {
-            return dbm::writeEncodedAnalysed(m, d, bits_.data(), count, use16(), allocator_.get(),
-                                             base::allocateWords, base::releaseWords, kLeadingWords);
+            return dbm::writeEncodedAnalysed(m, d, bits_.data(), count, use16(), allocator_.get(), base::allocateWords,
+                                             base::releaseWords, kLeadingWords);
         });
     cacheMatrix(h, m, d);
     return h;

@@ -4,8 +4,8 @@
 #include "runtime/connectives.h"
 #include "runtime/constant.h"
 #include "runtime/intern_table.h"
-#include "runtime/runtime_errors.h"
 #include "runtime/process.h"
+#include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 
 #include <cstdlib>

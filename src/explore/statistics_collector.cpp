@@ -40,6 +40,4 @@ void AbstractStatisticsProvider::addStatistic(int32_t id, const char* group, con
     collector_->addStatistic(descriptor);
 }
 
-void AbstractStatisticsProvider::unknownStatistic() {
-    throw Bug("Unknown statistics ID");
-}
+void AbstractStatisticsProvider::unknownStatistic() { throw Bug("Unknown statistics ID"); }

@@ -24,11 +24,11 @@
 class StatisticsProvider;
 
 struct StatisticDescriptor {
-    int32_t id = 0;                            // the provider's own number for the counter
-    StatisticsProvider* provider = nullptr;    // answers statistic(id)
-    std::string group;                         // e.g. "Passed/Waiting set"
-    std::string name;                          // e.g. "Load"
-    std::string unit;                          // e.g. "states"
+    int32_t id = 0;                          // the provider's own number for the counter
+    StatisticsProvider* provider = nullptr;  // answers statistic(id)
+    std::string group;                       // e.g. "Passed/Waiting set"
+    std::string name;                        // e.g. "Load"
+    std::string unit;                        // e.g. "states"
     // Registered as false, true and 1 by every provider; nothing in the engine
     // reads them.
     bool firstFlag = false;

@@ -63,12 +63,12 @@ void SuccessorFilter::step(Successor& successor) {
 
 int32_t SuccessorFilter::storeFlag(SymbolicState& state, Edge* const* transition) const {
     switch (reduction_) {
-        case 0: return 1;
-        case 1:
-            if (!state.hasCommittedLocation()) return 1;
-            [[fallthrough]];
-        case 2: return state.noneInMarkedLocation(transition) ? 0 : 1;
-        default: return 0;
+    case 0: return 1;
+    case 1:
+        if (!state.hasCommittedLocation()) return 1;
+        [[fallthrough]];
+    case 2: return state.noneInMarkedLocation(transition) ? 0 : 1;
+    default: return 0;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "explore/sweep_line_passed_waiting_list.h"
 
-#include "explore/state_release.h"
 #include "explore/progress_expression.h"
+#include "explore/state_release.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
@@ -95,8 +95,7 @@ CSSSweepLinePassedWaitingList::Layers::iterator CSSSweepLinePassedWaitingList::m
     std::unique_ptr<Order> order(template_->cloneEmpty());
     const int32_t persistent = store_->newList();
     const int32_t ordinary = store_->newList();
-    return layers_.insert(before,
-                          Layer{v, std::move(order), ordinary, persistent, {persistent, ordinary}, {ordinary}});
+    return layers_.insert(before, Layer{v, std::move(order), ordinary, persistent, {persistent, ordinary}, {ordinary}});
 }
 
 // Pre: layer is not the current layer unless the caller moves the front.
@@ -140,9 +139,9 @@ bool CSSSweepLinePassedWaitingList::isPruned(SymbolicState& state) const {
     return cost_ != nullptr && costBound_ < kNoBound && cost_(&state) >= costBound_;
 }
 
-void CSSSweepLinePassedWaitingList::addEntry(Layer& layer, const CSS::HashedState& hashed,
-                                             const dbm::zoneref_t& zone, int32_t listId, SymbolicState& orderState,
-                                             int32_t traceIndex, int32_t storeFlag) {
+void CSSSweepLinePassedWaitingList::addEntry(Layer& layer, const CSS::HashedState& hashed, const dbm::zoneref_t& zone,
+                                             int32_t listId, SymbolicState& orderState, int32_t traceIndex,
+                                             int32_t storeFlag) {
     CSS::node_t* node = store_->insertNewNode(hashed, zone, listId, sizeof(key_t));
     key_t* key = new (node->listPart()) key_t{traceIndex, storeFlag};
     try {

@@ -7,8 +7,8 @@
 #include <cassert>
 
 base::ObjectRef<CSS> createCSS(const System& system, bool compact) {
-    return base::ObjectRef<CSS>(new CSS(static_cast<uint32_t>(system.getStateWords()),
-                                        static_cast<uint32_t>(system.getMetaWords()), compact));
+    return base::ObjectRef<CSS>(
+        new CSS(static_cast<uint32_t>(system.getStateWords()), static_cast<uint32_t>(system.getMetaWords()), compact));
 }
 
 SymbolicCSSState::SymbolicCSSState(System& system)

@@ -70,8 +70,8 @@ int32_t SymmetryFilter::compareProcesses(const Record& record, int32_t a, int32_
     const std::vector<int32_t>& pa = record.elements[size_t(a)].processes;
     const std::vector<int32_t>& pb = record.elements[size_t(b)].processes;
     for (size_t k = 0; k < pa.size(); ++k) {
-        const int32_t order =
-            byValue(state.getLocation(pa[k])->getLocalIndex(), state.getLocation(pb[k])->getLocalIndex());
+        const int32_t order = byValue(state.getLocation(pa[k])->getLocalIndex(),
+                                      state.getLocation(pb[k])->getLocalIndex());
         if (order != 0) return order;
     }
     return 0;

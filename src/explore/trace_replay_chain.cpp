@@ -1,9 +1,9 @@
 #include "explore/trace_replay_chain.h"
 
-#include "pipeline/stage_registry.h"
-#include "pipeline/stage_names.h"
 #include "explore/successor_filter_by_transition.h"
 #include "pipeline/property_values.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_registry.h"
 #include "runtime/intern_table.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"

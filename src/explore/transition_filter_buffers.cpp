@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-void SyncEdgeBuffers::layout(const std::vector<uint32_t>& sendCapacity,
-                             const std::vector<uint32_t>& receiveCapacity) {
+void SyncEdgeBuffers::layout(const std::vector<uint32_t>& sendCapacity, const std::vector<uint32_t>& receiveCapacity) {
     assert(sendCapacity.size() == receiveCapacity.size());
     channels_ = static_cast<uint32_t>(sendCapacity.size());
     begin_.assign(2 * static_cast<size_t>(channels_) + 1, 0);

@@ -1,10 +1,10 @@
 #include "explore/transition_filter_liveness.h"
 
-#include "pipeline/stage_registry.h"
-#include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
 #include "explore/broadcast_successor_filter.h"
 #include "explore/priority_filter.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
+#include "pipeline/stage_registry.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 
@@ -36,8 +36,8 @@ bool RestoreSource::put(Successor* successor) {
     return sink_->put(successor);
 }
 
-pipeline::Connectable* SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast(pipeline::StageRegistry* registry,
-                                                                                       const char*) {
+pipeline::Connectable* SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast(
+    pipeline::StageRegistry* registry, const char*) {
     return new SpecialLivenessTransitionFilter(registryOf(registry), true, true);
 }
 

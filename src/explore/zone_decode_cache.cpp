@@ -22,7 +22,8 @@ void ZoneDecodeCache::put(Handle h, const dbm::EncodedBound* m, uint32_t d) {
     s.handle = h;
     s.dimension = d;
     if (entries <= kWordLoopLimit) base::copyWords(s.matrix.get(), m, entries);
-    else std::memcpy(s.matrix.get(), m, entries * sizeof(dbm::EncodedBound));
+    else
+        std::memcpy(s.matrix.get(), m, entries * sizeof(dbm::EncodedBound));
 }
 
 void ZoneDecodeCache::clear() {

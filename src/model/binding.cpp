@@ -29,14 +29,38 @@ binding_t::~binding_t() {
     if (entry_ && --entry_->refs == 0) delete entry_;
 }
 
-type_t binding_t::declaredType() const { assert(entry_); return entry_->type; }
-void binding_t::setDeclaredType(const type_t& type) { assert(entry_); entry_->type = type; }
-const void* binding_t::payload() const { assert(entry_); return entry_->payload; }
-void* binding_t::payloadMutable() const { assert(entry_); return entry_->payload; }
-void binding_t::setPayload(void* payload) { assert(entry_); entry_->payload = payload; }
-std::string binding_t::spelling() const { assert(entry_); return entry_->name; }
-const std::string& binding_t::name() const { assert(entry_); return entry_->name; }
-void binding_t::respell(const std::string& name) { assert(entry_); entry_->name = name; }
+type_t binding_t::declaredType() const {
+    assert(entry_);
+    return entry_->type;
+}
+void binding_t::setDeclaredType(const type_t& type) {
+    assert(entry_);
+    entry_->type = type;
+}
+const void* binding_t::payload() const {
+    assert(entry_);
+    return entry_->payload;
+}
+void* binding_t::payloadMutable() const {
+    assert(entry_);
+    return entry_->payload;
+}
+void binding_t::setPayload(void* payload) {
+    assert(entry_);
+    entry_->payload = payload;
+}
+std::string binding_t::spelling() const {
+    assert(entry_);
+    return entry_->name;
+}
+const std::string& binding_t::name() const {
+    assert(entry_);
+    return entry_->name;
+}
+void binding_t::respell(const std::string& name) {
+    assert(entry_);
+    entry_->name = name;
+}
 
 scope_t binding_t::owner() const {
     assert(entry_);

@@ -26,8 +26,8 @@ variabledef_t& TimedAutomataSystem::declareVariableIn(std::list<variabledef_t>& 
     return record;
 }
 
-variabledef_t& TimedAutomataSystem::declareVariable(declarations_t& block, const type_t& type,
-                                                    const std::string& name, const expression_t& initialiser) {
+variabledef_t& TimedAutomataSystem::declareVariable(declarations_t& block, const type_t& type, const std::string& name,
+                                                    const expression_t& initialiser) {
     variabledef_t& record = declareVariableIn(block.variables, block.scope, type, name);
     record.initialiser = initialiser;
     return record;

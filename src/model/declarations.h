@@ -28,10 +28,10 @@ struct variabledef_t {
 
 struct functiondef_t {
     binding_t binding;
-    std::set<binding_t> changes;   // bindings the function may write
-    std::set<binding_t> depends;   // bindings the function may read
+    std::set<binding_t> changes;              // bindings the function may write
+    std::set<binding_t> depends;              // bindings the function may read
     std::list<variabledef_t> localVariables;  // of all blocks of the body, in order
-    BlockStatement* body = nullptr;  // owned; null until the body is built
+    BlockStatement* body = nullptr;           // owned; null until the body is built
 
     functiondef_t() = default;
     functiondef_t(const functiondef_t&) = delete;
@@ -42,7 +42,7 @@ struct functiondef_t {
 };
 
 struct progressdef_t {
-    expression_t guard;    // may be null
+    expression_t guard;  // may be null
     expression_t measure;
 };
 

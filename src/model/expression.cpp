@@ -17,7 +17,7 @@ struct expression_t::node_t {
         int32_t i;
         double d;
     } value{0};
-    bool isDouble = false;       // the value storage holds a double
+    bool isDouble = false;  // the value storage holds a double
     binding_t binding;
     type_t type;
     uint32_t count = 0;          // number of operands
@@ -128,8 +128,8 @@ expression_t expression_t::makeIdentifier(const binding_t& binding, textspan_t s
     return e;
 }
 
-expression_t expression_t::makeWithOperands(nodekind_t kind, const std::vector<expression_t>& operands,
-                                            textspan_t span, const type_t& type) {
+expression_t expression_t::makeWithOperands(nodekind_t kind, const std::vector<expression_t>& operands, textspan_t span,
+                                            const type_t& type) {
     expression_t e = makeNode(kind, static_cast<uint32_t>(operands.size()), span, type);
     for (size_t i = 0; i < operands.size(); ++i) e.node_->operands[i] = operands[i];
     e.node_->value.i = static_cast<int32_t>(operands.size());
@@ -154,9 +154,8 @@ expression_t expression_t::makeBinaryNode(nodekind_t kind, const expression_t& l
     return e;
 }
 
-expression_t expression_t::makeTernaryNode(nodekind_t kind, const expression_t& first,
-                                           const expression_t& second, const expression_t& third,
-                                           textspan_t span, const type_t& type) {
+expression_t expression_t::makeTernaryNode(nodekind_t kind, const expression_t& first, const expression_t& second,
+                                           const expression_t& third, textspan_t span, const type_t& type) {
     expression_t e = makeNode(kind, 3, span, type);
     e.node_->operands[0] = first;
     e.node_->operands[1] = second;
@@ -184,12 +183,21 @@ expression_t expression_t::makeDeadlock(textspan_t span) {
 
 // --- accessors ------------------------------------------------------------
 
-nodekind_t expression_t::nodeKind() const { assert(node_); return node_->kind; }
-const textspan_t& expression_t::span() const { assert(node_); return node_->span; }
+nodekind_t expression_t::nodeKind() const {
+    assert(node_);
+    return node_->kind;
+}
+const textspan_t& expression_t::span() const {
+    assert(node_);
+    return node_->span;
+}
 uint32_t expression_t::operandCount() const { return node_ ? node_->count : 0; }
 uint32_t expression_t::depth() const { return node_ ? node_->depth : 0; }
 bool expression_t::errorReported() const { return node_ && node_->errorReported; }
-void expression_t::markErrorReported() { assert(node_); node_->errorReported = true; }
+void expression_t::markErrorReported() {
+    assert(node_);
+    node_->errorReported = true;
+}
 
 const expression_t& expression_t::operandAt(uint32_t i) const {
     assert(node_ && i < node_->count);
@@ -202,9 +210,18 @@ expression_t& expression_t::operandAtMutable(uint32_t i) {
 }
 
 expression_t expression_t::operandCopy(uint32_t i) const { return operandAt(i); }
-type_t expression_t::typeOf() const { assert(node_); return node_->type; }
-void expression_t::assignType(const type_t& type) { assert(node_); node_->type = type; }
-const binding_t& expression_t::binding() const { assert(node_); return node_->binding; }
+type_t expression_t::typeOf() const {
+    assert(node_);
+    return node_->type;
+}
+void expression_t::assignType(const type_t& type) {
+    assert(node_);
+    node_->type = type;
+}
+const binding_t& expression_t::binding() const {
+    assert(node_);
+    return node_->binding;
+}
 
 int32_t expression_t::intValue() const {
     assert(node_);
@@ -219,8 +236,14 @@ double expression_t::realValue() const {
     return node_->isDouble ? node_->value.d : static_cast<double>(node_->value.i);
 }
 
-int32_t expression_t::memberIndex() const { assert(node_); return node_->value.i; }
-int32_t expression_t::syncMode() const { assert(node_); return node_->value.i; }
+int32_t expression_t::memberIndex() const {
+    assert(node_);
+    return node_->value.i;
+}
+int32_t expression_t::syncMode() const {
+    assert(node_);
+    return node_->value.i;
+}
 
 // --- analyses -------------------------------------------------------------
 
@@ -325,8 +348,8 @@ expression_t expression_t::rebindToScope(const scope_t& first, const scope_t& se
 binding_t expression_t::primarySymbol() const {
     assert(node_);
     nodekind_t k = node_->kind;
-    if ((k >= NK_ASSIGN && k <= NK_SHIFT_RIGHT_ASSIGN) || k == NK_SCENARIO || k == NK_ARRAY ||
-        k == NK_PRE_INCREMENT || k == NK_PRE_DECREMENT || k == NK_MEMBER || k == NK_SYNC || k == NK_CALL) {
+    if ((k >= NK_ASSIGN && k <= NK_SHIFT_RIGHT_ASSIGN) || k == NK_SCENARIO || k == NK_ARRAY || k == NK_PRE_INCREMENT ||
+        k == NK_PRE_DECREMENT || k == NK_MEMBER || k == NK_SYNC || k == NK_CALL) {
         return node_->count > 0 && !node_->operands[0].isNull() ? node_->operands[0].primarySymbol() : binding_t();
     }
     if (k == NK_IDENTIFIER) return node_->binding;
@@ -426,8 +449,7 @@ void expression_t::gatherReads(std::set<binding_t>& reads, bool markRandom) cons
     case NK_RANDOM:
         if (markRandom) reads.insert(binding_t());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

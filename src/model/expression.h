@@ -59,8 +59,8 @@ public:
     static expression_t makeIdentifier(const binding_t& binding, textspan_t span = NO_SPAN);
     static expression_t makeWithOperands(nodekind_t kind, const std::vector<expression_t>& operands,
                                          textspan_t span = NO_SPAN, const type_t& type = type_t());
-    static expression_t makeUnaryNode(nodekind_t kind, const expression_t& operand,
-                                      textspan_t span = NO_SPAN, const type_t& type = type_t());
+    static expression_t makeUnaryNode(nodekind_t kind, const expression_t& operand, textspan_t span = NO_SPAN,
+                                      const type_t& type = type_t());
     static expression_t makeBinaryNode(nodekind_t kind, const expression_t& left, const expression_t& right,
                                        textspan_t span = NO_SPAN, const type_t& type = type_t());
     static expression_t makeTernaryNode(nodekind_t kind, const expression_t& first, const expression_t& second,

@@ -180,9 +180,8 @@ private:
     }
 
     bool isDefaultProperty(const expression_t& e) {
-        return !e.isNull() && e.nodeKind() == NK_ALL_GLOBALLY && e.operandCount() == 1 &&
-               !e.operandAt(0).isNull() && e.operandAt(0).nodeKind() == NK_CONSTANT &&
-               e.operandAt(0).intValue() == 1;
+        return !e.isNull() && e.nodeKind() == NK_ALL_GLOBALLY && e.operandCount() == 1 && !e.operandAt(0).isNull() &&
+               e.operandAt(0).nodeKind() == NK_CONSTANT && e.operandAt(0).intValue() == 1;
     }
 
     void probability(const expression_t& e, const char* path, bool test) {
@@ -222,83 +221,275 @@ private:
 
 void Printer::printSpecial(const expression_t& e, nodekind_t k, int32_t p) {
     switch (k) {
-    case NK_XOR: out_ += "("; operand(e, 0); out_ += ") xor ("; operand(e, 1); out_ += ")"; break;
-    case NK_RATE: operand(e, 0); out_ += "'"; break;
-    case NK_SIMULATION_LE: out_ += "simulation: "; operand(e, 0); out_ += " <= {"; operand(e, 1); out_ += "}"; break;
-    case NK_SIMULATION_GE: out_ += "simulation: {"; operand(e, 0); out_ += "} >= "; operand(e, 1); break;
-    case NK_REFINEMENT_LE: out_ += "refinement: "; operand(e, 0); out_ += " <= "; operand(e, 1); break;
-    case NK_REFINEMENT_GE: out_ += "refinement: {"; operand(e, 0); out_ += "} >= "; operand(e, 1); break;
-    case NK_COMPOSITION: out_ += "("; list(e, 0, " || "); out_ += ")"; break;
-    case NK_CONJUNCTION: out_ += "("; list(e, 0, " && "); out_ += ")"; break;
-    case NK_STRUCT_COMPOSITION: out_ += "("; list(e, 0, " + "); out_ += ")"; break;
-    case NK_NOT: out_ += "!"; operand(e, 0, precOf(e, 0) < p); break;
+    case NK_XOR:
+        out_ += "(";
+        operand(e, 0);
+        out_ += ") xor (";
+        operand(e, 1);
+        out_ += ")";
+        break;
+    case NK_RATE:
+        operand(e, 0);
+        out_ += "'";
+        break;
+    case NK_SIMULATION_LE:
+        out_ += "simulation: ";
+        operand(e, 0);
+        out_ += " <= {";
+        operand(e, 1);
+        out_ += "}";
+        break;
+    case NK_SIMULATION_GE:
+        out_ += "simulation: {";
+        operand(e, 0);
+        out_ += "} >= ";
+        operand(e, 1);
+        break;
+    case NK_REFINEMENT_LE:
+        out_ += "refinement: ";
+        operand(e, 0);
+        out_ += " <= ";
+        operand(e, 1);
+        break;
+    case NK_REFINEMENT_GE:
+        out_ += "refinement: {";
+        operand(e, 0);
+        out_ += "} >= ";
+        operand(e, 1);
+        break;
+    case NK_COMPOSITION:
+        out_ += "(";
+        list(e, 0, " || ");
+        out_ += ")";
+        break;
+    case NK_CONJUNCTION:
+        out_ += "(";
+        list(e, 0, " && ");
+        out_ += ")";
+        break;
+    case NK_STRUCT_COMPOSITION:
+        out_ += "(";
+        list(e, 0, " + ");
+        out_ += ")";
+        break;
+    case NK_NOT:
+        out_ += "!";
+        operand(e, 0, precOf(e, 0) < p);
+        break;
     case NK_FORALL: quantifier(e, "forall ("); break;
     case NK_EXISTS: quantifier(e, "exists ("); break;
     case NK_SUM: quantifier(e, "sum ("); break;
-    case NK_POW: out_ += "pow("; operand(e, 0); out_ += ","; operand(e, 1); out_ += ")"; break;
-    case NK_LEADS_TO: operand(e, 0); out_ += " --> "; operand(e, 1); break;
-    case NK_ALL_UNTIL: out_ += "A["; operand(e, 0); out_ += " U "; operand(e, 1); out_ += "] "; break;
-    case NK_ALL_WEAK_UNTIL: out_ += "A["; operand(e, 0); out_ += " W "; operand(e, 1); out_ += "] "; break;
+    case NK_POW:
+        out_ += "pow(";
+        operand(e, 0);
+        out_ += ",";
+        operand(e, 1);
+        out_ += ")";
+        break;
+    case NK_LEADS_TO:
+        operand(e, 0);
+        out_ += " --> ";
+        operand(e, 1);
+        break;
+    case NK_ALL_UNTIL:
+        out_ += "A[";
+        operand(e, 0);
+        out_ += " U ";
+        operand(e, 1);
+        out_ += "] ";
+        break;
+    case NK_ALL_WEAK_UNTIL:
+        out_ += "A[";
+        operand(e, 0);
+        out_ += " W ";
+        operand(e, 1);
+        out_ += "] ";
+        break;
     case NK_ALL_GLOBALLY_AND_EVENTUALLY:
-        out_ += "A[] (("; operand(e, 0); out_ += ") and A<> "; operand(e, 1); out_ += ") "; break;
+        out_ += "A[] ((";
+        operand(e, 0);
+        out_ += ") and A<> ";
+        operand(e, 1);
+        out_ += ") ";
+        break;
     case NK_PROB_BOX_TEST: probability(e, "[] ", true); break;
     case NK_PROB_DIAMOND_TEST: probability(e, "<> ", true); break;
     case NK_PROB_BOX_ESTIMATE: probability(e, "[] ", false); break;
     case NK_PROB_DIAMOND_ESTIMATE: probability(e, "<> ", false); break;
     case NK_EXPECTATION:
-        out_ += "E["; bound(e, 0); operand(e, 1); out_ += "; "; operand(e, 2); out_ += "] (";
+        out_ += "E[";
+        bound(e, 0);
+        operand(e, 1);
+        out_ += "; ";
+        operand(e, 2);
+        out_ += "] (";
         out_ += e.operandCount() > 4 && !e.operandAt(4).isNull() && e.operandAt(4).intValue() != 0 ? "max: " : "min: ";
-        operand(e, 3); out_ += ")"; break;
-    case NK_SIMULATE:
-        out_ += "simulate["; operand(e, 0); out_ += "x "; bound(e, 1); operand(e, 2); out_ += "]{";
-        list(e, 3, ", "); out_ += "}"; break;
-    case NK_CONTROL_BRACED: out_ += "{ "; operand(e, 0); out_ += "} control: "; operand(e, 1); break;
-    case NK_CONTROL_TIME_TWO:
-        out_ += "control_t*("; operand(e, 0); out_ += ","; operand(e, 1); out_ += "): "; operand(e, 2); break;
-    case NK_CONTROL_TIME_ONE: out_ += "control_t*("; operand(e, 0); out_ += "): "; operand(e, 1); break;
-    case NK_CONTROL_BOUNDED: out_ += "control["; bound(e, 0); operand(e, 1); out_ += "]: "; operand(e, 2); break;
-    case NK_CONSISTENCY:
-        out_ += "consistency: "; operand(e, 0);
-        if (!isDefaultProperty(e.operandAt(1))) { out_ += " : "; operand(e, 1); }
+        operand(e, 3);
+        out_ += ")";
         break;
-    case NK_RESTRICTION: out_ += "{"; operand(e, 0); out_ += "}{"; operand(e, 1); out_ += "}"; break;
-    case NK_SUPREMUM: out_ += "sup{"; operand(e, 0); out_ += "}: "; operand(e, 1); break;
-    case NK_INFIMUM: out_ += "inf{"; operand(e, 0); out_ += "}: "; operand(e, 1); break;
-    case NK_IDENTIFIER: if (!e.binding().isNull()) out_ += e.binding().name(); break;
+    case NK_SIMULATE:
+        out_ += "simulate[";
+        operand(e, 0);
+        out_ += "x ";
+        bound(e, 1);
+        operand(e, 2);
+        out_ += "]{";
+        list(e, 3, ", ");
+        out_ += "}";
+        break;
+    case NK_CONTROL_BRACED:
+        out_ += "{ ";
+        operand(e, 0);
+        out_ += "} control: ";
+        operand(e, 1);
+        break;
+    case NK_CONTROL_TIME_TWO:
+        out_ += "control_t*(";
+        operand(e, 0);
+        out_ += ",";
+        operand(e, 1);
+        out_ += "): ";
+        operand(e, 2);
+        break;
+    case NK_CONTROL_TIME_ONE:
+        out_ += "control_t*(";
+        operand(e, 0);
+        out_ += "): ";
+        operand(e, 1);
+        break;
+    case NK_CONTROL_BOUNDED:
+        out_ += "control[";
+        bound(e, 0);
+        operand(e, 1);
+        out_ += "]: ";
+        operand(e, 2);
+        break;
+    case NK_CONSISTENCY:
+        out_ += "consistency: ";
+        operand(e, 0);
+        if (!isDefaultProperty(e.operandAt(1))) {
+            out_ += " : ";
+            operand(e, 1);
+        }
+        break;
+    case NK_RESTRICTION:
+        out_ += "{";
+        operand(e, 0);
+        out_ += "}{";
+        operand(e, 1);
+        out_ += "}";
+        break;
+    case NK_SUPREMUM:
+        out_ += "sup{";
+        operand(e, 0);
+        out_ += "}: ";
+        operand(e, 1);
+        break;
+    case NK_INFIMUM:
+        out_ += "inf{";
+        operand(e, 0);
+        out_ += "}: ";
+        operand(e, 1);
+        break;
+    case NK_IDENTIFIER:
+        if (!e.binding().isNull()) out_ += e.binding().name();
+        break;
     case NK_CONSTANT: constant(e); break;
-    case NK_ARRAY: operand(e, 0, precOf(e, 0) < p); out_ += "["; operand(e, 1); out_ += "]"; break;
-    case NK_POST_INCREMENT: operand(e, 0, precOf(e, 0) < p); out_ += "++"; break;
-    case NK_PRE_INCREMENT: out_ += "++"; operand(e, 0, precOf(e, 0) < p); break;
-    case NK_POST_DECREMENT: operand(e, 0, precOf(e, 0) < p); out_ += "--"; break;
-    case NK_PRE_DECREMENT: out_ += "--"; operand(e, 0, precOf(e, 0) < p); break;
-    case NK_NEGATE: out_ += "-"; operand(e, 0, precOf(e, 0) < p); break;
+    case NK_ARRAY:
+        operand(e, 0, precOf(e, 0) < p);
+        out_ += "[";
+        operand(e, 1);
+        out_ += "]";
+        break;
+    case NK_POST_INCREMENT:
+        operand(e, 0, precOf(e, 0) < p);
+        out_ += "++";
+        break;
+    case NK_PRE_INCREMENT:
+        out_ += "++";
+        operand(e, 0, precOf(e, 0) < p);
+        break;
+    case NK_POST_DECREMENT:
+        operand(e, 0, precOf(e, 0) < p);
+        out_ += "--";
+        break;
+    case NK_PRE_DECREMENT:
+        out_ += "--";
+        operand(e, 0, precOf(e, 0) < p);
+        break;
+    case NK_NEGATE:
+        out_ += "-";
+        operand(e, 0, precOf(e, 0) < p);
+        break;
     case NK_LIST: list(e, 0, ", "); break;
     case NK_MEMBER: member(e, p); break;
     case NK_INLINE_IF:
-        operand(e, 0, precOf(e, 0) <= p); out_ += " ? "; operand(e, 1, precOf(e, 1) <= p);
-        out_ += " : "; operand(e, 2, precOf(e, 2) <= p); break;
-    case NK_COMMA: operand(e, 0); out_ += ", "; operand(e, 1); break;
+        operand(e, 0, precOf(e, 0) <= p);
+        out_ += " ? ";
+        operand(e, 1, precOf(e, 1) <= p);
+        out_ += " : ";
+        operand(e, 2, precOf(e, 2) <= p);
+        break;
+    case NK_COMMA:
+        operand(e, 0);
+        out_ += ", ";
+        operand(e, 1);
+        break;
     case NK_SYNC:
         operand(e, 0);
         if (e.syncMode() == 0) out_ += "?";
-        else if (e.syncMode() == 1) out_ += "!";
+        else if (e.syncMode() == 1)
+            out_ += "!";
         break;
     case NK_DEADLOCK: out_ += "deadlock"; break;
-    case NK_CALL: operand(e, 0); out_ += "("; list(e, 1, ", "); out_ += ")"; break;
-    case NK_MITL_RELEASE: case NK_MITL_UNTIL:
-        operand(e, 0); out_ += "U["; operand(e, 1); out_ += ";"; operand(e, 2); out_ += "]"; operand(e, 3); break;
-    case NK_MITL_AND: operand(e, 0); out_ += "/\\"; operand(e, 1); break;
-    case NK_MITL_OR: operand(e, 0); out_ += "\\/"; operand(e, 1); break;
-    case NK_MITL_NEXT: out_ += "X("; operand(e, 0); out_ += ")"; break;
+    case NK_CALL:
+        operand(e, 0);
+        out_ += "(";
+        list(e, 1, ", ");
+        out_ += ")";
+        break;
+    case NK_MITL_RELEASE:
+    case NK_MITL_UNTIL:
+        operand(e, 0);
+        out_ += "U[";
+        operand(e, 1);
+        out_ += ";";
+        operand(e, 2);
+        out_ += "]";
+        operand(e, 3);
+        break;
+    case NK_MITL_AND:
+        operand(e, 0);
+        out_ += "/\\";
+        operand(e, 1);
+        break;
+    case NK_MITL_OR:
+        operand(e, 0);
+        out_ += "\\/";
+        operand(e, 1);
+        break;
+    case NK_MITL_NEXT:
+        out_ += "X(";
+        operand(e, 0);
+        out_ += ")";
+        break;
     case NK_MITL_ATOM: operand(e, 0); break;
     case NK_SPAWN: out_ += "SPAWN"; break;
     case NK_EXIT: out_ += "EXIT"; break;
-    case NK_NUMOF: out_ += "numof("; operand(e, 0); out_ += ")"; break;
+    case NK_NUMOF:
+        out_ += "numof(";
+        operand(e, 0);
+        out_ += ")";
+        break;
     case NK_DYNAMIC_FORALL: dynamicQuantifier(e, "forall ("); break;
     case NK_DYNAMIC_EXISTS: dynamicQuantifier(e, "exists ("); break;
     case NK_DYNAMIC_SUM: dynamicQuantifier(e, "sum ("); break;
     case NK_FOREACH: dynamicQuantifier(e, "foreach ("); break;
-    case NK_PROCESS_MEMBER: operand(e, 1); out_ += "."; operand(e, 0); break;
+    case NK_PROCESS_MEMBER:
+        operand(e, 1);
+        out_ += ".";
+        operand(e, 0);
+        break;
     default:
         // A kind with a precedence but without printed form (91, 92, 163).
         throw std::runtime_error("Strange exception");
@@ -318,8 +509,6 @@ std::string expression_t::render(bool oldSyntax) const {
     return text;
 }
 
-std::ostream& operator<<(std::ostream& os, const expression_t& expression) {
-    return os << expression.render(false);
-}
+std::ostream& operator<<(std::ostream& os, const expression_t& expression) { return os << expression.render(false); }
 
 }  // namespace VESK

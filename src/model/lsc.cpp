@@ -22,9 +22,7 @@ int32_t nextNumber(const Queue& queue) {
     return queue.empty() ? 0 : queue.back().number + 1;
 }
 
-bool sameLine(const instancelinedef_t* a, const instancelinedef_t* b) {
-    return a && b && a->number == b->number;
-}
+bool sameLine(const instancelinedef_t* a, const instancelinedef_t* b) { return a && b && a->number == b->number; }
 
 bool anchoredOn(const conditiondef_t& c, const instancelinedef_t* line) {
     return std::any_of(c.anchors.begin(), c.anchors.end(),
@@ -180,13 +178,10 @@ std::vector<simregiondef_t> selectSimregionsFor(const instancelinedef_t& line,
 // --- cuts -----------------------------------------------------------------
 
 bool cutdef_t::allInPrechart() const {
-    return std::all_of(simregions.begin(), simregions.end(),
-                       [](const simregiondef_t& r) { return r.prechartFlag(); });
+    return std::all_of(simregions.begin(), simregions.end(), [](const simregiondef_t& r) { return r.prechartFlag(); });
 }
 
-bool cutdef_t::allInPrechartWith(const simregiondef_t& extra) const {
-    return allInPrechart() && extra.prechartFlag();
-}
+bool cutdef_t::allInPrechartWith(const simregiondef_t& extra) const { return allInPrechart() && extra.prechartFlag(); }
 
 void cutdef_t::eraseSimregion(const simregiondef_t& region) {
     auto it = std::find_if(simregions.begin(), simregions.end(),

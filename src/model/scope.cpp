@@ -1,8 +1,8 @@
 // Scope handles: declaring, appending, looking up, moving and dropping
 // bindings. A scope node clears the owner reference of the bindings it owns
 // when it is destroyed (see symbols.h).
-#include "model/symbol_nodes.h"
 #include "model/model_exceptions.h"
+#include "model/symbol_nodes.h"
 
 #include <cassert>
 #include <utility>

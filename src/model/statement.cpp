@@ -87,18 +87,16 @@ std::string EmptyStatement::render(const std::string&) const { return ""; }
 
 std::string ExprStatement::render(const std::string& p) const { return p + expr.render(false) + ";"; }
 
-std::string AssertStatement::render(const std::string& p) const {
-    return p + "assert(" + expr.render(false) + ");";
-}
+std::string AssertStatement::render(const std::string& p) const { return p + "assert(" + expr.render(false) + ");"; }
 
 std::string ForStatement::render(const std::string& p) const {
-    return p + "for (" + init.render(false) + "; " + cond.render(false) + "; " + step.render(false) +
-           ")\n{\n" + textOf(body.get(), inner(p)) + "}";
+    return p + "for (" + init.render(false) + "; " + cond.render(false) + "; " + step.render(false) + ")\n{\n" +
+           textOf(body.get(), inner(p)) + "}";
 }
 
 std::string IterationStatement::render(const std::string& p) const {
-    return p + "for (" + symbol.spelling() + " : " + iterationDomain(symbol) + ")\n{\n" +
-           textOf(body.get(), inner(p)) + "}";
+    return p + "for (" + symbol.spelling() + " : " + iterationDomain(symbol) + ")\n{\n" + textOf(body.get(), inner(p)) +
+           "}";
 }
 
 std::string WhileStatement::render(const std::string& p) const {
@@ -132,8 +130,6 @@ std::string IfStatement::render(const std::string& p) const {
 std::string BreakStatement::render(const std::string& p) const { return p + "break;"; }
 std::string ContinueStatement::render(const std::string& p) const { return p + "continue;"; }
 
-std::string ReturnStatement::render(const std::string& p) const {
-    return p + "return " + value.render(false) + ";";
-}
+std::string ReturnStatement::render(const std::string& p) const { return p + "return " + value.render(false) + ";"; }
 
 }  // namespace VESK

@@ -20,9 +20,7 @@ int32_t AbstractStatementVisitor::onIterationStatement(IterationStatement* s) {
     return visitBody(s->body.get(), *this);
 }
 int32_t AbstractStatementVisitor::onWhileStatement(WhileStatement* s) { return visitBody(s->body.get(), *this); }
-int32_t AbstractStatementVisitor::onDoWhileStatement(DoWhileStatement* s) {
-    return visitBody(s->body.get(), *this);
-}
+int32_t AbstractStatementVisitor::onDoWhileStatement(DoWhileStatement* s) { return visitBody(s->body.get(), *this); }
 
 int32_t AbstractStatementVisitor::onBlockStatement(BlockStatement* s) {
     int32_t result = 0;

@@ -13,14 +13,14 @@ struct binding_t::entry_t {
     int32_t refs = 1;
     scope_t::node_t* owner = nullptr;  // uncounted; cleared when the owner goes away
     type_t type;
-    void* payload = nullptr;           // not owned
+    void* payload = nullptr;  // not owned
     std::string name;
 };
 
 struct scope_t::node_t {
     int32_t refs = 1;
     bool hasEnclosing = false;
-    scope_t enclosing;                 // counted, so it outlives this scope
+    scope_t enclosing;  // counted, so it outlives this scope
     std::vector<binding_t> bindings;
     std::map<std::string, int32_t> names;
 };

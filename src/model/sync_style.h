@@ -8,10 +8,10 @@
 namespace VESK {
 
 enum class SyncStyle : int32_t {
-    Mixed = -1,        // both styles met: an error
-    None = 0,          // no synchronisation seen yet
-    InputOutput = 1,   // the `?` and `!` forms
-    Csp = 2,           // a channel named without `?` or `!`
+    Mixed = -1,       // both styles met: an error
+    None = 0,         // no synchronisation seen yet
+    InputOutput = 1,  // the `?` and `!` forms
+    Csp = 2,          // a channel named without `?` or `!`
 };
 
 }  // namespace VESK

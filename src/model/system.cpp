@@ -189,8 +189,8 @@ diagnostic_t TimedAutomataSystem::makeDiagnostic(uint32_t start, uint32_t end, c
     return d;
 }
 
-void TimedAutomataSystem::keepDiagnostic(std::vector<diagnostic_t>& list, uint64_t& leftOut,
-                                         diagnostic_t diagnostic, const char* plural) {
+void TimedAutomataSystem::keepDiagnostic(std::vector<diagnostic_t>& list, uint64_t& leftOut, diagnostic_t diagnostic,
+                                         const char* plural) {
     if (leftOut == 0 && list.size() < kMaxDiagnosticRecords) {
         list.push_back(std::move(diagnostic));
         return;

@@ -37,7 +37,7 @@ inline constexpr size_t kMaxDiagnosticRecords = 1000;
 diagnostic_t leftOutSummary(uint64_t count, const std::string& plural);
 
 struct chanprioritydef_t {
-    expression_t head;  // null stands for "default"
+    expression_t head;                                 // null stands for "default"
     std::list<std::pair<char, expression_t>> entries;  // separator ',' or '<', channel
 };
 
@@ -71,8 +71,14 @@ public:
 
     bool anyErrors() const { return !errors_.empty(); }
     bool anyWarnings() const { return !warnings_.empty(); }
-    void discardErrors() { errors_.clear(); errorsLeftOut_ = 0; }
-    void discardWarnings() { warnings_.clear(); warningsLeftOut_ = 0; }
+    void discardErrors() {
+        errors_.clear();
+        errorsLeftOut_ = 0;
+    }
+    void discardWarnings() {
+        warnings_.clear();
+        warningsLeftOut_ = 0;
+    }
 
     expression_t& beforeUpdateExpr() { return beforeUpdate_; }
     void assignBeforeUpdate(const expression_t& e) { beforeUpdate_ = e; }
@@ -108,8 +114,7 @@ public:
                                    const expression_t& initialiser);
     variabledef_t& declareLocalVariable(functiondef_t& function, scope_t scope, const type_t& type,
                                         const std::string& name, const expression_t& initialiser);
-    bool declareFunction(declarations_t& block, const type_t& type, const std::string& name,
-                         functiondef_t*& function);
+    bool declareFunction(declarations_t& block, const type_t& type, const std::string& name, functiondef_t*& function);
     void appendProgressMeasure(declarations_t& block, const expression_t& guard, const expression_t& measure);
     void appendGanttChart(declarations_t& block, const ganttdef_t& chart);
     iodecldef_t& appendIODeclaration();
@@ -124,8 +129,8 @@ public:
     // Instantiation and the system line.
     instancedef_t& recordInstantiation(const std::string& name, instancedef_t& templ, const scope_t& parameters,
                                        const std::vector<expression_t>& arguments);
-    instancedef_t& recordLscInstantiation(const std::string& name, instancedef_t& templ,
-                                          const scope_t& parameters, const std::vector<expression_t>& arguments);
+    instancedef_t& recordLscInstantiation(const std::string& name, instancedef_t& templ, const scope_t& parameters,
+                                          const std::vector<expression_t>& arguments);
     void bindInstanceLine(instancelinedef_t& line, instancedef_t& templ, const scope_t& parameters,
                           const std::vector<expression_t>& arguments);
     instancedef_t& enlistProcess(const instancedef_t& instance);

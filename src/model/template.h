@@ -32,41 +32,40 @@ struct edgedef_t {
     int32_t number = 0;
     bool controllable = true;
     std::string actname;
-    locationdef_t* src = nullptr;            // null when the source is a branchpoint
-    branchpointdef_t* srcb = nullptr;        // null when the source is a location
-    locationdef_t* dst = nullptr;            // null when the target is a branchpoint
-    branchpointdef_t* dstb = nullptr;        // null when the target is a location
-    scope_t select;                          // select variables; null until set
+    locationdef_t* src = nullptr;      // null when the source is a branchpoint
+    branchpointdef_t* srcb = nullptr;  // null when the source is a location
+    locationdef_t* dst = nullptr;      // null when the target is a branchpoint
+    branchpointdef_t* dstb = nullptr;  // null when the target is a location
+    scope_t select;                    // select variables; null until set
     expression_t guard;
     expression_t assign;
-    expression_t sync;                       // null when the edge does not synchronise
-    expression_t prob;                       // branch weight
-    std::vector<int32_t> selectValues;       // values chosen for the select variables
+    expression_t sync;                  // null when the edge does not synchronise
+    expression_t prob;                  // branch weight
+    std::vector<int32_t> selectValues;  // values chosen for the select variables
 };
 
 struct templatedef_t : instancedef_t {
-    declarations_t declarations;   // scope nested in the global scope, parameters first
-    binding_t init;                // initial location; null until set
+    declarations_t declarations;  // scope nested in the global scope, parameters first
+    binding_t init;               // initial location; null until set
     std::deque<locationdef_t> locations;
     std::deque<branchpointdef_t> branchpoints;
     std::deque<edgedef_t> edges;
     std::vector<expression_t> compilerExpressions;  // appended by the compiler
-    bool isTA = true;              // automaton template; false for a chart
+    bool isTA = true;                               // automaton template; false for a chart
     std::deque<instancelinedef_t> instanceLines;
     std::deque<messagedef_t> messages;
     std::deque<lscupdatedef_t> updates;
     std::deque<conditiondef_t> conditions;
-    std::string type;              // chart type attribute
-    std::string mode;              // chart mode attribute
+    std::string type;  // chart type attribute
+    std::string mode;  // chart mode attribute
     bool hasPrechart = false;
     bool isDynamic = false;
     int32_t dynamicIndex = 0;
-    int32_t isDefined = 0;         // 1 once the body of a template declared ahead is read
+    int32_t isDefined = 0;  // 1 once the body of a template declared ahead is read
 
     // Declares a location; throws TypeException("$Duplicate_definition_of
     // NAME") after adding it when the name was already in the template scope.
-    locationdef_t& declareLocation(const std::string& name, const expression_t& invariant,
-                                   const expression_t& expRate);
+    locationdef_t& declareLocation(const std::string& name, const expression_t& invariant, const expression_t& expRate);
     branchpointdef_t& declareBranchpoint(const std::string& name);
     edgedef_t& declareEdge(const binding_t& source, const binding_t& target, bool controllable,
                            const std::string& actname);
@@ -75,8 +74,7 @@ struct templatedef_t : instancedef_t {
     static void absorbVariables(const templatedef_t& source, templatedef_t& target);
 
     instancelinedef_t& newInstanceLine();
-    messagedef_t& declareMessage(const binding_t& source, const binding_t& target, int32_t location,
-                                 bool inPrechart);
+    messagedef_t& declareMessage(const binding_t& source, const binding_t& target, int32_t location, bool inPrechart);
     conditiondef_t& declareCondition(const std::vector<binding_t>& anchors, int32_t location, bool inPrechart,
                                      bool hot);
     lscupdatedef_t& declareLscUpdate(const binding_t& anchor, int32_t location, bool inPrechart);

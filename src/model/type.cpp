@@ -87,9 +87,7 @@ bool type_t::hasKind(nodekind_t kind) const {
     return false;
 }
 
-bool type_t::isIntLike() const {
-    return hasKind(NK_INT) || hasKind(NK_BOOL) || hasKind(NK_PROCESS_VARIABLE);
-}
+bool type_t::isIntLike() const { return hasKind(NK_INT) || hasKind(NK_BOOL) || hasKind(NK_PROCESS_VARIABLE); }
 bool type_t::isInvariantLike() const { return hasKind(NK_INVARIANT) || isIntLike(); }
 bool type_t::isGuardLike() const { return hasKind(NK_GUARD) || isInvariantLike(); }
 bool type_t::isConstraintLike() const { return hasKind(NK_CONSTRAINT) || isGuardLike(); }
@@ -106,27 +104,29 @@ bool type_t::fullyConstant() const {
             if (!c.type.fullyConstant()) return false;
         }
         return true;
-    case NK_CONSTANT:
-        return true;
-    case NK_PROCESS: case NK_INSTANCE: case NK_FUNCTION: case NK_LSC_INSTANCE:
-        return false;
-    default:
-        return !node_->children.empty() && node_->children[0].type.fullyConstant();
+    case NK_CONSTANT: return true;
+    case NK_PROCESS:
+    case NK_INSTANCE:
+    case NK_FUNCTION:
+    case NK_LSC_INSTANCE: return false;
+    default: return !node_->children.empty() && node_->children[0].type.fullyConstant();
     }
 }
 
 bool type_t::isFullyMutable() const {
     if (!node_) return true;
     switch (node_->kind) {
-    case NK_CONSTANT: case NK_PROCESS: case NK_INSTANCE: case NK_FUNCTION: case NK_LSC_INSTANCE:
-        return false;
+    case NK_CONSTANT:
+    case NK_PROCESS:
+    case NK_INSTANCE:
+    case NK_FUNCTION:
+    case NK_LSC_INSTANCE: return false;
     case NK_RECORD:
         for (const typechild_t& c : node_->children) {
             if (!c.type.isFullyMutable()) return false;
         }
         return true;
-    default:
-        return node_->children.empty() || node_->children[0].type.isFullyMutable();
+    default: return node_->children.empty() || node_->children[0].type.isFullyMutable();
     }
 }
 
@@ -148,8 +148,7 @@ type_t stripWrappers(type_t t) {
 type_t type_t::core() const {
     type_t t = *this;
     while (!t.isNull() && t.childCount() > 0 &&
-           (t.isPrefixKind() || t.kindCode() == NK_RANGE || t.kindCode() == NK_LABEL ||
-            t.kindCode() == NK_REF)) {
+           (t.isPrefixKind() || t.kindCode() == NK_RANGE || t.kindCode() == NK_LABEL || t.kindCode() == NK_REF)) {
         t = t.child(0);
     }
     return t;
@@ -256,8 +255,7 @@ type_t type_t::makeLabelled(const type_t& type, const std::string& name, textspa
     return t;
 }
 
-type_t type_t::makeRange(const type_t& base, const expression_t& lower, const expression_t& upper,
-                         textspan_t span) {
+type_t type_t::makeRange(const type_t& base, const expression_t& lower, const expression_t& upper, textspan_t span) {
     type_t t(NK_RANGE, span, 3);
     t.node_->children[0].type = base;
     type_t low(NK_UNKNOWN, span, 0);
@@ -276,8 +274,7 @@ type_t type_t::makeArray(const type_t& element, const type_t& size, textspan_t s
     return t;
 }
 
-type_t type_t::makeRecord(const std::vector<type_t>& fields, const std::vector<std::string>& labels,
-                          textspan_t span) {
+type_t type_t::makeRecord(const std::vector<type_t>& fields, const std::vector<std::string>& labels, textspan_t span) {
     type_t t(NK_RECORD, span, static_cast<uint32_t>(fields.size()));
     for (size_t i = 0; i < fields.size(); ++i) {
         t.node_->children[i].type = fields[i];

@@ -55,14 +55,10 @@ std::string type_t::declarationText() const {
         if (!lower.isNull() && lower.intValue() == -32767 && lower.nodeKind() == NK_CONSTANT) return text;
         return text + "[" + lower.render(false) + "," + upper.render(false) + "]";
     }
-    case NK_ARRAY:
-        return child(0).declarationText() + "[" + arraySizeText(child(1)) + "]";
-    case NK_LABEL:
-        return childLabel(0);
-    case NK_TYPEDEF:
-        return "typedef " + child(0).declarationText() + " " + childLabel(0);
-    default:
-        break;
+    case NK_ARRAY: return child(0).declarationText() + "[" + arraySizeText(child(1)) + "]";
+    case NK_LABEL: return childLabel(0);
+    case NK_TYPEDEF: return "typedef " + child(0).declarationText() + " " + childLabel(0);
+    default: break;
     }
     const char* name = declKindName(kindCode());
     std::string text = name ? std::string(name) : numbered(kindCode());

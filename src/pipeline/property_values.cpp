@@ -5,8 +5,6 @@
 
 namespace pipeline::value {
 
-void missingValue(const char* key) {
-    throw Bug(boost::format("Property %1% needs a value") % key);
-}
+void missingValue(const char* key) { throw Bug(boost::format("Property %1% needs a value") % key); }
 
 }  // namespace pipeline::value

@@ -91,73 +91,140 @@ struct Untyped {
 template <const char* Key>
 struct KeyValue;
 
-template <> struct KeyValue<keys::kZoltStrategy> : value::Untyped {};
-template <> struct KeyValue<keys::kSmcSamplingTime> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kOptionTrace> : value::ReadAtOnce<int32_t> {};
-template <> struct KeyValue<keys::kDeltaTime> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kSmcResolution> : value::ReadAtOnce<int32_t> {};
-template <> struct KeyValue<keys::kMeasureMitlDepth> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kSmcDelayVariable> : value::Kept<void> {};
-template <> struct KeyValue<keys::kFilterStrategy> : value::Untyped {};
-template <> struct KeyValue<keys::kLearningOutput> : value::Untyped {};
-template <> struct KeyValue<keys::kLearningEvaluations> : value::Untyped {};
-template <> struct KeyValue<keys::kLearningBucketSize> : value::Untyped {};
-template <> struct KeyValue<keys::kLearningGoodRuns> : value::Untyped {};
-template <> struct KeyValue<keys::kLearningMaxRuns> : value::Untyped {};
-template <> struct KeyValue<keys::kSmcStrategy> : value::Kept<base::Object> {};
-template <> struct KeyValue<keys::kSmcStopCondition> : value::Kept<Expression> {};
-template <> struct KeyValue<keys::kSmcLogFileName> : value::ReadAtOnce<std::string> {};
-template <> struct KeyValue<keys::kSmcLog> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kSmcCover> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kCmpParam> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kRatioU1> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kRatioU0> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kNbRuns> : value::ReadAtOnce<int32_t> {};
-template <> struct KeyValue<keys::kFeedback> : value::Kept<std::string> {};
-template <> struct KeyValue<keys::kHistoWidth> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kHistoBars> : value::ReadAtOnce<int32_t> {};
-template <> struct KeyValue<keys::kEpsilon> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kBeta> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kAlpha> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kRunBound> : value::Untyped {};
-template <> struct KeyValue<keys::kDeltaPlus> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kDeltaMinus> : value::ReadAtOnce<double> {};
-template <> struct KeyValue<keys::kProbability> : value::Kept<double> {};
-template <> struct KeyValue<keys::kActiveProc> : value::Kept<const char> {};
-template <> struct KeyValue<keys::kExtrapolatorFilter> : value::Untyped {};
-template <> struct KeyValue<keys::kTurnAction> : value::Untyped {};
-template <> struct KeyValue<keys::kRecordSource> : value::Kept<SymbolicState> {};
-template <> struct KeyValue<keys::kSupFeedback> : value::Kept<void> {};
-template <> struct KeyValue<keys::kTargetOrder> : value::Untyped {};
-template <> struct KeyValue<keys::kBelmoDrift> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kStateOrder> : value::ReadAtOnce<int32_t> {};
-template <> struct KeyValue<keys::kColorStateSet> : value::Kept<CSS> {};
-template <> struct KeyValue<keys::kSpaceOpt> : value::ReadAtOnce<int32_t> {};
-template <> struct KeyValue<keys::kScalarsetInfo> : value::Kept<ScalarsetInfo> {};
-template <> struct KeyValue<keys::kReuseKeys> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kExtrapolateLU> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kEdgeSelector> : value::Untyped {};
-template <> struct KeyValue<keys::kStatistics> : value::Kept<StatisticsCollector> {};
-template <> struct KeyValue<keys::kPriorityFunction> : value::Function {};
-template <> struct KeyValue<keys::kRandomise> : value::Presence {};
-template <> struct KeyValue<keys::kPassedSize> : value::ReadAtOnce<int32_t> {};
-template <> struct KeyValue<keys::kReduce> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kPruneSatisfyingStates> : value::Untyped {};
-template <> struct KeyValue<keys::kRemaining> : value::Untyped {};
-template <> struct KeyValue<keys::kPruning> : value::Function {};
-template <> struct KeyValue<keys::kSupCost> : value::Untyped {};
-template <> struct KeyValue<keys::kInfCost> : value::Untyped {};
-template <> struct KeyValue<keys::kJob> : value::Kept<AbstractJob> {};
-template <> struct KeyValue<keys::kMinCost> : value::ReadAtOnce<int32_t> {};
-template <> struct KeyValue<keys::kExpression> : value::Kept<Expression> {};
-template <> struct KeyValue<keys::kReuse> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kSilent> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kCheckTrace> : value::Untyped {};
-template <> struct KeyValue<keys::kReachedState> : value::Kept<SymbolicState> {};
-template <> struct KeyValue<keys::kStop> : value::ReadAtOnce<bool> {};
-template <> struct KeyValue<keys::kTraceStore> : value::Kept<TraceStore> {};
-template <> struct KeyValue<keys::kExpressionInfo> : value::Kept<ExtrapolationInfo> {};
-template <> struct KeyValue<keys::kSystem> : value::Kept<System> {};
+template <>
+struct KeyValue<keys::kZoltStrategy> : value::Untyped {};
+template <>
+struct KeyValue<keys::kSmcSamplingTime> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kOptionTrace> : value::ReadAtOnce<int32_t> {};
+template <>
+struct KeyValue<keys::kDeltaTime> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kSmcResolution> : value::ReadAtOnce<int32_t> {};
+template <>
+struct KeyValue<keys::kMeasureMitlDepth> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kSmcDelayVariable> : value::Kept<void> {};
+template <>
+struct KeyValue<keys::kFilterStrategy> : value::Untyped {};
+template <>
+struct KeyValue<keys::kLearningOutput> : value::Untyped {};
+template <>
+struct KeyValue<keys::kLearningEvaluations> : value::Untyped {};
+template <>
+struct KeyValue<keys::kLearningBucketSize> : value::Untyped {};
+template <>
+struct KeyValue<keys::kLearningGoodRuns> : value::Untyped {};
+template <>
+struct KeyValue<keys::kLearningMaxRuns> : value::Untyped {};
+template <>
+struct KeyValue<keys::kSmcStrategy> : value::Kept<base::Object> {};
+template <>
+struct KeyValue<keys::kSmcStopCondition> : value::Kept<Expression> {};
+template <>
+struct KeyValue<keys::kSmcLogFileName> : value::ReadAtOnce<std::string> {};
+template <>
+struct KeyValue<keys::kSmcLog> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kSmcCover> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kCmpParam> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kRatioU1> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kRatioU0> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kNbRuns> : value::ReadAtOnce<int32_t> {};
+template <>
+struct KeyValue<keys::kFeedback> : value::Kept<std::string> {};
+template <>
+struct KeyValue<keys::kHistoWidth> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kHistoBars> : value::ReadAtOnce<int32_t> {};
+template <>
+struct KeyValue<keys::kEpsilon> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kBeta> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kAlpha> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kRunBound> : value::Untyped {};
+template <>
+struct KeyValue<keys::kDeltaPlus> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kDeltaMinus> : value::ReadAtOnce<double> {};
+template <>
+struct KeyValue<keys::kProbability> : value::Kept<double> {};
+template <>
+struct KeyValue<keys::kActiveProc> : value::Kept<const char> {};
+template <>
+struct KeyValue<keys::kExtrapolatorFilter> : value::Untyped {};
+template <>
+struct KeyValue<keys::kTurnAction> : value::Untyped {};
+template <>
+struct KeyValue<keys::kRecordSource> : value::Kept<SymbolicState> {};
+template <>
+struct KeyValue<keys::kSupFeedback> : value::Kept<void> {};
+template <>
+struct KeyValue<keys::kTargetOrder> : value::Untyped {};
+template <>
+struct KeyValue<keys::kBelmoDrift> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kStateOrder> : value::ReadAtOnce<int32_t> {};
+template <>
+struct KeyValue<keys::kColorStateSet> : value::Kept<CSS> {};
+template <>
+struct KeyValue<keys::kSpaceOpt> : value::ReadAtOnce<int32_t> {};
+template <>
+struct KeyValue<keys::kScalarsetInfo> : value::Kept<ScalarsetInfo> {};
+template <>
+struct KeyValue<keys::kReuseKeys> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kExtrapolateLU> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kEdgeSelector> : value::Untyped {};
+template <>
+struct KeyValue<keys::kStatistics> : value::Kept<StatisticsCollector> {};
+template <>
+struct KeyValue<keys::kPriorityFunction> : value::Function {};
+template <>
+struct KeyValue<keys::kRandomise> : value::Presence {};
+template <>
+struct KeyValue<keys::kPassedSize> : value::ReadAtOnce<int32_t> {};
+template <>
+struct KeyValue<keys::kReduce> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kPruneSatisfyingStates> : value::Untyped {};
+template <>
+struct KeyValue<keys::kRemaining> : value::Untyped {};
+template <>
+struct KeyValue<keys::kPruning> : value::Function {};
+template <>
+struct KeyValue<keys::kSupCost> : value::Untyped {};
+template <>
+struct KeyValue<keys::kInfCost> : value::Untyped {};
+template <>
+struct KeyValue<keys::kJob> : value::Kept<AbstractJob> {};
+template <>
+struct KeyValue<keys::kMinCost> : value::ReadAtOnce<int32_t> {};
+template <>
+struct KeyValue<keys::kExpression> : value::Kept<Expression> {};
+template <>
+struct KeyValue<keys::kReuse> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kSilent> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kCheckTrace> : value::Untyped {};
+template <>
+struct KeyValue<keys::kReachedState> : value::Kept<SymbolicState> {};
+template <>
+struct KeyValue<keys::kStop> : value::ReadAtOnce<bool> {};
+template <>
+struct KeyValue<keys::kTraceStore> : value::Kept<TraceStore> {};
+template <>
+struct KeyValue<keys::kExpressionInfo> : value::Kept<ExtrapolationInfo> {};
+template <>
+struct KeyValue<keys::kSystem> : value::Kept<System> {};
 
 // The value of a setProperty call whose key is Key, read as Key's type.
 template <const char* Key>

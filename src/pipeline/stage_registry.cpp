@@ -8,18 +8,14 @@ pipeline::Connectable* StageRegistry::create(const char* name) {
     return factory != nullptr ? factory(this, name) : nullptr;
 }
 
-void StageRegistry::set(const char* name, StageFactory factory) {
-    entries_[name] = factory;
-}
+void StageRegistry::set(const char* name, StageFactory factory) { entries_[name] = factory; }
 
 void StageRegistry::alias(const char* name, const char* target) {
     StageFactory& slot = entries_[name];  // map references survive later insertions
     slot = entries_[target];
 }
 
-void StageRegistry::remove(const char* name) {
-    entries_.erase(name);
-}
+void StageRegistry::remove(const char* name) { entries_.erase(name); }
 
 StageFactory StageRegistry::factoryOf(const char* name) const {
     auto it = entries_.find(name);

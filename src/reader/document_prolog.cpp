@@ -34,8 +34,8 @@ bool scan(xmlParserCtxtPtr parser) {
     if (!parser) return false;
     // Recover like the document reader, so that the scan sees every
     // declaration the reader would; no external subset, no network.
-    xmlCtxtUseOptions(parser, XML_PARSE_RECOVER | XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                  XML_PARSE_NOWARNING);
+    xmlCtxtUseOptions(parser,
+                      XML_PARSE_RECOVER | XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     xmlSAXHandler handler{};
     handler.initialized = XML_SAX2_MAGIC;
     handler.entityDecl = stopAtEntity;

@@ -32,9 +32,9 @@ int transitionLabelPart(const std::string& kind) {
         const char* kind;
         int part;
     } kParts[] = {
-        {"invariant", PART_INVARIANT},   {"select", PART_SELECT},       {"guard", PART_GUARD},
-        {"synchronisation", PART_SYNC},  {"assignment", PART_ASSIGNMENT}, {"probability", PART_PROBABILITY},
-        {"message", PART_MESSAGE},       {"update", PART_UPDATE},       {"condition", PART_CONDITION},
+        {"invariant", PART_INVARIANT},  {"select", PART_SELECT},         {"guard", PART_GUARD},
+        {"synchronisation", PART_SYNC}, {"assignment", PART_ASSIGNMENT}, {"probability", PART_PROBABILITY},
+        {"message", PART_MESSAGE},      {"update", PART_UPDATE},         {"condition", PART_CONDITION},
     };
     for (const auto& entry : kParts) {
         if (kind == entry.kind) return entry.part;
@@ -42,9 +42,7 @@ int transitionLabelPart(const std::string& kind) {
     return -1;
 }
 
-bool onlyBlanks(const std::string& text) {
-    return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
-}
+bool onlyBlanks(const std::string& text) { return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos; }
 
 }  // namespace
 
@@ -221,17 +219,10 @@ bool XMLReader::readLabel(bool required, int32_t expectedKind) {
     if (required) {
         startFragmentPositions(builder_, currentPath(TAG_NONE));
         switch (expectedKind) {
-        case TAG_MESSAGE:
-            reportMessage(builder_, "$Message_label_is_required");
-            break;
-        case TAG_UPDATE:
-            reportMessage(builder_, "$Update_label_is_required");
-            break;
-        case TAG_CONDITION:
-            reportMessage(builder_, "$Condition_label_is_required");
-            break;
-        default:
-            break;
+        case TAG_MESSAGE: reportMessage(builder_, "$Message_label_is_required"); break;
+        case TAG_UPDATE: reportMessage(builder_, "$Update_label_is_required"); break;
+        case TAG_CONDITION: reportMessage(builder_, "$Condition_label_is_required"); break;
+        default: break;
         }
     }
     return false;

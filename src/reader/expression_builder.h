@@ -37,8 +37,7 @@
 
 namespace VESK {
 
-class ExpressionBuilder : public AbstractBuilder
-{
+class ExpressionBuilder : public AbstractBuilder {
 public:
     explicit ExpressionBuilder(TimedAutomataSystem& system);
     ~ExpressionBuilder() override;
@@ -63,8 +62,7 @@ public:
     static expression_t wrapMitlAtom(const expression_t& expr);
 
     // Positions and diagnostics.
-    void recordPosition(uint32_t position, int32_t offset, int32_t line,
-                        const std::string& path) override;
+    void recordPosition(uint32_t position, int32_t offset, int32_t line, const std::string& path) override;
     void reportError(const std::string& message) override;
     void reportWarning(const std::string& message) override;
     bool isTypeName(const char* name) override;
@@ -114,11 +112,9 @@ public:
 
     // Query forms.
     void exprSMCControl(int32_t boundKind) override;
-    void exprProbaQualitative(int32_t boundKind, int32_t pathKind, int32_t comparison,
-                              double probability) override;
+    void exprProbaQualitative(int32_t boundKind, int32_t pathKind, int32_t comparison, double probability) override;
     void exprProbaQuantitative(int32_t boundKind, int32_t pathKind, bool until) override;
-    void exprProbaCompare(int32_t boundKind1, int32_t pathKind1, int32_t boundKind2,
-                          int32_t pathKind2) override;
+    void exprProbaCompare(int32_t boundKind1, int32_t pathKind1, int32_t boundKind2, int32_t pathKind2) override;
     void exprProbaExpected(int32_t boundKind, const char* aggregate) override;
     void exprBuiltinFunction1(nodekind_t kind) override;
     void exprBuiltinFunction2(nodekind_t kind) override;
@@ -131,8 +127,7 @@ public:
     void exprMitlAtom() override;
     void exprMitlEventually(int32_t lower, int32_t upper) override;
     void exprMitlAlways(int32_t lower, int32_t upper) override;
-    void exprSimulate(int32_t runs, int32_t boundKind, uint32_t count, bool hasPredicate,
-                      int32_t k) override;
+    void exprSimulate(int32_t runs, int32_t boundKind, uint32_t count, bool hasPredicate, int32_t k) override;
 
     // Dynamic templates.
     void exprSpawn(uint32_t count) override;
@@ -190,8 +185,7 @@ protected:
     std::map<std::string, std::vector<scope_t>> dynamicFrames;
 
 private:
-    struct QuantifierFrame
-    {
+    struct QuantifierFrame {
         std::string name;
         scope_t frame;
         bool dynamicEntry = false;  // a dynamicFrames entry was made for it

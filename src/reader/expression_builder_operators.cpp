@@ -11,128 +11,90 @@
 
 namespace VESK {
 
-void ExpressionBuilder::replaceTop(nodekind_t kind, const type_t& type)
-{
+void ExpressionBuilder::replaceTop(nodekind_t kind, const type_t& type) {
     replaceTopFragment(expression_t::makeUnaryNode(kind, fragmentAt(0), currentSpan(), type));
 }
 
-void ExpressionBuilder::exprPostIncrement()
-{
-    replaceTop(NK_POST_INCREMENT, type_t());
-}
+void ExpressionBuilder::exprPostIncrement() { replaceTop(NK_POST_INCREMENT, type_t()); }
 
-void ExpressionBuilder::exprPreIncrement()
-{
-    replaceTop(NK_PRE_INCREMENT, type_t());
-}
+void ExpressionBuilder::exprPreIncrement() { replaceTop(NK_PRE_INCREMENT, type_t()); }
 
-void ExpressionBuilder::exprPostDecrement()
-{
-    replaceTop(NK_POST_DECREMENT, type_t());
-}
+void ExpressionBuilder::exprPostDecrement() { replaceTop(NK_POST_DECREMENT, type_t()); }
 
-void ExpressionBuilder::exprPreDecrement()
-{
-    replaceTop(NK_PRE_DECREMENT, type_t());
-}
+void ExpressionBuilder::exprPreDecrement() { replaceTop(NK_PRE_DECREMENT, type_t()); }
 
-void ExpressionBuilder::exprUnary(nodekind_t kind)
-{
+void ExpressionBuilder::exprUnary(nodekind_t kind) {
     // The readers pass the kind of the two-operand operator of the same sign.
-    if (kind == NK_ADD)
-        return;
+    if (kind == NK_ADD) return;
     replaceTop(kind == NK_SUBTRACT ? NK_NEGATE : kind, type_t());
 }
 
-void ExpressionBuilder::exprBuiltinFunction1(nodekind_t kind)
-{
-    replaceTop(kind, type_t());
-}
+void ExpressionBuilder::exprBuiltinFunction1(nodekind_t kind) { replaceTop(kind, type_t()); }
 
-void ExpressionBuilder::exprBinary(nodekind_t kind)
-{
+void ExpressionBuilder::exprBinary(nodekind_t kind) {
     expression_t right = popFragment();
     expression_t left = popFragment();
     const bool mitlLeft = hasMitlKind(left);
     const bool mitlRight = hasMitlKind(right);
     if (mitlLeft || mitlRight) {
         kind = kind == NK_AND ? NK_MITL_AND : NK_MITL_OR;
-        if (!mitlLeft)
-            left = wrapMitlAtom(left);
-        if (!mitlRight)
-            right = wrapMitlAtom(right);
+        if (!mitlLeft) left = wrapMitlAtom(left);
+        if (!mitlRight) right = wrapMitlAtom(right);
     }
     pushFragment(expression_t::makeBinaryNode(kind, left, right, currentSpan(), type_t()));
 }
 
-void ExpressionBuilder::exprBuiltinFunction2(nodekind_t kind)
-{
+void ExpressionBuilder::exprBuiltinFunction2(nodekind_t kind) {
     const expression_t right = popFragment();
     const expression_t left = popFragment();
-    pushFragment(
-        expression_t::makeBinaryNode(kind, left, right, currentSpan(), left.typeOf()));
+    pushFragment(expression_t::makeBinaryNode(kind, left, right, currentSpan(), left.typeOf()));
 }
 
-void ExpressionBuilder::exprAssignment(nodekind_t kind)
-{
+void ExpressionBuilder::exprAssignment(nodekind_t kind) {
     const expression_t value = popFragment();
     const expression_t target = popFragment();
-    pushFragment(
-        expression_t::makeBinaryNode(kind, target, value, currentSpan(), target.typeOf()));
+    pushFragment(expression_t::makeBinaryNode(kind, target, value, currentSpan(), target.typeOf()));
 }
 
-void ExpressionBuilder::exprComma()
-{
+void ExpressionBuilder::exprComma() {
     const expression_t right = popFragment();
     const expression_t left = popFragment();
-    pushFragment(
-        expression_t::makeBinaryNode(NK_COMMA, left, right, currentSpan(), right.typeOf()));
+    pushFragment(expression_t::makeBinaryNode(NK_COMMA, left, right, currentSpan(), right.typeOf()));
 }
 
-void ExpressionBuilder::exprInlineIf()
-{
+void ExpressionBuilder::exprInlineIf() {
     const expression_t otherwise = popFragment();
     const expression_t then = popFragment();
     const expression_t condition = popFragment();
-    pushFragment(expression_t::makeTernaryNode(NK_INLINE_IF, condition, then, otherwise,
-                                               currentSpan(), then.typeOf()));
+    pushFragment(expression_t::makeTernaryNode(NK_INLINE_IF, condition, then, otherwise, currentSpan(), then.typeOf()));
 }
 
-void ExpressionBuilder::exprTernary(nodekind_t kind, bool firstIsOne)
-{
+void ExpressionBuilder::exprTernary(nodekind_t kind, bool firstIsOne) {
     const expression_t third = popFragment();
     const expression_t second = popFragment();
-    const expression_t first =
-        firstIsOne ? expression_t::makeInt(1, currentSpan()) : popFragment();
-    pushFragment(
-        expression_t::makeTernaryNode(kind, first, second, third, currentSpan(), type_t()));
+    const expression_t first = firstIsOne ? expression_t::makeInt(1, currentSpan()) : popFragment();
+    pushFragment(expression_t::makeTernaryNode(kind, first, second, third, currentSpan(), type_t()));
 }
 
-void ExpressionBuilder::exprNary(nodekind_t kind, uint32_t count)
-{
+void ExpressionBuilder::exprNary(nodekind_t kind, uint32_t count) {
     std::vector<expression_t> operands = popFragments(count);
     pushFragment(expression_t::makeWithOperands(kind, operands, currentSpan(), type_t()));
 }
 
-void ExpressionBuilder::exprArray()
-{
+void ExpressionBuilder::exprArray() {
     const expression_t index = popFragment();
     const expression_t array = popFragment();
     const type_t arrayType = array.typeOf();
     const type_t element = arrayType.hasKind(NK_ARRAY) ? arrayType.elementType() : type_t();
-    pushFragment(
-        expression_t::makeBinaryNode(NK_ARRAY, array, index, currentSpan(), element));
+    pushFragment(expression_t::makeBinaryNode(NK_ARRAY, array, index, currentSpan(), element));
 }
 
 // ---------------------------------------------------------------------------
 // Calls
 
-void ExpressionBuilder::exprCallBegin()
-{
-}
+void ExpressionBuilder::exprCallBegin() {}
 
-void ExpressionBuilder::exprCallEnd(uint32_t count)
-{
+void ExpressionBuilder::exprCallEnd(uint32_t count) {
     std::vector<expression_t> operands = popFragments(std::size_t{count} + 1);
     const expression_t callee = operands.front();
     const type_t type = callee.typeOf();
@@ -140,8 +102,7 @@ void ExpressionBuilder::exprCallEnd(uint32_t count)
     const bool judged = !callee.errorReported();
     switch (type.kindCode()) {
     case NK_FUNCTION:
-        pushFragment(
-            expression_t::makeWithOperands(NK_CALL, operands, currentSpan(), type.child(0)));
+        pushFragment(expression_t::makeWithOperands(NK_CALL, operands, currentSpan(), type.child(0)));
         if (judged && type.childCount() != count + 1) {
             reportError("$Wrong_number_of_arguments");
             markTopErrorReported();
@@ -158,8 +119,7 @@ void ExpressionBuilder::exprCallEnd(uint32_t count)
         return;
     }
     default:
-        if (judged)
-            reportError("$Function_expected");
+        if (judged) reportError("$Function_expected");
         pushFragment(expression_t::makeInt(0, currentSpan()));
         fragmentAt(0).markErrorReported();
         return;
@@ -168,13 +128,10 @@ void ExpressionBuilder::exprCallEnd(uint32_t count)
 
 // A call P(x, y) of a set of processes selects one process: it becomes the
 // indexing P[x][y] over an array type built from P's unbound parameters.
-void ExpressionBuilder::callProcessSet(const expression_t& callee,
-                                       const std::vector<expression_t>& args)
-{
+void ExpressionBuilder::callProcessSet(const expression_t& callee, const std::vector<expression_t>& args) {
     expression_t callNode = callee;
     const binding_t symbol = callee.primarySymbol();
-    const auto* inst =
-        symbol.isNull() ? nullptr : static_cast<const instancedef_t*>(symbol.payload());
+    const auto* inst = symbol.isNull() ? nullptr : static_cast<const instancedef_t*>(symbol.payload());
     type_t type;
     if (inst != nullptr) {
         type = type_t::makeProcess(inst->templ->declarations.scope, defaultSpan());
@@ -197,17 +154,14 @@ void ExpressionBuilder::callProcessSet(const expression_t& callee,
 // ---------------------------------------------------------------------------
 // Member access
 
-void ExpressionBuilder::reportNoMember(const expression_t& obj, const char* name)
-{
+void ExpressionBuilder::reportNoMember(const expression_t& obj, const char* name) {
     reportErrorFormatted("%s $has_no_member_named %s", obj.render(true).c_str(), name);
     markTopErrorReported();
 }
 
-void ExpressionBuilder::exprDot(const char* name)
-{
+void ExpressionBuilder::exprDot(const char* name) {
     const expression_t obj = fragmentAt(0);
-    if (obj.errorReported())
-        return;  // the object stands in for a fault already reported
+    if (obj.errorReported()) return;  // the object stands in for a fault already reported
     const type_t type = obj.typeOf();
     if (type.hasKind(NK_RECORD)) {
         memberOfRecord(obj, type, name);
@@ -221,9 +175,7 @@ void ExpressionBuilder::exprDot(const char* name)
     }
 }
 
-void ExpressionBuilder::memberOfRecord(const expression_t& obj, const type_t& type,
-                                       const char* name)
-{
+void ExpressionBuilder::memberOfRecord(const expression_t& obj, const type_t& type, const char* name) {
     const int32_t index = type.fieldIndexOf(name);
     if (index == -1) {
         reportNoMember(obj, name);
@@ -232,9 +184,7 @@ void ExpressionBuilder::memberOfRecord(const expression_t& obj, const type_t& ty
     replaceTopFragment(expression_t::makeMember(obj, index, currentSpan(), type.fieldType(index)));
 }
 
-void ExpressionBuilder::memberOfProcess(const expression_t& obj, const type_t& type,
-                                        const char* name)
-{
+void ExpressionBuilder::memberOfProcess(const expression_t& obj, const type_t& type, const char* name) {
     const int32_t index = type.fieldIndexOf(name);
     if (index == -1) {
         reportNoMember(obj, name);
@@ -243,26 +193,22 @@ void ExpressionBuilder::memberOfProcess(const expression_t& obj, const type_t& t
     type_t fieldType = type.fieldType(index);
     if (fieldType.hasKind(NK_LOCATION)) {
         // P.loc tests whether process P is in location loc.
-        replaceTopFragment(expression_t::makeMember(
-            obj, index, currentSpan(), type_t::makePrimitive(NK_BOOL, defaultSpan())));
+        replaceTopFragment(
+            expression_t::makeMember(obj, index, currentSpan(), type_t::makePrimitive(NK_BOOL, defaultSpan())));
         return;
     }
     const binding_t symbol = obj.primarySymbol();
-    const auto* inst =
-        symbol.isNull() ? nullptr : static_cast<const instancedef_t*>(symbol.payload());
+    const auto* inst = symbol.isNull() ? nullptr : static_cast<const instancedef_t*>(symbol.payload());
     if (inst != nullptr) {
         // Scalar sets of the template become those of this process, and the
         // template's parameters its arguments.
-        fieldType = fieldType.relabel(inst->templ->binding.spelling() + "::",
-                                      symbol.spelling() + "::");
-        for (const auto& [param, arg] : inst->arguments)
-            fieldType = fieldType.substitute(param, arg);
+        fieldType = fieldType.relabel(inst->templ->binding.spelling() + "::", symbol.spelling() + "::");
+        for (const auto& [param, arg] : inst->arguments) fieldType = fieldType.substitute(param, arg);
     }
     replaceTopFragment(expression_t::makeMember(obj, index, currentSpan(), fieldType));
 }
 
-void ExpressionBuilder::memberOfProcessVariable(const expression_t& obj, const char* name)
-{
+void ExpressionBuilder::memberOfProcessVariable(const expression_t& obj, const char* name) {
     const binding_t symbol = obj.primarySymbol();
     const std::string key = symbol.isNull() ? std::string() : symbol.spelling();
     const auto entry = dynamicFrames.find(key);
@@ -284,19 +230,16 @@ void ExpressionBuilder::memberOfProcessVariable(const expression_t& obj, const c
     const textspan_t span = currentSpan();
     const expression_t id = expression_t::makeIdentifier(member, span);
     const type_t idType = id.typeOf();
-    const type_t type =
-        idType.hasKind(NK_LOCATION) ? type_t::makePrimitive(NK_BOOL, span) : idType;
+    const type_t type = idType.hasKind(NK_LOCATION) ? type_t::makePrimitive(NK_BOOL, span) : idType;
     replaceTopFragment(expression_t::makeBinaryNode(NK_PROCESS_MEMBER, id, obj, span, type));
 }
 
 // ---------------------------------------------------------------------------
 // Quantifiers over a type
 
-void ExpressionBuilder::quantifierBegin(const char* name)
-{
+void ExpressionBuilder::quantifierBegin(const char* name) {
     type_t type = popType();
-    if (!type.hasKind(NK_CONSTANT))
-        type = type_t::makePrefixed(type, NK_CONSTANT, defaultSpan());
+    if (!type.hasKind(NK_CONSTANT)) type = type_t::makePrefixed(type, NK_CONSTANT, defaultSpan());
     scope_t frame = scope_t::makeNested(frames.back());
     enterScope(frame);
     quantifierFrames.push_back(QuantifierFrame{name, frame, false});
@@ -307,21 +250,17 @@ void ExpressionBuilder::quantifierBegin(const char* name)
 
 // Pops the frame of the quantifier `name` when its begin pushed the top
 // frame; false when the begin did not run (nothing popped).
-bool ExpressionBuilder::popQuantifierFrame(const char* name, bool& dynamicEntry)
-{
-    if (quantifierFrames.empty())
-        return false;
+bool ExpressionBuilder::popQuantifierFrame(const char* name, bool& dynamicEntry) {
+    if (quantifierFrames.empty()) return false;
     const QuantifierFrame& record = quantifierFrames.back();
-    if (record.name != name || !(record.frame == frames.back()))
-        return false;
+    if (record.name != name || !(record.frame == frames.back())) return false;
     dynamicEntry = record.dynamicEntry;
     quantifierFrames.pop_back();
     leaveScope();
     return true;
 }
 
-void ExpressionBuilder::quantifierEnd(const char* name, nodekind_t kind)
-{
+void ExpressionBuilder::quantifierEnd(const char* name, nodekind_t kind) {
     const expression_t body = popFragment();
     const scope_t frame = frames.back();
     bool dynamicEntry = false;
@@ -334,34 +273,16 @@ void ExpressionBuilder::quantifierEnd(const char* name, nodekind_t kind)
     pushFragment(expression_t::makeBinaryNode(kind, var, body, currentSpan(), type_t()));
 }
 
-void ExpressionBuilder::exprForAllBegin(const char* name)
-{
-    quantifierBegin(name);
-}
+void ExpressionBuilder::exprForAllBegin(const char* name) { quantifierBegin(name); }
 
-void ExpressionBuilder::exprExistsBegin(const char* name)
-{
-    quantifierBegin(name);
-}
+void ExpressionBuilder::exprExistsBegin(const char* name) { quantifierBegin(name); }
 
-void ExpressionBuilder::exprSumBegin(const char* name)
-{
-    quantifierBegin(name);
-}
+void ExpressionBuilder::exprSumBegin(const char* name) { quantifierBegin(name); }
 
-void ExpressionBuilder::exprForAllEnd(const char* name)
-{
-    quantifierEnd(name, NK_FORALL);
-}
+void ExpressionBuilder::exprForAllEnd(const char* name) { quantifierEnd(name, NK_FORALL); }
 
-void ExpressionBuilder::exprExistsEnd(const char* name)
-{
-    quantifierEnd(name, NK_EXISTS);
-}
+void ExpressionBuilder::exprExistsEnd(const char* name) { quantifierEnd(name, NK_EXISTS); }
 
-void ExpressionBuilder::exprSumEnd(const char* name)
-{
-    quantifierEnd(name, NK_SUM);
-}
+void ExpressionBuilder::exprSumEnd(const char* name) { quantifierEnd(name, NK_SUM); }
 
 }  // namespace VESK

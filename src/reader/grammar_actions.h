@@ -20,26 +20,22 @@ namespace VESK {
 // The range of an item without a particular position.
 inline constexpr SourceRange noRange{0, INT32_MAX};
 
-inline ParserBuilder& grammarBuilder()
-{
-    return *parseContext().builder;
-}
+inline ParserBuilder& grammarBuilder() { return *parseContext().builder; }
 
 }  // namespace VESK
 
-#define CALL(first, last, call)                                              \
-    do {                                                                     \
-        if (::VESK::parseContext().pendingException)                         \
-            YYABORT;                                                         \
-        try {                                                                \
-            ::VESK::grammarBuilder().markPosition((first).start, (last).end); \
-            ::VESK::grammarBuilder().call;                                   \
-        } catch (const ::VESK::TypeException& typeError) {                   \
-            ::VESK::reportMessage(::VESK::grammarBuilder(), typeError.what()); \
-        } catch (...) {                                                      \
+#define CALL(first, last, call)                                                 \
+    do {                                                                        \
+        if (::VESK::parseContext().pendingException) YYABORT;                   \
+        try {                                                                   \
+            ::VESK::grammarBuilder().markPosition((first).start, (last).end);   \
+            ::VESK::grammarBuilder().call;                                      \
+        } catch (const ::VESK::TypeException& typeError) {                      \
+            ::VESK::reportMessage(::VESK::grammarBuilder(), typeError.what());  \
+        } catch (...) {                                                         \
             ::VESK::parseContext().pendingException = std::current_exception(); \
-            YYABORT;                                                         \
-        }                                                                    \
+            YYABORT;                                                            \
+        }                                                                       \
     } while (0)
 
 #define ARRAY_DEPTH (::VESK::parseContext().arrayTypeDepth)

@@ -101,9 +101,7 @@ void XMLReader::readPrechart() {
 }
 
 // A chart location is never -1, so -1 safely stands for "no prechart".
-bool XMLReader::inPrechart(int32_t location) const {
-    return prechartLocation_ != -1 && location < prechartLocation_;
-}
+bool XMLReader::inPrechart(int32_t location) const { return prechartLocation_ != -1 && location < prechartLocation_; }
 
 bool XMLReader::readMessage() {
     if (!atElement(TAG_MESSAGE, true)) return false;

@@ -26,8 +26,7 @@ public:
 class GrammarContextReset {
 public:
     GrammarContextReset() = default;
-    ~GrammarContextReset()
-    {
+    ~GrammarContextReset() {
         ParseContext& context = parseContext();
         context.builder = nullptr;
         context.pendingStartToken = 0;
@@ -39,8 +38,7 @@ public:
     GrammarContextReset& operator=(const GrammarContextReset&) = delete;
 };
 
-int runGrammar(ParserBuilder& builder, int syntaxMask, const std::string& path)
-{
+int runGrammar(ParserBuilder& builder, int syntaxMask, const std::string& path) {
     ParseContext& context = parseContext();
     GrammarContextReset reset;
     context.syntaxMask = syntaxMask;
@@ -49,51 +47,42 @@ int runGrammar(ParserBuilder& builder, int syntaxMask, const std::string& path)
     context.pendingException = nullptr;
     startFragmentPositions(builder, path);
     const int result = vesk_parse();
-    if (context.pendingException)
-        std::rethrow_exception(context.pendingException);
+    if (context.pendingException) std::rethrow_exception(context.pendingException);
     return result == 0 ? 0 : -1;
 }
 
 }  // namespace
 
-int runParser(ParserBuilder& builder, bool newSyntax, int part, const std::string& path)
-{
+int runParser(ParserBuilder& builder, bool newSyntax, int part, const std::string& path) {
     selectStartToken(part, newSyntax);
     return runGrammar(builder, newSyntax ? SYNTAX_NEW : SYNTAX_OLD, path);
 }
 
-int runPropertyParser(ParserBuilder& builder)
-{
+int runPropertyParser(ParserBuilder& builder) {
     selectStartToken(PART_PROPERTY, false);
     return runGrammar(builder, SYNTAX_PROPERTY, std::string());
 }
 
-int readFragment(const char* text, ParserBuilder& builder, bool newSyntax, int part,
-                 const std::string& path)
-{
+int readFragment(const char* text, ParserBuilder& builder, bool newSyntax, int part, const std::string& path) {
     ScannerInput input(text);
     return runParser(builder, newSyntax, part, path);
 }
 
-int readText(const char* text, ParserBuilder& builder, bool newSyntax)
-{
+int readText(const char* text, ParserBuilder& builder, bool newSyntax) {
     return readFragment(text, builder, newSyntax, PART_MODEL, std::string());
 }
 
-int readTextFile(FILE* file, ParserBuilder& builder, bool newSyntax)
-{
+int readTextFile(FILE* file, ParserBuilder& builder, bool newSyntax) {
     ScannerInput input(file);
     return runParser(builder, newSyntax, PART_MODEL, std::string());
 }
 
-int readPropertyText(const char* text, ParserBuilder& builder)
-{
+int readPropertyText(const char* text, ParserBuilder& builder) {
     ScannerInput input(text);
     return runPropertyParser(builder);
 }
 
-int readPropertyFile(FILE* file, ParserBuilder& builder)
-{
+int readPropertyFile(FILE* file, ParserBuilder& builder) {
     ScannerInput input(file);
     return runPropertyParser(builder);
 }

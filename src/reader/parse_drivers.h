@@ -17,8 +17,7 @@
 
 namespace VESK {
 
-int readFragment(const char* text, ParserBuilder& builder, bool newSyntax, int part,
-                 const std::string& path);
+int readFragment(const char* text, ParserBuilder& builder, bool newSyntax, int part, const std::string& path);
 int readText(const char* text, ParserBuilder& builder, bool newSyntax);
 int readTextFile(FILE* file, ParserBuilder& builder, bool newSyntax);
 int readPropertyText(const char* text, ParserBuilder& builder);

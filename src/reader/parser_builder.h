@@ -38,8 +38,7 @@ public:
     virtual ~ParserBuilder() = default;
 
     // Positions and diagnostics.
-    virtual void recordPosition(uint32_t position, int32_t offset, int32_t line,
-                                const std::string& path) = 0;
+    virtual void recordPosition(uint32_t position, int32_t offset, int32_t line, const std::string& path) = 0;
     virtual void markPosition(int32_t start, int32_t end) = 0;
     virtual void reportError(const std::string& message) = 0;
     virtual void reportWarning(const std::string& message) = 0;
@@ -86,8 +85,7 @@ public:
     virtual void procStateCommit(const char* name) = 0;
     virtual void procStateUrgent(const char* name) = 0;
     virtual void procStateInit(const char* name) = 0;
-    virtual void procEdgeBegin(const char* source, const char* target, bool controllable,
-                               const char* actionName) = 0;
+    virtual void procEdgeBegin(const char* source, const char* target, bool controllable, const char* actionName) = 0;
     virtual void procEdgeEnd(const char* source, const char* target) = 0;
     virtual void procSelect(const char* name) = 0;
     virtual void procGuard() = 0;
@@ -99,11 +97,9 @@ public:
     virtual void instanceName(const char* name, bool hasArguments) = 0;
     virtual void instanceNameBegin(const char* name) = 0;
     virtual void instancNameEnd(const char* name, uint32_t arguments) = 0;
-    virtual void procMessage(const char* source, const char* target, int32_t location,
-                             bool inPrechart) = 0;
+    virtual void procMessage(const char* source, const char* target, int32_t location, bool inPrechart) = 0;
     virtual void procMessage(int32_t direction) = 0;
-    virtual void procCondition(std::vector<std::string> anchors, int32_t location,
-                               bool inPrechart, bool hot) = 0;
+    virtual void procCondition(std::vector<std::string> anchors, int32_t location, bool inPrechart, bool hot) = 0;
     virtual void procCondition() = 0;
     virtual void procLscUpdate(const char* anchor, int32_t location, bool inPrechart) = 0;
     virtual void procLscUpdate() = 0;
@@ -168,11 +164,9 @@ public:
     virtual void exprSync(int32_t kind) = 0;
     virtual void declIO(const char* name, uint32_t parameters, uint32_t syncs) = 0;
     virtual void exprSMCControl(int32_t boundKind) = 0;
-    virtual void exprProbaQualitative(int32_t boundKind, int32_t pathKind, int32_t comparison,
-                                      double probability) = 0;
+    virtual void exprProbaQualitative(int32_t boundKind, int32_t pathKind, int32_t comparison, double probability) = 0;
     virtual void exprProbaQuantitative(int32_t boundKind, int32_t pathKind, bool until) = 0;
-    virtual void exprProbaCompare(int32_t boundKind1, int32_t pathKind1, int32_t boundKind2,
-                                  int32_t pathKind2) = 0;
+    virtual void exprProbaCompare(int32_t boundKind1, int32_t pathKind1, int32_t boundKind2, int32_t pathKind2) = 0;
     virtual void exprProbaExpected(int32_t boundKind, const char* aggregate) = 0;
     virtual void exprBuiltinFunction1(nodekind_t kind) = 0;
     virtual void exprBuiltinFunction2(nodekind_t kind) = 0;
@@ -185,12 +179,10 @@ public:
     virtual void exprMitlAtom() = 0;
     virtual void exprMitlEventually(int32_t lower, int32_t upper) = 0;
     virtual void exprMitlAlways(int32_t lower, int32_t upper) = 0;
-    virtual void exprSimulate(int32_t runs, int32_t boundKind, uint32_t count, bool hasPredicate,
-                              int32_t k) = 0;
+    virtual void exprSimulate(int32_t runs, int32_t boundKind, uint32_t count, bool hasPredicate, int32_t k) = 0;
 
     // System line, queries, priorities and dynamic templates.
-    virtual void instantiationBegin(const char* name, uint32_t parameters,
-                                    const char* templateName) = 0;
+    virtual void instantiationBegin(const char* name, uint32_t parameters, const char* templateName) = 0;
     virtual void instantiationEnd(const char* name, uint32_t parameters, const char* templateName,
                                   uint32_t arguments) = 0;
     virtual void process(const char* name) = 0;

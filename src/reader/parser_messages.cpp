@@ -21,8 +21,7 @@ const MessageKey messageKeyTable[] = {
     {"syntax error, unexpected %s", "$syntax_error: $unexpected %s"},
     {"syntax error: cannot back up", "$syntax_error: $cannot_back_up"},
     {"syntax error, unexpected %s, expecting %s", "$syntax_error: $unexpected %s, $expecting %s"},
-    {"syntax error, unexpected %s, expecting %s or %s",
-     "$syntax_error: $unexpected %s, $expecting %s $or %s"},
+    {"syntax error, unexpected %s, expecting %s or %s", "$syntax_error: $unexpected %s, $expecting %s $or %s"},
     {"syntax error, unexpected %s, expecting %s or %s or %s",
      "$syntax_error: $unexpected %s, $expecting %s $or %s $or %s"},
     {"syntax error, unexpected %s, expecting %s or %s or %s or %s",
@@ -31,11 +30,9 @@ const MessageKey messageKeyTable[] = {
 
 }  // namespace
 
-const char* translateParserMessage(const char* message)
-{
+const char* translateParserMessage(const char* message) {
     for (const MessageKey& entry : messageKeyTable)
-        if (std::strcmp(entry.english, message) == 0)
-            return entry.key;
+        if (std::strcmp(entry.english, message) == 0) return entry.key;
     return message;
 }
 

@@ -22,8 +22,7 @@
 
 namespace VESK {
 
-class StatementBuilder : public ExpressionBuilder
-{
+class StatementBuilder : public ExpressionBuilder {
 public:
     explicit StatementBuilder(TimedAutomataSystem& system);
     ~StatementBuilder() override;
@@ -64,8 +63,7 @@ public:
     // Enters a variable: inside a function declaration in the innermost
     // frame and the function's local variables, otherwise in the current
     // declarations. Throws TypeException on a duplicate, after entering it.
-    virtual variabledef_t& addVariable(const type_t& type, const char* name,
-                                       const expression_t& initialiser) = 0;
+    virtual variabledef_t& addVariable(const type_t& type, const char* name, const expression_t& initialiser) = 0;
     // Enters a function record, declares it and makes it `currentFunction`;
     // false when the name was already declared in that scope.
     virtual bool addFunction(const type_t& type, const char* name) = 0;

@@ -152,8 +152,7 @@ bool SystemBuilder::findEdgeEnd(const char* name, binding_t& binding) const {
     return type.hasKind(NK_LOCATION) || type.hasKind(NK_BRANCHPOINT);
 }
 
-void SystemBuilder::procEdgeBegin(const char* source, const char* target, bool controllable,
-                                  const char* actionName) {
+void SystemBuilder::procEdgeBegin(const char* source, const char* target, bool controllable, const char* actionName) {
     currentEdge = nullptr;
     edgeDepth = frameCount();
     binding_t from, to;

@@ -59,8 +59,7 @@ public:
     void ganttEntryEnd() override;
 
     // Templates, locations and edges.
-    void procBegin(const char* name, bool isTimedAutomaton, const std::string& type,
-                   const std::string& mode) override;
+    void procBegin(const char* name, bool isTimedAutomaton, const std::string& type, const std::string& mode) override;
     void procEnd() override;
     void procState(const char* name, bool hasInvariant, bool hasRate) override;
     void procStateCommit(const char* name) override;
@@ -94,8 +93,7 @@ public:
 
     // Instantiation, system line, priorities and dynamic templates.
     void instantiationBegin(const char* name, uint32_t parameters, const char* templateName) override;
-    void instantiationEnd(const char* name, uint32_t parameters, const char* templateName,
-                          uint32_t arguments) override;
+    void instantiationEnd(const char* name, uint32_t parameters, const char* templateName, uint32_t arguments) override;
     void process(const char* name) override;
     void documentComplete() override;
     void beforeUpdate() override;

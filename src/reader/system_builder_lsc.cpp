@@ -60,8 +60,8 @@ void SystemBuilder::instanceName(const char* name, bool hasArguments) {
     }
     if (!currentTemplate || !currentInstanceLine) return;
     scope_t chartScope = currentTemplate->declarations.scope;
-    currentInstanceLine->binding =
-        chartScope.declare(name, type_t::makePrimitive(NK_INSTANCE_LINE, kWholeText), currentInstanceLine);
+    currentInstanceLine->binding = chartScope.declare(name, type_t::makePrimitive(NK_INSTANCE_LINE, kWholeText),
+                                                      currentInstanceLine);
 }
 
 void SystemBuilder::instanceNameBegin(const char*) {
@@ -114,7 +114,8 @@ void SystemBuilder::procMessage(const char* source, const char* target, int32_t 
 
 void SystemBuilder::procMessage(int32_t direction) {
     expression_t label = takeExpression();
-    if (currentMessage && !label.isNull()) currentMessage->label = expression_t::makeSync(label, direction, currentSpan());
+    if (currentMessage && !label.isNull())
+        currentMessage->label = expression_t::makeSync(label, direction, currentSpan());
 }
 
 void SystemBuilder::procCondition(std::vector<std::string> anchors, int32_t location, bool inPrechart, bool hot) {

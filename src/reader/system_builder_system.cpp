@@ -136,17 +136,10 @@ void SystemBuilder::exprSync(int32_t direction) {
     if (!currentIODecl) currentIODecl = &system.appendIODeclaration();
     expression_t channel = takeExpression();
     switch (direction) {
-    case 0:
-        currentIODecl->inputs.push_back(channel);
-        break;
-    case 1:
-        currentIODecl->outputs.push_back(channel);
-        break;
-    case 2:
-        currentIODecl->csp.push_back(channel);
-        break;
-    default:
-        break;
+    case 0: currentIODecl->inputs.push_back(channel); break;
+    case 1: currentIODecl->outputs.push_back(channel); break;
+    case 2: currentIODecl->csp.push_back(channel); break;
+    default: break;
     }
 }
 
@@ -172,7 +165,8 @@ void SystemBuilder::declDynamicTemplate(const char* name) {
     }
     for (uint32_t i = 0; i < parameterFrame.count(); ++i) {
         if (!isDynamicParameterType(parameterFrame.entry(i).declaredType())) {
-            reportError("Parameters to a dynamic template must be either booleans or integers and cannot be references");
+            reportError(
+                "Parameters to a dynamic template must be either booleans or integers and cannot be references");
         }
     }
     system.declareDynamicTemplate(name, parameterFrame);

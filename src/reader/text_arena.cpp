@@ -7,8 +7,7 @@
 
 namespace VESK {
 
-const char* TextArena::store(const char* text, std::size_t length)
-{
+const char* TextArena::store(const char* text, std::size_t length) {
     assert(length < chunkSize);
     if (chunks_.empty() || used_ + length + 1 > chunkSize) {
         chunks_.push_back(std::make_unique<char[]>(chunkSize));
@@ -21,10 +20,8 @@ const char* TextArena::store(const char* text, std::size_t length)
     return copy;
 }
 
-void TextArena::reset()
-{
-    if (chunks_.size() > 1)
-        chunks_.resize(1);
+void TextArena::reset() {
+    if (chunks_.size() > 1) chunks_.resize(1);
     used_ = 0;
 }
 

@@ -28,9 +28,7 @@ std::ostream& describe(std::ostream& out, int32_t id, const char* kind, int32_t 
 StateBitVariable::StateBitVariable(std::string name, int32_t bit, int32_t initial, int32_t word)
     : Variable(false, initial, 0, 1, std::move(name)), mask_(maskOf(bit)), word_(word) {}
 
-int32_t StateBitVariable::getValue(PublicState& state) {
-    return readBit(state.getMutableVariables(), word_, mask_);
-}
+int32_t StateBitVariable::getValue(PublicState& state) { return readBit(state.getMutableVariables(), word_, mask_); }
 
 bool StateBitVariable::setValue(PublicState& state, int32_t value) {
     writeBit(state.getMutableVariables(), word_, mask_, value);
@@ -44,9 +42,7 @@ std::ostream& StateBitVariable::writeDescriptor(std::ostream& out) const {
 StateMetaBitVariable::StateMetaBitVariable(std::string name, int32_t bit, int32_t initial, int32_t word)
     : Variable(false, initial, 0, 1, std::move(name)), mask_(maskOf(bit)), word_(word) {}
 
-int32_t StateMetaBitVariable::getValue(PublicState& state) {
-    return readBit(state.getMetaVariables(), word_, mask_);
-}
+int32_t StateMetaBitVariable::getValue(PublicState& state) { return readBit(state.getMetaVariables(), word_, mask_); }
 
 bool StateMetaBitVariable::setValue(PublicState& state, int32_t value) {
     writeBit(state.getMetaVariables(), word_, mask_, value);

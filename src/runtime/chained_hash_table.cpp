@@ -35,9 +35,7 @@ HashEntry* ChainedHashTable::detachBucket(uint32_t index) {
     return chain;
 }
 
-void ChainedHashTable::destroy() {
-    std::vector<HashEntry*>().swap(buckets_);
-}
+void ChainedHashTable::destroy() { std::vector<HashEntry*>().swap(buckets_); }
 
 // Splits old bucket i into new buckets 2i and 2i + 1 by bit `shift` of each
 // hash (the new shift); entries are pushed at the head, so chains reverse.

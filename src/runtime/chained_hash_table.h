@@ -58,7 +58,9 @@ public:
     class Cursor {
     public:
         Cursor(const ChainedHashTable* table, uint32_t bucket, HashEntry* entry)
-            : table_(table), bucket_(bucket), entry_(entry) { skipEmpty(); }
+            : table_(table), bucket_(bucket), entry_(entry) {
+            skipEmpty();
+        }
         HashEntry* operator*() const { return entry_; }
         Cursor& operator++();
         bool operator==(const Cursor& other) const { return entry_ == other.entry_; }

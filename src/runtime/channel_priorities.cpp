@@ -15,8 +15,7 @@ void ChannelPriorities::assign(int32_t a, int32_t b, bool value) {
     word = value ? (word | bit) : (word & ~bit);
 }
 
-void ChannelPriorities::setChannelPriority(const std::vector<int32_t>& higher,
-                                           const std::vector<int32_t>& lower) {
+void ChannelPriorities::setChannelPriority(const std::vector<int32_t>& higher, const std::vector<int32_t>& lower) {
     for (int32_t h : higher) {
         assert(h >= 0 && h < dim_);
         for (int32_t l : lower) {
@@ -28,9 +27,7 @@ void ChannelPriorities::setChannelPriority(const std::vector<int32_t>& higher,
 
 void ChannelPriorities::closePriorities(const std::vector<bool>& mentioned) {
     if (dim_ < 2) return;
-    auto isMentioned = [&](int32_t c) {
-        return static_cast<size_t>(c) < mentioned.size() && mentioned[c];
-    };
+    auto isMentioned = [&](int32_t c) { return static_cast<size_t>(c) < mentioned.size() && mentioned[c]; };
     for (int32_t i = 1; i < dim_; ++i) {
         if (!isMentioned(i)) continue;
         for (int32_t j = 1; j < dim_; ++j) {
@@ -57,8 +54,7 @@ bool ChannelPriorities::findInconsistency(std::string& message) const {
     for (int32_t a = 0; a < dim_; ++a) {
         for (int32_t b = 0; b < dim_; ++b) {
             if (outranks(a, b) && outranks(b, a)) {
-                message = "$Inconsistent_priorities_for_channels " + std::to_string(a) + " $and " +
-                          std::to_string(b);
+                message = "$Inconsistent_priorities_for_channels " + std::to_string(a) + " $and " + std::to_string(b);
                 return true;
             }
         }

@@ -27,9 +27,7 @@ public:
     // Number of indices, channel count + 1 (0 when never sized).
     int32_t getDimension() const { return dim_; }
     // Pre: 0 <= a, b < getDimension().
-    bool outranks(int32_t a, int32_t b) const {
-        return (rows_[row(a) + (b >> 5)] >> (b & 31)) & 1u;
-    }
+    bool outranks(int32_t a, int32_t b) const { return (rows_[row(a) + (b >> 5)] >> (b & 31)) & 1u; }
     // Whether the last successful check found a total order.
     bool isTotal() const { return total_; }
 

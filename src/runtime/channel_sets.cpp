@@ -23,8 +23,7 @@ void ChannelSets::add(int32_t sync) {
 
 bool ChannelSets::any() const {
     auto nonZero = [](uint32_t w) { return w != 0; };
-    return std::any_of(receive_.begin(), receive_.end(), nonZero) ||
-           std::any_of(send_.begin(), send_.end(), nonZero);
+    return std::any_of(receive_.begin(), receive_.end(), nonZero) || std::any_of(send_.begin(), send_.end(), nonZero);
 }
 
 bool ChannelSets::meet(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {

@@ -13,7 +13,7 @@
 #include <string>
 
 struct ChannelEntry {
-    int32_t id;      // channel number: entry index + 1
+    int32_t id;  // channel number: entry index + 1
     bool urgent;
     bool broadcast;
     std::string name;

@@ -21,8 +21,7 @@ int32_t nonStrictBound(double c) {
 
 }  // namespace
 
-ClockSupExpr::ClockSupExpr(const ExpressionRef& clock, ClockSet clocks)
-    : clock_(clock), clocks_(std::move(clocks)) {
+ClockSupExpr::ClockSupExpr(const ExpressionRef& clock, ClockSet clocks) : clock_(clock), clocks_(std::move(clocks)) {
     convex = true;
     reads = clock->reads;
 }

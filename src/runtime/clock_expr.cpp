@@ -63,8 +63,7 @@ void ClockExpr::encodeInto(PublicState& state, dbm::DiffConstraint* out) {
         const int32_t i = c.getI()->evaluate(state);
         const int32_t j = c.getJ()->evaluate(state);
         const int32_t bound = c.getBound()->evaluate(state);
-        *out++ = dbm::DiffConstraint{static_cast<uint32_t>(i), static_cast<uint32_t>(j),
-                                     encode(bound, c.isStrict())};
+        *out++ = dbm::DiffConstraint{static_cast<uint32_t>(i), static_cast<uint32_t>(j), encode(bound, c.isStrict())};
     }
 }
 

@@ -17,8 +17,7 @@ using ClockSet = std::set<int32_t>;
 class Constraint {
 public:
     Constraint(const ExpressionRef& i, const ExpressionRef& j, const ExpressionRef& bound, bool strict,
-               ClockSet clocksI, ClockSet clocksJ, int32_t boundMin, int32_t boundMax,
-               VariableSet reads);
+               ClockSet clocksI, ClockSet clocksJ, int32_t boundMin, int32_t boundMax, VariableSet reads);
     virtual ~Constraint() = default;
     Constraint(const Constraint&) = default;
     Constraint& operator=(const Constraint&) = default;

@@ -25,7 +25,9 @@ bool urgentOrCommitted(const Location* l) { return l->isUrgent() || l->isCommitt
 }  // namespace
 
 DiscreteState::DiscreteState(System* system)
-    : system_(system), locations_(nullptr), staticCount_(system->getProcessCount()),
+    : system_(system),
+      locations_(nullptr),
+      staticCount_(system->getProcessCount()),
       spawnedCount_(system->getDynamicProcessCount()),
       variables_(system->getStateWords(), system->getDynamicStateWords()),
       metaVariables_(static_cast<int32_t>(system->getStateMetaIds().size()), 0),
@@ -35,7 +37,10 @@ DiscreteState::DiscreteState(System* system)
 }
 
 DiscreteState::DiscreteState(const DiscreteState& other)
-    : PublicState(other), system_(other.system_), locations_(nullptr), staticCount_(other.staticCount_),
+    : PublicState(other),
+      system_(other.system_),
+      locations_(nullptr),
+      staticCount_(other.staticCount_),
       spawnedCount_(other.spawnedCount_),
       variables_(system_->getStateWords(), system_->getDynamicStateWords()),
       metaVariables_(static_cast<int32_t>(system_->getStateMetaIds().size()), 0),

@@ -3,8 +3,8 @@
 #include "runtime/expression_visitor.h"
 #include "runtime/public_state.h"
 
-DoubleClockExpr::DoubleClockExpr(const ExpressionRef& i, const ExpressionRef& j,
-                                 const ExpressionRef& bound, bool strict, bool negateBound)
+DoubleClockExpr::DoubleClockExpr(const ExpressionRef& i, const ExpressionRef& j, const ExpressionRef& bound,
+                                 bool strict, bool negateBound)
     : i_(i), j_(j), bound_(bound), strict_(strict), negateBound_(negateBound) {
     convex = true;
 }

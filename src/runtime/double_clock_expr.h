@@ -8,8 +8,8 @@
 
 class DoubleClockExpr : public Expression {
 public:
-    DoubleClockExpr(const ExpressionRef& i, const ExpressionRef& j, const ExpressionRef& bound,
-                    bool strict, bool negateBound);
+    DoubleClockExpr(const ExpressionRef& i, const ExpressionRef& j, const ExpressionRef& bound, bool strict,
+                    bool negateBound);
     void accept(ExpressionVisitor& visitor) override;
     // x_j - x_i against the negated bound, strictness flipped.
     ExpressionRef negate() override;

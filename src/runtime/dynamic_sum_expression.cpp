@@ -5,8 +5,7 @@
 #include "runtime/runtime_errors.h"
 #include "runtime/variable.h"
 
-DynamicSumExpression::DynamicSumExpression(int32_t dynamicTemplate, const ExpressionRef& body,
-                                           Variable* iterator)
+DynamicSumExpression::DynamicSumExpression(int32_t dynamicTemplate, const ExpressionRef& body, Variable* iterator)
     : dynamicTemplate_(dynamicTemplate), body_(body), iterator_(iterator) {
     doubleResult = true;
 }

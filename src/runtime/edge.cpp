@@ -34,9 +34,7 @@ void Edge::setWeight(const ExpressionRef& weight, std::string text) {
 
 bool Edge::isEnabled(PublicState& state) const { return !guard_ || guard_->evaluate(state) != 0; }
 
-bool Edge::isDataEnabled(PublicState& state) const {
-    return !dataGuard_ || dataGuard_->evaluate(state) != 0;
-}
+bool Edge::isDataEnabled(PublicState& state) const { return !dataGuard_ || dataGuard_->evaluate(state) != 0; }
 
 VariableSet Edge::getReads() const {
     VariableSet reads;
@@ -64,9 +62,7 @@ bool Edge::usesClock(int32_t clock) const {
     return clock >= 0 && word < clockUse_.size() && ((clockUse_[word] >> (clock & 31)) & 1u) != 0;
 }
 
-void Edge::addRecord(int32_t number, std::vector<int32_t> values) {
-    records_.emplace_front(number, std::move(values));
-}
+void Edge::addRecord(int32_t number, std::vector<int32_t> values) { records_.emplace_front(number, std::move(values)); }
 
 void Edge::writeRecords(std::ostream& out) const {
     const int32_t owner = process_ != nullptr ? process_->getNumber() : -1;
@@ -81,8 +77,8 @@ std::ostream& printEdge(const Edge* edge, std::ostream& out, int indent) {
     const std::string tabs(static_cast<size_t>(indent > 0 ? indent : 0), '\t');
     const std::string& process = edge->getProcess()->getName();
     out << tabs << process << '.' << edge->getSource()->getName() << "->" << process << '.'
-        << edge->getTarget()->getName() << " { " << tabs << edge->getGuardText() << ", "
-        << edge->getSyncText() << ", " << edge->getUpdateText() << " }";
+        << edge->getTarget()->getName() << " { " << tabs << edge->getGuardText() << ", " << edge->getSyncText() << ", "
+        << edge->getUpdateText() << " }";
     return out;
 }
 

@@ -48,8 +48,7 @@ public:
     }
 
     bool operator==(const ExtensibleArray& other) const {
-        return size() == other.size() &&
-               std::memcmp(data, other.data, sizeof(T) * static_cast<size_t>(size())) == 0;
+        return size() == other.size() && std::memcmp(data, other.data, sizeof(T) * static_cast<size_t>(size())) == 0;
     }
 
     int32_t fixed;

@@ -54,18 +54,16 @@ bool ExtrapolationInfo::mergeExcept(const ExtrapolationInfo& other, const ClockS
         if (!contains(excluded, clock)) changed |= raiseUpperBound(clock, c);
     }
     const bool lacksOne = !std::includes(differenceConstraints_.begin(), differenceConstraints_.end(),
-                                         other.differenceConstraints_.begin(),
-                                         other.differenceConstraints_.end(), DiffConstraintOrder());
+                                         other.differenceConstraints_.begin(), other.differenceConstraints_.end(),
+                                         DiffConstraintOrder());
     if (lacksOne) {
-        differenceConstraints_.insert(other.differenceConstraints_.begin(),
-                                      other.differenceConstraints_.end());
+        differenceConstraints_.insert(other.differenceConstraints_.begin(), other.differenceConstraints_.end());
         changed = true;
     }
     return changed;
 }
 
-ExtrapolationInfo ExtrapolationInfo::remap(const ExtrapolationInfo& source, const ClockSet& from,
-                                           const ClockSet& to) {
+ExtrapolationInfo ExtrapolationInfo::remap(const ExtrapolationInfo& source, const ClockSet& from, const ClockSet& to) {
     ExtrapolationInfo result;
     if (to.empty()) return result;
     for (const auto& [clock, c] : source.lowerBounds_) {
@@ -103,8 +101,7 @@ bool ExtrapolationInfo::equals(const ExtrapolationInfo& other) const {
     };
     return lowerBounds_ == other.lowerBounds_ && upperBounds_ == other.upperBounds_ &&
            std::equal(differenceConstraints_.begin(), differenceConstraints_.end(),
-                      other.differenceConstraints_.begin(), other.differenceConstraints_.end(),
-                      sameConstraint);
+                      other.differenceConstraints_.begin(), other.differenceConstraints_.end(), sameConstraint);
 }
 
 void ExtrapolationInfo::collectEdgeLabels(Expression* guard, Expression* update) {
@@ -149,8 +146,8 @@ void ExtrapolationInfo::collectConstraint(const Constraint& r) {
     const int32_t min = std::min(r.getBoundMin(), r.getBoundMax());
     const int32_t max = std::max(r.getBoundMin(), r.getBoundMax());
     if (min < dbm::kMinConstant || max > dbm::kMaxConstant) {
-        throw RuntimeException("Clock constraint with bounds from %d to %d is out of range",
-                               r.getBoundMin(), r.getBoundMax());
+        throw RuntimeException("Clock constraint with bounds from %d to %d is out of range", r.getBoundMin(),
+                               r.getBoundMax());
     }
     const ClockSet& clocksI = r.getClocksI();
     const ClockSet& clocksJ = r.getClocksJ();
@@ -211,10 +208,6 @@ void ExtrapolationInfo::markNeverAbstract(const ClockSet& clocks) {
     }
 }
 
-void ExtrapolationInfo::visitClockSupExpr(ClockSupExpr* expression) {
-    markNeverAbstract(expression->getClocks());
-}
+void ExtrapolationInfo::visitClockSupExpr(ClockSupExpr* expression) { markNeverAbstract(expression->getClocks()); }
 
-void ExtrapolationInfo::visitClockInfExpr(ClockInfExpr* expression) {
-    markNeverAbstract(expression->getClocks());
-}
+void ExtrapolationInfo::visitClockInfExpr(ClockInfExpr* expression) { markNeverAbstract(expression->getClocks()); }

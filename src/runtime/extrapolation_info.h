@@ -58,8 +58,7 @@ public:
     bool propagate(const ExtrapolationInfo& other) { return mergeExcept(other, ClockSet()); }
     // A new collector in which the entries of source about the clocks of from
     // stand for every clock of to (empty when to is empty).
-    static ExtrapolationInfo remap(const ExtrapolationInfo& source, const ClockSet& from,
-                                   const ClockSet& to);
+    static ExtrapolationInfo remap(const ExtrapolationInfo& source, const ClockSet& from, const ClockSet& to);
     bool equals(const ExtrapolationInfo& other) const;
 
     const BoundMap& getLowerBounds() const { return lowerBounds_; }

@@ -14,6 +14,4 @@ int32_t ForeachExpr::evaluate(PublicState& state) {
     return 1;
 }
 
-const VariableSet& ForeachExpr::getReads() {
-    throw Bug("getReads should not be called on ForeachExpressions");
-}
+const VariableSet& ForeachExpr::getReads() { throw Bug("getReads should not be called on ForeachExpressions"); }

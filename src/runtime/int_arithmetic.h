@@ -25,6 +25,4 @@ inline std::optional<int32_t> truncateToInt32(double x) {
 }
 
 // x truncated toward zero; the least 32-bit integer when it does not fit.
-inline int32_t truncateOrMin(double x) {
-    return truncateToInt32(x).value_or(INT32_MIN);
-}
+inline int32_t truncateOrMin(double x) { return truncateToInt32(x).value_or(INT32_MIN); }

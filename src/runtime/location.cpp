@@ -9,10 +9,14 @@
 #include <cassert>
 #include <string>
 
-Location::Location(int32_t index, int32_t processIndex, int32_t localIndex, std::string name,
-                   bool committed, bool urgent)
-    : index_(index), localIndex_(localIndex), committed_(committed), urgent_(urgent),
-      name_(std::move(name)), processIndex_(processIndex) {}
+Location::Location(int32_t index, int32_t processIndex, int32_t localIndex, std::string name, bool committed,
+                   bool urgent)
+    : index_(index),
+      localIndex_(localIndex),
+      committed_(committed),
+      urgent_(urgent),
+      name_(std::move(name)),
+      processIndex_(processIndex) {}
 
 void Location::setInvariant(const ExpressionRef& invariant, std::string text) {
     invariant_ = invariant;

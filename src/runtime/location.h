@@ -43,8 +43,7 @@ struct ClockRate {
 
 class Location : public ModelElement {
 public:
-    Location(int32_t index, int32_t processIndex, int32_t localIndex, std::string name, bool committed,
-             bool urgent);
+    Location(int32_t index, int32_t processIndex, int32_t localIndex, std::string name, bool committed, bool urgent);
 
     void accept(ModelVisitor& visitor) override { visitor.visitLocation(this); }
 
@@ -96,8 +95,7 @@ public:
     // Marks the clocks (0 .. clockCount - 1) that have a bound here as active;
     // throws RuntimeException when one of them is hybrid. clockVariables lists
     // the clocks' variables by index (ordinary clocks, then extra clocks).
-    void checkHybridClocks(int32_t clockCount, std::span<Variable* const> clockVariables,
-                           std::string_view processName);
+    void checkHybridClocks(int32_t clockCount, std::span<Variable* const> clockVariables, std::string_view processName);
     const std::optional<std::vector<uint32_t>>& getActiveClocks() const { return activeClocks_; }
 
     const VariableSet& getLiveVariables() const { return liveVariables_; }

@@ -9,24 +9,22 @@ LocationTable::~LocationTable() {
     static_.clear();
 }
 
-void LocationTable::refuse() {
-    throw RuntimeError("Cannot handle systems with more than 16777216 locations");
-}
+void LocationTable::refuse() { throw RuntimeError("Cannot handle systems with more than 16777216 locations"); }
 
 void LocationTable::reserve(int64_t count) {
     if (count > kMaxLocations) refuse();
 }
 
-Location& LocationTable::addLocation(int32_t processIndex, int32_t localIndex, std::string name,
-                                     bool committed, bool urgent, bool dynamic) {
+Location& LocationTable::addLocation(int32_t processIndex, int32_t localIndex, std::string name, bool committed,
+                                     bool urgent, bool dynamic) {
     const int64_t index = static_cast<int64_t>(static_.size()) + static_cast<int64_t>(dynamic_.size());
     if (index >= kMaxLocations) refuse();
     if (!dynamic) {
         if (!dynamic_.empty()) {
             throw Bug("A static location was added after a dynamic one");
         }
-        return static_.emplace_back(static_cast<int32_t>(index), processIndex, localIndex, std::move(name),
-                                    committed, urgent);
+        return static_.emplace_back(static_cast<int32_t>(index), processIndex, localIndex, std::move(name), committed,
+                                    urgent);
     }
     dynamic_.push_back(std::make_unique<Location>(static_cast<int32_t>(index), processIndex, localIndex,
                                                   std::move(name), committed, urgent));

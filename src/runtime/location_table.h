@@ -28,8 +28,8 @@ public:
     // Throws RuntimeError when more than kMaxLocations are asked for.
     void reserve(int64_t count);
     // A new Location, static or dynamic; throws RuntimeError beyond kMaxLocations.
-    Location& addLocation(int32_t processIndex, int32_t localIndex, std::string name, bool committed,
-                          bool urgent, bool dynamic);
+    Location& addLocation(int32_t processIndex, int32_t localIndex, std::string name, bool committed, bool urgent,
+                          bool dynamic);
     // Number of static Locations.
     int32_t size() const { return static_cast<int32_t>(static_.size()); }
     int32_t getDynamicCount() const { return static_cast<int32_t>(dynamic_.size()); }

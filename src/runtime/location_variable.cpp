@@ -8,9 +8,7 @@
 LocationVariable::LocationVariable(std::string name, int32_t process, const Location* location)
     : Variable(false, 0, 0, 1, std::move(name)), process_(process), location_(location) {}
 
-int32_t LocationVariable::getValue(PublicState& state) {
-    return state.getLocation(process_) == location_ ? 1 : 0;
-}
+int32_t LocationVariable::getValue(PublicState& state) { return state.getLocation(process_) == location_ ? 1 : 0; }
 
 bool LocationVariable::setDoubleValue(PublicState&, double) { neverSet(); }
 

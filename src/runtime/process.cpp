@@ -7,8 +7,10 @@
 #include <cassert>
 
 Process::Process(int32_t locationCount, std::string name)
-    : locations_(static_cast<size_t>(locationCount), nullptr), outgoing_(static_cast<size_t>(locationCount)),
-      incoming_(static_cast<size_t>(locationCount)), name_(std::move(name)) {}
+    : locations_(static_cast<size_t>(locationCount), nullptr),
+      outgoing_(static_cast<size_t>(locationCount)),
+      incoming_(static_cast<size_t>(locationCount)),
+      name_(std::move(name)) {}
 
 void Process::accept(ModelVisitor& visitor) {
     for (Location* location : locations_) {
@@ -176,11 +178,11 @@ void Process::computeLiveVariables(System& system) {
         if (location == nullptr) continue;
         uint32_t* own = bitsOf(location);
         location->getReadVariables(own, words);
-        for (const EdgeRef& edge : outgoing_[location->getLocalIndex()]) location->addReadVariables(edge->getReads(), own);
+        for (const EdgeRef& edge : outgoing_[location->getLocalIndex()])
+            location->addReadVariables(edge->getReads(), own);
     }
     fixpoint(edges_, locations_.size(), [&](Edge& edge) {
         Location* source = edge.getSource();
-        return source->addReadVariablesExcept(edge.getTarget()->getLiveVariables(), edge.getWrites(),
-                                              bitsOf(source));
+        return source->addReadVariablesExcept(edge.getTarget()->getLiveVariables(), edge.getWrites(), bitsOf(source));
     });
 }

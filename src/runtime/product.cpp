@@ -11,8 +11,7 @@ const ExpressionRef& checked(const ExpressionRef& operand) {
 }
 }  // namespace
 
-Product::Product(const ExpressionRef& left, const ExpressionRef& right)
-    : left_(checked(left)), right_(checked(right)) {
+Product::Product(const ExpressionRef& left, const ExpressionRef& right) : left_(checked(left)), right_(checked(right)) {
     trivial = true;
     convex = true;
     addVariablesOf(*left_);

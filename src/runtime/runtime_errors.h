@@ -45,8 +45,7 @@ class CannotEvaluateExpression : public std::runtime_error {
 public:
     CannotEvaluateExpression(const std::string& message, int32_t start, int32_t end,
                              std::string context = std::string(), int32_t index = -1)
-        : std::runtime_error(message), start_(start), end_(end), index_(index),
-          context_(std::move(context)) {}
+        : std::runtime_error(message), start_(start), end_(end), index_(index), context_(std::move(context)) {}
     CannotEvaluateExpression(const CannotEvaluateExpression&) = default;
     CannotEvaluateExpression& operator=(const CannotEvaluateExpression&) = default;
     ~CannotEvaluateExpression() override = default;

@@ -3,8 +3,7 @@
 #include "runtime/expression_visitor.h"
 #include "runtime/public_state.h"
 
-SimpleConstraintExpr::SimpleConstraintExpr(const dbm::DiffConstraint& constraint)
-    : constraint_(constraint) {
+SimpleConstraintExpr::SimpleConstraintExpr(const dbm::DiffConstraint& constraint) : constraint_(constraint) {
     convex = true;
 }
 
@@ -12,10 +11,7 @@ void SimpleConstraintExpr::accept(ExpressionVisitor& visitor) { visitor.visitSim
 
 ExpressionRef SimpleConstraintExpr::negate() {
     const dbm::DiffConstraint& c = constraint_;
-    return ExpressionRef(
-        new SimpleConstraintExpr(dbm::DiffConstraint{c.j, c.i, dbm::complementBound(c.bound)}));
+    return ExpressionRef(new SimpleConstraintExpr(dbm::DiffConstraint{c.j, c.i, dbm::complementBound(c.bound)}));
 }
 
-int32_t SimpleConstraintExpr::evaluate(PublicState& state) {
-    return state.constrain(&constraint_, 1) ? 1 : 0;
-}
+int32_t SimpleConstraintExpr::evaluate(PublicState& state) { return state.constrain(&constraint_, 1) ? 1 : 0; }

@@ -116,9 +116,9 @@ dbm::Relation SymbolicState::relation(const SymbolicState& other) const {
     const int32_t a = keyOf();
     const int32_t b = other.keyOf();
     switch (r) {
-        case Superset: return b >= a ? Superset : Different;
-        case Subset: return a >= b ? Subset : Different;
-        case Equal: return b < a ? Subset : (a < b ? Superset : Equal);
-        default: return Different;
+    case Superset: return b >= a ? Superset : Different;
+    case Subset: return a >= b ? Subset : Different;
+    case Equal: return b < a ? Subset : (a < b ? Superset : Equal);
+    default: return Different;
     }
 }

@@ -96,7 +96,8 @@ void SymbolicState::printConstraints(std::ostream& out) const {
                     out << (dbm::isStrict(b) ? "<" : "<=") << c;
                 } else if (b != dbm::kLeZero) {
                     separate();
-                    out << clockName(static_cast<int32_t>(j)) << (dbm::isStrict(b) ? ">" : ">=") << -static_cast<int64_t>(c);
+                    out << clockName(static_cast<int32_t>(j)) << (dbm::isStrict(b) ? ">" : ">=")
+                        << -static_cast<int64_t>(c);
                 }
             }
         }

@@ -52,8 +52,8 @@ void System::shiftDynamicIds(int32_t delta) {
         v->setId(v->getId() + delta);
         v->reads.insert(v->getId());
     }
-    for (std::vector<int32_t>* list : {&dynamicStateVariableIds_, &dynamicInitialisation_, &dynamicFloatIds_,
-                                       &extraClocks_}) {
+    for (std::vector<int32_t>* list :
+         {&dynamicStateVariableIds_, &dynamicInitialisation_, &dynamicFloatIds_, &extraClocks_}) {
         for (int32_t& id : *list) id += delta;
     }
     const int32_t staticCount = getStaticVariableCount();
@@ -81,8 +81,7 @@ Variable* System::addLocationVariable(int32_t process, Location* location, bool 
     return addVariable(new LocationVariable(location->getName(), process, location), dynamic);
 }
 
-Variable* System::addSystemMetaVariable(std::string name, int32_t min, int32_t max, int32_t value,
-                                        bool dynamic) {
+Variable* System::addSystemMetaVariable(std::string name, int32_t min, int32_t max, int32_t value, bool dynamic) {
     Variable* v = addVariable(new SystemMetaVariable(value, min, max, std::move(name)), dynamic);
     systemMetaIds_.push_back(v->getId());
     return v;
@@ -138,8 +137,7 @@ Variable* System::addClock(std::string name, double initialValue, bool extra) {
     return v;
 }
 
-std::vector<Variable*> System::addBitVariables(std::string name, int32_t firstIndex,
-                                               const std::vector<bool>& values) {
+std::vector<Variable*> System::addBitVariables(std::string name, int32_t firstIndex, const std::vector<bool>& values) {
     std::vector<Variable*> result;
     for (size_t i = 0; i < values.size(); ++i) {
         const auto bit = static_cast<int32_t>(i % 32);

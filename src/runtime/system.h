@@ -21,11 +21,11 @@
 #pragma once
 
 #include "runtime/channel_priorities.h"
-#include "runtime/system_flags.h"
 #include "runtime/expression.h"
 #include "runtime/location_table.h"
 #include "runtime/model_visitor.h"
 #include "runtime/process.h"
+#include "runtime/system_flags.h"
 #include "runtime/variable.h"
 
 #include "model/expression.h"
@@ -85,8 +85,7 @@ public:
     Variable* addFPVariable(std::string name, double value, bool dynamic);
     Variable* addClock(std::string name, double initialValue, bool extra);
     std::vector<Variable*> addBitVariables(std::string name, int32_t firstIndex, const std::vector<bool>& values);
-    std::vector<Variable*> addMetaBitVariables(std::string name, int32_t firstIndex,
-                                               const std::vector<bool>& values);
+    std::vector<Variable*> addMetaBitVariables(std::string name, int32_t firstIndex, const std::vector<bool>& values);
     Variable* addProcess(const ProcessRef& process, bool dynamic);
     // Throws RuntimeError above the location table's limit.
     void reserveLocations(int64_t count) { locations_.reserve(count); }

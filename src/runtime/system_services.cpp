@@ -42,9 +42,7 @@ private:
 
 void setBit(uint32_t* bits, int32_t c) { bits[c >> 5] |= 1u << (c & 31); }
 // The rate as the message shows it; values beyond int (and NaN) show as INT_MIN.
-int rateAsInt(double rate) {
-    return rate > -2147483649.0 && rate < 2147483648.0 ? static_cast<int>(rate) : INT32_MIN;
-}
+int rateAsInt(double rate) { return rate > -2147483649.0 && rate < 2147483648.0 ? static_cast<int>(rate) : INT32_MIN; }
 
 bool testBit(const uint32_t* bits, int32_t c) { return ((bits[c >> 5] >> (c & 31)) & 1u) != 0; }
 

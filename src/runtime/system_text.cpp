@@ -47,9 +47,7 @@ void System::resetStatistics() {
 
 void System::printStatistics(std::ostream& out) {
     const int32_t count = locations_.size();
-    auto owner = [this](const Location& l) -> const std::string& {
-        return processes_[l.getProcessIndex()]->getName();
-    };
+    auto owner = [this](const Location& l) -> const std::string& { return processes_[l.getProcessIndex()]->getName(); };
     out << "\nEntered locations:\n";
     for (int32_t i = 0; i < count; ++i) {
         const Location& l = locations_.at(i);

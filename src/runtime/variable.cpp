@@ -28,16 +28,10 @@ bool Variable::addValue(PublicState& state, int32_t delta) {
     return setValue(state, wrappingAdd(getValue(state), delta));
 }
 
-std::ostream& Variable::writeDescriptor(std::ostream& out) const {
-    return out << id_ << ":unknown\n";
-}
+std::ostream& Variable::writeDescriptor(std::ostream& out) const { return out << id_ << ":unknown\n"; }
 
 bool Variable::setInitialValue(PublicState& state, int32_t value) { return setValue(state, value); }
 
-bool Variable::setInitialDoubleValue(PublicState& state, double value) {
-    return setDoubleValue(state, value);
-}
+bool Variable::setInitialDoubleValue(PublicState& state, double value) { return setDoubleValue(state, value); }
 
-std::ostream& operator<<(std::ostream& out, const Variable& variable) {
-    return variable.writeDescriptor(out);
-}
+std::ostream& operator<<(std::ostream& out, const Variable& variable) { return variable.writeDescriptor(out); }

@@ -4,10 +4,10 @@
 #include <istream>
 #include <ostream>
 
+#include "base/protocol_error.h"
 #include "server/command_table.h"
 #include "server/fault_policy.h"
 #include "server/process_tables.h"
-#include "base/protocol_error.h"
 #include "server/wire.h"
 
 CommandServer::CommandServer(std::istream& in, std::ostream& out, const base::EnvironmentSwitches& switches)
@@ -67,21 +67,17 @@ CommandServer::Step CommandServer::runGuarded(const std::function<void()>& actio
 
 CommandServer::Step CommandServer::answerFault(const std::exception& e) {
     switch (classifyFault(e)) {
-        case Fault::Protocol:
-            writeError(e.what());
-            return Step::Continue;
-        case Fault::MemoryExhausted:
-            dropModelChecker();
-            out_ << "error\n$memory_exhausted\n.\n";
-            out_.flush();
-            return Step::Continue;
-        case Fault::Recoverable:
-            dropModelChecker();
-            writeError(e.what());
-            return Step::Continue;
-        case Fault::Internal:
-            writeError(e.what());
-            return Step::Fail;
+    case Fault::Protocol: writeError(e.what()); return Step::Continue;
+    case Fault::MemoryExhausted:
+        dropModelChecker();
+        out_ << "error\n$memory_exhausted\n.\n";
+        out_.flush();
+        return Step::Continue;
+    case Fault::Recoverable:
+        dropModelChecker();
+        writeError(e.what());
+        return Step::Continue;
+    case Fault::Internal: writeError(e.what()); return Step::Fail;
     }
     return Step::Fail;
 }

@@ -26,8 +26,8 @@
 #include "base/host_statistics.h"
 #include "base/object.h"
 #include "check/model_checker.h"
-#include "server/model_replies.h"
 #include "check/verifier_options.h"
+#include "server/model_replies.h"
 
 namespace VESK {
 class TimedAutomataSystem;

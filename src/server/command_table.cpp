@@ -12,36 +12,50 @@ using S = CommandServer;
 constexpr CommandEntry kEmpty{nullptr, nullptr};
 
 constexpr CommandEntry kTable[kSlots] = {
-    kEmpty, kEmpty, kEmpty, kEmpty,
-    {"quit", nullptr},                                     // 4
-    kEmpty, kEmpty,
-    {"version", &S::version},                              // 7
-    kEmpty, kEmpty,
-    {"setOptions", &S::setOptions},                        // 10
-    kEmpty, kEmpty,
-    {"newXMLSystem3", &S::newXMLSystem3},                  // 13
-    {"getTransitions", &S::getTransitions},                // 14
-    {"modelCheck", &S::modelCheck},                        // 15
     kEmpty,
-    {"newXMLSystem2", &S::newXMLSystem2},                  // 17
-    {"getSystemInfo", &S::getSystemInfo},                  // 18
-    {"getOptionsInfo", &S::getOptionsInfo},                // 19
-    {"getInitialState", &S::getInitialState},              // 20
-    kEmpty, kEmpty,
-    {"concreteModelCheck", &S::concreteModelCheck},        // 23
-    {"modelCheckFromState", &S::modelCheckFromState},      // 24
-    {"concreteGetSuccessor", &S::concreteGetSuccessor},    // 25
-    kEmpty, kEmpty,
-    {"concreteGetInitial", &S::concreteGetInitial},        // 28
+    kEmpty,
+    kEmpty,
+    kEmpty,
+    {"quit", nullptr},  // 4
+    kEmpty,
+    kEmpty,
+    {"version", &S::version},  // 7
+    kEmpty,
+    kEmpty,
+    {"setOptions", &S::setOptions},  // 10
+    kEmpty,
+    kEmpty,
+    {"newXMLSystem3", &S::newXMLSystem3},    // 13
+    {"getTransitions", &S::getTransitions},  // 14
+    {"modelCheck", &S::modelCheck},          // 15
+    kEmpty,
+    {"newXMLSystem2", &S::newXMLSystem2},      // 17
+    {"getSystemInfo", &S::getSystemInfo},      // 18
+    {"getOptionsInfo", &S::getOptionsInfo},    // 19
+    {"getInitialState", &S::getInitialState},  // 20
+    kEmpty,
+    kEmpty,
+    {"concreteModelCheck", &S::concreteModelCheck},      // 23
+    {"modelCheckFromState", &S::modelCheckFromState},    // 24
+    {"concreteGetSuccessor", &S::concreteGetSuccessor},  // 25
+    kEmpty,
+    kEmpty,
+    {"concreteGetInitial", &S::concreteGetInitial},  // 28
 };
 
 size_t lastCharacterWeight(char c) {
     switch (c) {
-        case '3': case 'n': case 's': case 't': return 0;
-        case '2': return 4;
-        case 'e': case 'k': case 'o': case 'r': return 5;
-        case 'l': return 10;
-        default: return kSlots;
+    case '3':
+    case 'n':
+    case 's':
+    case 't': return 0;
+    case '2': return 4;
+    case 'e':
+    case 'k':
+    case 'o':
+    case 'r': return 5;
+    case 'l': return 10;
+    default: return kSlots;
     }
 }
 

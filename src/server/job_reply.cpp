@@ -12,9 +12,7 @@ namespace {
 
 constexpr const char* kPlusMinus = "\xc2\xb1";
 
-double clampProbability(double p) {
-    return std::clamp(p, 0.0, 1.0);
-}
+double clampProbability(double p) { return std::clamp(p, 0.0, 1.0); }
 
 void writeMessageLine(std::ostream& out, const std::string& message) {
     if (message.empty()) return;
@@ -58,9 +56,7 @@ void writeDistributionPlots(std::ostream& plots, const AbstractJob& job, double 
     values.writeFrequencyHistogram(plots, alpha, epsilon);
 }
 
-bool isEstimate(int32_t type) {
-    return type == PT_PROB_BOX_ESTIMATE || type == PT_PROB_DIAMOND_ESTIMATE;
-}
+bool isEstimate(int32_t type) { return type == PT_PROB_BOX_ESTIMATE || type == PT_PROB_DIAMOND_ESTIMATE; }
 
 void writeSimulationResults(std::ostream& out, const AbstractJob& job, double alpha) {
     const smc::SimulationData& simulation = job.results.simulation;
@@ -69,8 +65,8 @@ void writeSimulationResults(std::ostream& out, const AbstractJob& job, double al
         payload << "R [" << smc::binomialLowerBound(simulation.acceptedRuns, simulation.runsMade, alpha) << ','
                 << smc::binomialUpperBound(simulation.acceptedRuns, simulation.runsMade, alpha) << "]\\\n";
     }
-    const std::string clockText =
-        job.getExpressionCount() == 0 ? std::string() : job.getLastSourceExpression().render(false);
+    const std::string clockText = job.getExpressionCount() == 0 ? std::string()
+                                                                : job.getLastSourceExpression().render(false);
     simulation.writePlot(payload, smc::simulationAxisLabel(job.parameters.boundKind, clockText));
     server::writePayload(out, payload.str());
 }
@@ -116,6 +112,4 @@ void writeResultSection(std::ostream& out, const AbstractJob& job, const std::st
     }
 }
 
-void writeNoTrace(std::ostream& out) {
-    out << "-1 0 \n";
-}
+void writeNoTrace(std::ostream& out) { out << "-1 0 \n"; }

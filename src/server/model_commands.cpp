@@ -12,11 +12,11 @@
 #include <ostream>
 
 #include "base/host_statistics.h"
+#include "base/protocol_error.h"
 #include "model/system.h"
 #include "reader/load.h"
 #include "server/command_server.h"
 #include "server/model_replies.h"
-#include "base/protocol_error.h"
 #include "server/wire.h"
 
 void CommandServer::newXMLSystem2() { newXMLSystem(2); }

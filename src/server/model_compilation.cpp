@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "base/protocol_error.h"
 #include "model/system.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "server/command_server.h"
 #include "server/process_tables.h"
-#include "base/protocol_error.h"
 
 void CommandServer::ensureModelChecker() {
     if (modelChecker_) return;

@@ -73,8 +73,7 @@ void DiagnosticWriter::writeAll(const char* tag, const std::vector<VESK::diagnos
     }
 }
 
-void writeLoadFailure(std::ostream& out, const std::string& documentText,
-                      const std::vector<VESK::diagnostic_t>& errors,
+void writeLoadFailure(std::ostream& out, const std::string& documentText, const std::vector<VESK::diagnostic_t>& errors,
                       const std::vector<VESK::diagnostic_t>& warnings) {
     DiagnosticWriter writer(out, documentText);
     out << "ok\n";
@@ -84,8 +83,7 @@ void writeLoadFailure(std::ostream& out, const std::string& documentText,
 }
 
 void writeLoadSuccess(std::ostream& out, const std::string& documentText,
-                      const std::vector<VESK::diagnostic_t>& warnings, const CompiledNames& names,
-                      int replyVersion) {
+                      const std::vector<VESK::diagnostic_t>& warnings, const CompiledNames& names, int replyVersion) {
     DiagnosticWriter writer(out, documentText);
     out << "ok\n";
     writer.writeAll("warning", warnings);

@@ -50,7 +50,7 @@ private:
     std::ostream& out_;
     const std::string& document_;
     std::unique_ptr<VESK::DocumentTexts> texts_;  // made on first need
-    uint64_t recordBytes_ = 0;  // written by writeAll in this reply
+    uint64_t recordBytes_ = 0;                    // written by writeAll in this reply
 };
 
 // The characters of source that a diagnostic points at: counted from the
@@ -72,13 +72,11 @@ struct CompiledNames {
 };
 
 // "ok", the errors, the warnings, ".", "0".
-void writeLoadFailure(std::ostream& out, const std::string& documentText,
-                      const std::vector<VESK::diagnostic_t>& errors,
+void writeLoadFailure(std::ostream& out, const std::string& documentText, const std::vector<VESK::diagnostic_t>& errors,
                       const std::vector<VESK::diagnostic_t>& warnings);
 // "ok", the warnings, ".", "1", then the names; replyVersion 3 closes every
 // process with a second ".".
 void writeLoadSuccess(std::ostream& out, const std::string& documentText,
-                      const std::vector<VESK::diagnostic_t>& warnings, const CompiledNames& names,
-                      int replyVersion);
+                      const std::vector<VESK::diagnostic_t>& warnings, const CompiledNames& names, int replyVersion);
 
 }  // namespace server

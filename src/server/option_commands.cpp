@@ -2,10 +2,10 @@
 #include <istream>
 #include <ostream>
 
+#include "base/protocol_error.h"
 #include "server/command_server.h"
 #include "server/option_settings.h"
 #include "server/options_description.h"
-#include "base/protocol_error.h"
 #include "server/version.h"
 #include "server/wire.h"
 

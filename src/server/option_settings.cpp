@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "server/option_table.h"
 #include "base/protocol_error.h"
 #include "check/verifier_options.h"
+#include "server/option_table.h"
 #include "server/wire.h"
 
 namespace {
@@ -127,8 +127,10 @@ void setStatistical(VerifierOptions& o, const char* value, const std::function<v
         double v = 0.0;
         if (!nextNumber(cursor, v) || !kParameters[i].check(v)) throw ProtocolError("%s", kParameters[i].message);
         if (i < 8) *doubles[i] = v;
-        else if (i == 8) o.bucketCount = static_cast<int32_t>(v);
-        else o.resolution = static_cast<int32_t>(v);
+        else if (i == 8)
+            o.bucketCount = static_cast<int32_t>(v);
+        else
+            o.resolution = static_cast<int32_t>(v);
     }
     double dt = 0.0;
     if (nextNumber(cursor, dt) && positive(dt)) o.dt = dt;
@@ -144,17 +146,16 @@ void applySetting(VerifierOptions& options, const std::string& line, const std::
     if (!entry) return;
     const char* value = setting.value.c_str();
     switch (entry->number) {
-        case OptionNumber::order: setOrder(options, value, drop); break;
-        case OptionNumber::reduction: setReduction(options, value, drop); break;
-        case OptionNumber::representation: setRepresentation(options, value, drop); break;
-        case OptionNumber::reuse: setReuse(options, value, drop); break;
-        case OptionNumber::trace: setTrace(options, value, drop); break;
-        case OptionNumber::extrapolation: setExtrapolation(options, value, drop); break;
-        case OptionNumber::zoneFormat: setZoneFormat(options, value, drop); break;
-        case OptionNumber::hashsize: setHashSize(options, value, drop); break;
-        case OptionNumber::statistical: setStatistical(options, value, drop); break;
-        case OptionNumber::smcparametric: setFlag(options.smcParametric, value); break;
-        case OptionNumber::modest: setFlag(options.modest, value); break;
+    case OptionNumber::order: setOrder(options, value, drop); break;
+    case OptionNumber::reduction: setReduction(options, value, drop); break;
+    case OptionNumber::representation: setRepresentation(options, value, drop); break;
+    case OptionNumber::reuse: setReuse(options, value, drop); break;
+    case OptionNumber::trace: setTrace(options, value, drop); break;
+    case OptionNumber::extrapolation: setExtrapolation(options, value, drop); break;
+    case OptionNumber::zoneFormat: setZoneFormat(options, value, drop); break;
+    case OptionNumber::hashsize: setHashSize(options, value, drop); break;
+    case OptionNumber::statistical: setStatistical(options, value, drop); break;
+    case OptionNumber::smcparametric: setFlag(options.smcParametric, value); break;
+    case OptionNumber::modest: setFlag(options.modest, value); break;
     }
 }
-

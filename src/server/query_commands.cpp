@@ -6,12 +6,12 @@
 #include <istream>
 #include <ostream>
 
+#include "base/protocol_error.h"
 #include "check/property_query.h"
 #include "runtime/symbolic_state.h"
 #include "server/command_server.h"
-#include "server/symbolic_state_io.h"
-#include "base/protocol_error.h"
 #include "server/state_skipping.h"
+#include "server/symbolic_state_io.h"
 #include "server/wire.h"
 
 namespace {

@@ -2,16 +2,16 @@
 // getTransitions) run on the model checker's compiled model; the concrete
 // ones consume their arguments and answer that they are not available yet.
 #include <istream>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 
+#include "base/protocol_error.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 #include "server/command_server.h"
+#include "server/state_skipping.h"
 #include "server/symbolic_state_io.h"
 #include "server/transition_listing.h"
-#include "base/protocol_error.h"
-#include "server/state_skipping.h"
 #include "server/wire.h"
 
 void CommandServer::getInitialState() {
@@ -61,6 +61,4 @@ void CommandServer::concreteGetSuccessor() {
     throw ProtocolError("Concrete simulation is not available yet");
 }
 
-void CommandServer::concreteModelCheck() {
-    out_ << "ok\n.\n";
-}
+void CommandServer::concreteModelCheck() { out_ << "ok\n.\n"; }

@@ -24,15 +24,15 @@ enum class Section { Locations, Constraints, Variables };
 
 void skipRest(std::istream& in, Section section) {
     switch (section) {
-        case Section::Locations: skipSymbolicState(in); return;
-        case Section::Constraints: {
-            skipToTerminator(in);
-            std::string line;
-            while (readLine(in, line, kArgumentLineLimit) && line != ".") skipToTerminator(in);
-            skipToTerminator(in);
-            return;
-        }
-        case Section::Variables: skipToTerminator(in); return;
+    case Section::Locations: skipSymbolicState(in); return;
+    case Section::Constraints: {
+        skipToTerminator(in);
+        std::string line;
+        while (readLine(in, line, kArgumentLineLimit) && line != ".") skipToTerminator(in);
+        skipToTerminator(in);
+        return;
+    }
+    case Section::Variables: skipToTerminator(in); return;
     }
 }
 

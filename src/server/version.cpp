@@ -21,6 +21,6 @@
 #endif
 
 std::string versionBanner() {
-    return "(" ORVELT_EDITION ") " ORVELT_PRODUCT " version " ORVELT_VERSION " (rev. " ORVELT_REVISION "), "
-           ORVELT_RELEASE_MONTH " " ORVELT_RELEASE_YEAR " -- server.";
+    return "(" ORVELT_EDITION ") " ORVELT_PRODUCT " version " ORVELT_VERSION " (rev. " ORVELT_REVISION
+           "), " ORVELT_RELEASE_MONTH " " ORVELT_RELEASE_YEAR " -- server.";
 }

@@ -75,7 +75,8 @@ bool readLine(std::istream& in, std::string& line, size_t limit, bool* truncated
         any = true;
         if (c == '\n') break;
         if (line.size() < limit) line.push_back(static_cast<char>(c));
-        else cut = true;
+        else
+            cut = true;
     }
     if (truncated) *truncated = cut;
     return any;
@@ -102,9 +103,11 @@ int32_t parseInteger(const char* text) {
 
 bool parseBoolean(const char* text) {
     switch (text[0]) {
-        case '0': case 'F': return false;
-        case '1': case 'T': return true;
-        default: throw ProtocolError("Protocol violation: T, F, 0 or 1 expected");
+    case '0':
+    case 'F': return false;
+    case '1':
+    case 'T': return true;
+    default: throw ProtocolError("Protocol violation: T, F, 0 or 1 expected");
     }
 }
 

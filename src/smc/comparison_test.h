@@ -32,10 +32,10 @@ struct ComparisonParameters {
 
 enum class ComparisonStatus : int32_t {
     Undecided = 0,
-    RatioOnly = 1,   // the agreement test rejected equality; the ratio test goes on
+    RatioOnly = 1,  // the agreement test rejected equality; the ratio test goes on
     Equal = 2,
-    FirstMore = 3,   // the first property is more likely
-    FirstLess = 4,   // the first property is less likely
+    FirstMore = 3,  // the first property is more likely
+    FirstLess = 4,  // the first property is less likely
 };
 
 // The constants of both tests, computed once per check.

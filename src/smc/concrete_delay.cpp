@@ -182,8 +182,8 @@ bool ConcreteDelay::put(ConcreteState* state) {
 
 // The fresh delay of process p from the window of its invariant (upper, read
 // off the invariant's evaluation) and the guards of its outgoing edges.
-ConcreteDelay::Sample ConcreteDelay::sampleProcess(ConcreteState& state, int32_t p, const double* rates,
-                                                   bool stepping, double& d, double invariantUpper) {
+ConcreteDelay::Sample ConcreteDelay::sampleProcess(ConcreteState& state, int32_t p, const double* rates, bool stepping,
+                                                   double& d, double invariantUpper) {
     const Location& location = *state.getLocation(p);
     bool unbounded = std::isinf(invariantUpper);
     double lowest = kInfinity;

@@ -15,7 +15,7 @@ namespace smc {
 
 struct ConcreteSuccessor {
     ConcreteState* state = nullptr;
-    int32_t process = -1;   // process slot that acts next; -1: none
+    int32_t process = -1;    // process slot that acts next; -1: none
     bool immediate = false;  // a zero-delay move (committed, urgent, at a bound)
     ConcreteState* before = nullptr;
 };

@@ -21,7 +21,7 @@ namespace smc {
 
 class CSDecorator : public StateDecorator {
 public:
-    static constexpr double kAtBound = 1e-14;  // distance at which a bound counts as met
+    static constexpr double kAtBound = 1e-14;      // distance at which a bound counts as met
     static constexpr double kStrictMargin = 1e-9;  // moved off the window ends of strict bounds
 
     // Pre: state is a ConcreteState; rates has one entry per clock of it.

@@ -36,8 +36,8 @@ std::ostream& writeAverageLine(std::ostream& os, double x, double y0, double y1)
 // the average line up to top, and the parameter comments.
 template <typename DataLines>
 static std::ostream& writeDistributionPlot(const SampleStatistics& s, std::ostream& os, const char* title,
-                                           const char* yLabel, double alpha, double epsilon,
-                                           DataLines dataLines, double top) {
+                                           const char* yLabel, double alpha, double epsilon, DataLines dataLines,
+                                           double top) {
     StreamFormatGuard guard(os, kPlotPrecision);
     writeTitle(os, title, s.label, yLabel);
     dataLines();
@@ -49,83 +49,97 @@ static std::ostream& writeDistributionPlot(const SampleStatistics& s, std::ostre
 
 std::ostream& SampleStatistics::writeDensityPlot(std::ostream& os, double alpha, double epsilon) const {
     const double top = static_cast<double>(maxBucket) / runs / bucketWidth;
-    return writeDistributionPlot(*this, os, "Probability Density Distribution", "probability density", alpha,
-                                 epsilon, [&] {
-                                     beginBarLine(os, "density", bucketWidth, "0x0000FF");
-                                     writeDensitySeries(os, 0.0);
-                                     endLine(os);
-                                 }, top);
+    return writeDistributionPlot(
+        *this, os, "Probability Density Distribution", "probability density", alpha, epsilon,
+        [&] {
+            beginBarLine(os, "density", bucketWidth, "0x0000FF");
+            writeDensitySeries(os, 0.0);
+            endLine(os);
+        },
+        top);
 }
 
 std::ostream& SampleStatistics::writeDensityConfidencePlot(std::ostream& os, double alpha, double epsilon) const {
     const double top = binomialUpperBound(maxBucket, runs, alpha) / bucketWidth;
-    return writeDistributionPlot(*this, os, "Probability Density Confidence Intervals", "probability density",
-                                 alpha, epsilon, [&] {
-                                     beginBarLine(os, "upper limit", bucketWidth, "0xA0A0FF");
-                                     writeDensityUpperLimits(os, alpha);
-                                     endLine(os);
-                                     beginBarLine(os, "lower limit", bucketWidth, "0x0000FF");
-                                     writeDensityLowerLimits(os, alpha);
-                                     endLine(os);
-                                 }, top);
+    return writeDistributionPlot(
+        *this, os, "Probability Density Confidence Intervals", "probability density", alpha, epsilon,
+        [&] {
+            beginBarLine(os, "upper limit", bucketWidth, "0xA0A0FF");
+            writeDensityUpperLimits(os, alpha);
+            endLine(os);
+            beginBarLine(os, "lower limit", bucketWidth, "0x0000FF");
+            writeDensityLowerLimits(os, alpha);
+            endLine(os);
+        },
+        top);
 }
 
 std::ostream& SampleStatistics::writeProbabilityPlot(std::ostream& os, double alpha, double epsilon) const {
     const double top = static_cast<double>(maxBucket) / runs;
-    return writeDistributionPlot(*this, os, "Probability Distribution", "probability", alpha, epsilon, [&] {
-        beginBarLine(os, "probability", bucketWidth, "0x0000FF");
-        writeProbabilitySeries(os, 0.0);
-        endLine(os);
-    }, top);
+    return writeDistributionPlot(
+        *this, os, "Probability Distribution", "probability", alpha, epsilon,
+        [&] {
+            beginBarLine(os, "probability", bucketWidth, "0x0000FF");
+            writeProbabilitySeries(os, 0.0);
+            endLine(os);
+        },
+        top);
 }
 
-std::ostream& SampleStatistics::writeProbabilityConfidencePlot(std::ostream& os, double alpha,
-                                                              double epsilon) const {
+std::ostream& SampleStatistics::writeProbabilityConfidencePlot(std::ostream& os, double alpha, double epsilon) const {
     const double top = binomialUpperBound(maxBucket, runs, alpha);
-    return writeDistributionPlot(*this, os, "Probability Confidence Intervals", "probability", alpha, epsilon,
-                                 [&] {
-                                     beginBarLine(os, "upper limit", bucketWidth, "0xA0A0FF");
-                                     writeProbabilityUpperLimits(os, alpha);
-                                     endLine(os);
-                                     beginBarLine(os, "lower limit", bucketWidth, "0x0000FF");
-                                     writeProbabilityLowerLimits(os, alpha);
-                                     endLine(os);
-                                 }, top);
+    return writeDistributionPlot(
+        *this, os, "Probability Confidence Intervals", "probability", alpha, epsilon,
+        [&] {
+            beginBarLine(os, "upper limit", bucketWidth, "0xA0A0FF");
+            writeProbabilityUpperLimits(os, alpha);
+            endLine(os);
+            beginBarLine(os, "lower limit", bucketWidth, "0x0000FF");
+            writeProbabilityLowerLimits(os, alpha);
+            endLine(os);
+        },
+        top);
 }
 
 std::ostream& SampleStatistics::writeCumulativePlot(std::ostream& os, double alpha, double epsilon) const {
     const double top = 1.0 - static_cast<double>(remaining) / runs;
-    return writeDistributionPlot(*this, os, "Cumulative Probability Distribution", "probability", alpha, epsilon,
-                                 [&] {
-                                     beginLine(os, "cumulative' l 0x000000");
-                                     writeCumulativeSeries(os);
-                                     endLine(os);
-                                 }, top);
+    return writeDistributionPlot(
+        *this, os, "Cumulative Probability Distribution", "probability", alpha, epsilon,
+        [&] {
+            beginLine(os, "cumulative' l 0x000000");
+            writeCumulativeSeries(os);
+            endLine(os);
+        },
+        top);
 }
 
-std::ostream& SampleStatistics::writeCumulativeConfidencePlot(std::ostream& os, double alpha,
-                                                             double epsilon) const {
+std::ostream& SampleStatistics::writeCumulativeConfidencePlot(std::ostream& os, double alpha, double epsilon) const {
     const double top = 1.0 - static_cast<double>(remaining) / runs;
-    return writeDistributionPlot(*this, os, "Cumulative Probability Confidence Intervals", "probability", alpha,
-                                 epsilon, [&] {
-                                     beginLine(os, "upper limit' k 0x0000DD");
-                                     writeCumulativeUpperLimits(os, alpha);
-                                     endLine(os);
-                                     beginLine(os, "cumulative probability' l 0x000000");
-                                     writeCumulativeSeries(os);
-                                     endLine(os);
-                                     beginLine(os, "lower limit' k 0xDD0000");
-                                     writeCumulativeLowerLimits(os, alpha);
-                                     endLine(os);
-                                 }, top);
+    return writeDistributionPlot(
+        *this, os, "Cumulative Probability Confidence Intervals", "probability", alpha, epsilon,
+        [&] {
+            beginLine(os, "upper limit' k 0x0000DD");
+            writeCumulativeUpperLimits(os, alpha);
+            endLine(os);
+            beginLine(os, "cumulative probability' l 0x000000");
+            writeCumulativeSeries(os);
+            endLine(os);
+            beginLine(os, "lower limit' k 0xDD0000");
+            writeCumulativeLowerLimits(os, alpha);
+            endLine(os);
+        },
+        top);
 }
 
 std::ostream& SampleStatistics::writeFrequencyHistogram(std::ostream& os, double alpha, double epsilon) const {
-    return writeDistributionPlot(*this, os, "Frequency Histogram", "count", alpha, epsilon, [&] {
-        beginBarLine(os, "count", bucketWidth, "0x0000FF");
-        writeCountSeries(os);
-        endLine(os);
-    }, static_cast<double>(maxBucket));
+    return writeDistributionPlot(
+        *this, os, "Frequency Histogram", "count", alpha, epsilon,
+        [&] {
+            beginBarLine(os, "count", bucketWidth, "0x0000FF");
+            writeCountSeries(os);
+            endLine(os);
+        },
+        static_cast<double>(maxBucket));
 }
 
 std::ostream& SampleStatistics::writeParameterComments(std::ostream& os, double alpha, double epsilon) const {
@@ -136,8 +150,8 @@ std::ostream& SampleStatistics::writeParameterComments(std::ostream& os, double 
            << ", bucket count=" << bucketCount << " \\\n";
     }
     const double remainingPercent = static_cast<double>(remaining) / runs * 100;
-    os << "C Runs: " << runs << " in total, " << n << " (" << 100 - remainingPercent << "%) displayed, "
-       << remaining << " (" << remainingPercent << "%) remaining \\\n";
+    os << "C Runs: " << runs << " in total, " << n << " (" << 100 - remainingPercent << "%) displayed, " << remaining
+       << " (" << remainingPercent << "%) remaining \\\n";
     guard.setGeneral(kPlotPrecision);
     os << "C Span of displayed sample: [" << min << ", " << max << "] \\\n";
     if (n >= 2 && alpha > 0) {

@@ -79,8 +79,7 @@ void MitlFalse::accept(MitlVisitor& visitor) { visitor.visitFalse(base::ObjectRe
 
 std::ostream& MitlFalse::print(std::ostream& out) const { return out << "(false)"; }
 
-MitlQuantifier::MitlQuantifier(const base::ObjectRef<Variable>& variable, const MitlRef& body,
-                               int32_t templateIndex)
+MitlQuantifier::MitlQuantifier(const base::ObjectRef<Variable>& variable, const MitlRef& body, int32_t templateIndex)
     : variable_(variable), body_(body), templateIndex_(templateIndex) {
     if (!variable_ || !body_) throw Bug("MITL quantifier without a variable or a body");
 }

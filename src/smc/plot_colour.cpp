@@ -37,8 +37,7 @@ uint32_t runColour(float hue, float value) {
     const uint32_t rgb = hsvToRgb(hue, 1.0f, value);
     const float channels[3] = {static_cast<float>(rgb >> 16), static_cast<float>(rgb >> 8 & 0xffu),
                                static_cast<float>(rgb & 0xffu)};
-    const float length = std::sqrt(channels[0] * channels[0] + channels[1] * channels[1] +
-                                   channels[2] * channels[2]);
+    const float length = std::sqrt(channels[0] * channels[0] + channels[1] * channels[1] + channels[2] * channels[2]);
     if (length == 0.0f) return 0;
     uint32_t scaled[3];
     for (int k = 0; k < 3; ++k) scaled[k] = std::min(roundChannel(channels[k] * 255.0f / length), 255u);

@@ -36,16 +36,14 @@ std::ostream& SampleStatistics::writeProbabilityUpperLimits(std::ostream& os, do
 
 std::ostream& SampleStatistics::writeCumulativeLowerLimits(std::ostream& os, double alpha) const {
     const std::vector<uint32_t> c = cumulativeCounts();
-    return writePointList(os, bucketCount + 1, [&](uint32_t i) {
-        return std::pair(abscissa(i), binomialLowerBound(c[i], runs, alpha));
-    });
+    return writePointList(os, bucketCount + 1,
+                          [&](uint32_t i) { return std::pair(abscissa(i), binomialLowerBound(c[i], runs, alpha)); });
 }
 
 std::ostream& SampleStatistics::writeCumulativeUpperLimits(std::ostream& os, double alpha) const {
     const std::vector<uint32_t> c = cumulativeCounts();
-    return writePointList(os, bucketCount + 1, [&](uint32_t i) {
-        return std::pair(abscissa(i), binomialUpperBound(c[i], runs, alpha));
-    });
+    return writePointList(os, bucketCount + 1,
+                          [&](uint32_t i) { return std::pair(abscissa(i), binomialUpperBound(c[i], runs, alpha)); });
 }
 
 double SampleStatistics::meanConfidence(double alpha) const {

@@ -16,8 +16,7 @@ double cappedCount(double c) { return std::min(c, static_cast<double>(kMaxBucket
 }  // namespace
 
 void SampleStatistics::compute(bool realValuedSample, uint32_t requestedCount, double requestedWidth,
-                               const std::vector<double>& values, uint32_t runCount,
-                               const std::string& title) {
+                               const std::vector<double>& values, uint32_t runCount, const std::string& title) {
     if (values.empty()) return;
     if (values.size() > runCount) throw Bug("More sample values than runs");
     double lo = values.front(), hi = values.front(), total = 0.0, squares = 0.0;
@@ -50,8 +49,7 @@ void SampleStatistics::compute(bool realValuedSample, uint32_t requestedCount, d
 // Real numbers: the span is cut into c equal buckets; a whole max gets a
 // bucket of its own starting at max, otherwise the width is stretched by
 // epsilon so that max falls into the last bucket.
-void SampleStatistics::chooseRealBuckets(uint32_t requestedCount, double requestedWidth, double span,
-                                         bool wholeMax) {
+void SampleStatistics::chooseRealBuckets(uint32_t requestedCount, double requestedWidth, double span, bool wholeMax) {
     double c;
     if (requestedWidth > 0.0) {
         c = std::floor(span / requestedWidth);
@@ -120,7 +118,8 @@ void SampleStatistics::countValues(const std::vector<double>& values) {
         const double position = (v - min) / bucketWidth;
         uint32_t i = position < bucketCount ? static_cast<uint32_t>(position) : bucketCount - 1;
         if (i + 1 < bucketCount && v >= abscissa(i + 1)) ++i;
-        else if (i > 0 && v < abscissa(i)) --i;
+        else if (i > 0 && v < abscissa(i))
+            --i;
         ++buckets[i];
     }
     maxBucket = *std::max_element(buckets.begin(), buckets.end());

@@ -55,8 +55,8 @@ struct SampleStatistics {
     // Fills every field from the sample (nothing changes when values is empty).
     // requestedCount 0 and requestedWidth <= 0 mean "not requested".
     // Pre: values.size() <= runs (Bug otherwise).
-    void compute(bool realValued, uint32_t requestedCount, double requestedWidth,
-                 const std::vector<double>& values, uint32_t runs, const std::string& label);
+    void compute(bool realValued, uint32_t requestedCount, double requestedWidth, const std::vector<double>& values,
+                 uint32_t runs, const std::string& label);
 
     // The reply writer writes plots only for such a record.
     bool hasHistogram() const { return !buckets.empty() && bucketWidth > 0.0; }

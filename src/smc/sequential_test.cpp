@@ -6,8 +6,8 @@
 
 namespace smc {
 
-SequentialProbabilityTest::SequentialProbabilityTest(double theta, double deltaMinus, double deltaPlus,
-                                                     double alpha, double beta) {
+SequentialProbabilityTest::SequentialProbabilityTest(double theta, double deltaMinus, double deltaPlus, double alpha,
+                                                     double beta) {
     const double p0 = theta + deltaPlus;
     const double p1 = theta - deltaMinus;
     if (!(p0 > 0.0 && p0 < 1.0)) throw RuntimeException("Invalid theta+delta = %g", p0);

@@ -36,10 +36,10 @@ public:
     double rejectAbove() const { return rejectAbove_; }  // B
 
 private:
-    double successStep_;   // a = ln(p1/p0)
-    double failureStep_;   // b = ln((1-p1)/(1-p0))
-    double acceptBelow_;   // A
-    double rejectAbove_;   // B
+    double successStep_;  // a = ln(p1/p0)
+    double failureStep_;  // b = ln((1-p1)/(1-p0))
+    double acceptBelow_;  // A
+    double rejectAbove_;  // B
     double sum_ = 0.0;
     int32_t runs_ = 0;
     TestDecision decision_ = TestDecision::Undecided;

@@ -23,9 +23,7 @@ void SimuError::reportModelSanity(ConcreteState& state, int32_t p, Edge* const* 
     report(state, p, "\nviolates model sanity with transition\n", edges);
 }
 
-void SimuError::reportTimeLock(ConcreteState& state, int32_t p) {
-    report(state, p, "\nis time-locked.\n", nullptr);
-}
+void SimuError::reportTimeLock(ConcreteState& state, int32_t p) { report(state, p, "\nis time-locked.\n", nullptr); }
 
 // Head (the state's locations or the process's location), the clock
 // valuation with 32 significant digits, the variable values, the final text

@@ -10,8 +10,7 @@
 
 namespace smc {
 
-StatisticalFrame::StatisticalFrame(bool watchExpression, pipeline::Sink<ConcreteState>* endSink,
-                                   bool observeInitial)
+StatisticalFrame::StatisticalFrame(bool watchExpression, pipeline::Sink<ConcreteState>* endSink, bool observeInitial)
     : delay_(addMember(new ConcreteDelay(watchExpression))),
       trans_(addMember(new ConcreteTrans())),
       end_(addMember(endSink)),

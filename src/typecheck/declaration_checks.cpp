@@ -125,8 +125,7 @@ void TypeChecker::verifyType(const type_t& type, bool underConst, bool inRecord)
         return;
     }
     case NK_INT:
-    case NK_BOOL:
-        return;
+    case NK_BOOL: return;
     case NK_DOUBLE:
         if (inRecord) errorAtType(type, "$This_type_cannot_be_declared_inside_a_struct");
         return;
@@ -135,9 +134,7 @@ void TypeChecker::verifyType(const type_t& type, bool underConst, bool inRecord)
         verifyRangeBound(*this, type.bounds().first);
         verifyRangeBound(*this, type.bounds().second);
         return;
-    case NK_LABEL:
-        verifyType(firstChild(type), underConst, inRecord);
-        return;
+    case NK_LABEL: verifyType(firstChild(type), underConst, inRecord); return;
     case NK_RECORD:
         for (uint32_t i = 0; i < type.childCount(); ++i) verifyType(type.child(i), true, true);
         return;

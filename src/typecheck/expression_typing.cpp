@@ -23,16 +23,10 @@ bool TypeChecker::annotateExpression(expression_t expr) {
     if (!operandsTyped) return false;
     ExpressionTyping::Outcome outcome = ExpressionTyping(*this).apply(expr);
     switch (outcome.exit) {
-    case ExpressionTyping::Exit::typed:
-        expr.assignType(outcome.type);
-        return true;
-    case ExpressionTyping::Exit::kept:
-        return true;
-    case ExpressionTyping::Exit::untyped:
-        errorAtExpression(expr, "$Type_error");
-        return false;
-    case ExpressionTyping::Exit::refused:
-        return false;
+    case ExpressionTyping::Exit::typed: expr.assignType(outcome.type); return true;
+    case ExpressionTyping::Exit::kept: return true;
+    case ExpressionTyping::Exit::untyped: errorAtExpression(expr, "$Type_error"); return false;
+    case ExpressionTyping::Exit::refused: return false;
     }
     return false;
 }
@@ -70,7 +64,7 @@ constexpr Row kMultiplicative[] = {
 constexpr Row kIntegerOnly[] = {{hasIntegralType, hasIntegralType, NK_INT}};
 
 constexpr Row kLess[] = {
-    {hasIntegralType, hasIntegralType, NK_BOOL},     {hasClockType, hasClockType, NK_INVARIANT},
+    {hasIntegralType, hasIntegralType, NK_BOOL},      {hasClockType, hasClockType, NK_INVARIANT},
     {hasClockType, hasIntOrDoubleType, NK_INVARIANT}, {hasIntOrDoubleType, hasClockType, NK_INVARIANT},
     {hasDiffType, hasIntOrDoubleType, NK_INVARIANT},  {hasIntOrDoubleType, hasDiffType, NK_INVARIANT},
     {hasNumberType, hasNumberType, NK_BOOL},
@@ -131,9 +125,14 @@ std::span<const Row> binaryRowsOf(nodekind_t kind) {
     switch (kind) {
     case NK_ADD: return kAddition;
     case NK_SUBTRACT: return kSubtraction;
-    case NK_MULTIPLY: case NK_DIVIDE: case NK_MINIMUM: case NK_MAXIMUM: return kMultiplicative;
-    case NK_LESS: case NK_LESS_EQUAL: return kLess;
-    case NK_GREATER: case NK_GREATER_EQUAL: return kGreater;
+    case NK_MULTIPLY:
+    case NK_DIVIDE:
+    case NK_MINIMUM:
+    case NK_MAXIMUM: return kMultiplicative;
+    case NK_LESS:
+    case NK_LESS_EQUAL: return kLess;
+    case NK_GREATER:
+    case NK_GREATER_EQUAL: return kGreater;
     case NK_AND: return kConjunction;
     case NK_OR: return kDisjunction;
     case NK_XOR: return kXor;
@@ -161,59 +160,72 @@ bool isRateTyped(const expression_t& e) { return ExpressionTyping::typeOf(e).has
 ExpressionTyping::Outcome ExpressionTyping::apply(const expression_t& e) {
     nodekind_t kind = e.nodeKind();
     switch (kind) {
-    case NK_ADD: case NK_SUBTRACT: case NK_MULTIPLY: case NK_DIVIDE: case NK_REMAINDER:
-    case NK_BIT_AND: case NK_BIT_OR: case NK_BIT_XOR: case NK_SHIFT_LEFT: case NK_SHIFT_RIGHT:
-    case NK_AND: case NK_OR: case NK_XOR: case NK_MINIMUM: case NK_MAXIMUM: case NK_FRACTION:
-    case NK_LESS: case NK_LESS_EQUAL: case NK_GREATER_EQUAL: case NK_GREATER:
-        return binaryTable(e);
-    case NK_RATE: case NK_NOT: case NK_NEGATE:
-        return unaryTable(e);
-    case NK_EQUAL: case NK_NOT_EQUAL:
-        return equality(e);
-    case NK_FORALL: case NK_EXISTS: case NK_SUM:
-        return quantifier(e);
-    case NK_ASSIGN:
-        return assignment(e);
-    case NK_ADD_ASSIGN:
-        return addAssignment(e);
-    case NK_POST_INCREMENT: case NK_PRE_INCREMENT: case NK_POST_DECREMENT: case NK_PRE_DECREMENT:
-        return increment(e);
-    case NK_ARRAY:
-        return subscript(e);
-    case NK_INLINE_IF:
-        return inlineIf(e);
-    case NK_COMMA:
-        return comma(e);
-    case NK_CALL:
-        return call(e);
-    case NK_SPAWN:
-        return spawn(e);
-    case NK_EXIT:
-        return exitRule(e);
-    case NK_NUMOF:
-        return numOf(e);
-    case NK_DYNAMIC_SUM:
-        return dynamicSum(e);
-    case NK_PROB_BOX_TEST: case NK_PROB_DIAMOND_TEST:
-        return probabilityTest(e);
-    case NK_PROB_BOX_ESTIMATE: case NK_PROB_DIAMOND_ESTIMATE:
-        return probabilityEstimate(e);
-    case NK_PROB_COMPARE:
-        return probabilityComparison(e);
-    case NK_EXPECTATION:
-        return expectation(e);
-    case NK_SIMULATE: case NK_SIMULATE_FILTERED:
-        return simulation(e);
-    case NK_CONTROL_BOUNDED:
-        return boundedControl(e);
-    case NK_SUPREMUM: case NK_INFIMUM:
-        return supremum(e);
-    case NK_SIMULATION_LE: case NK_SIMULATION_GE: case NK_REFINEMENT_LE: case NK_REFINEMENT_GE:
-    case NK_COMPOSITION: case NK_CONJUNCTION: case NK_QUOTIENT: case NK_CONSISTENCY:
-    case NK_RESTRICTION: case NK_IMPLEMENTATION: case NK_SPECIFICATION: case NK_STRUCT_COMPOSITION:
-        return composition(e);
-    default:
-        break;
+    case NK_ADD:
+    case NK_SUBTRACT:
+    case NK_MULTIPLY:
+    case NK_DIVIDE:
+    case NK_REMAINDER:
+    case NK_BIT_AND:
+    case NK_BIT_OR:
+    case NK_BIT_XOR:
+    case NK_SHIFT_LEFT:
+    case NK_SHIFT_RIGHT:
+    case NK_AND:
+    case NK_OR:
+    case NK_XOR:
+    case NK_MINIMUM:
+    case NK_MAXIMUM:
+    case NK_FRACTION:
+    case NK_LESS:
+    case NK_LESS_EQUAL:
+    case NK_GREATER_EQUAL:
+    case NK_GREATER: return binaryTable(e);
+    case NK_RATE:
+    case NK_NOT:
+    case NK_NEGATE: return unaryTable(e);
+    case NK_EQUAL:
+    case NK_NOT_EQUAL: return equality(e);
+    case NK_FORALL:
+    case NK_EXISTS:
+    case NK_SUM: return quantifier(e);
+    case NK_ASSIGN: return assignment(e);
+    case NK_ADD_ASSIGN: return addAssignment(e);
+    case NK_POST_INCREMENT:
+    case NK_PRE_INCREMENT:
+    case NK_POST_DECREMENT:
+    case NK_PRE_DECREMENT: return increment(e);
+    case NK_ARRAY: return subscript(e);
+    case NK_INLINE_IF: return inlineIf(e);
+    case NK_COMMA: return comma(e);
+    case NK_CALL: return call(e);
+    case NK_SPAWN: return spawn(e);
+    case NK_EXIT: return exitRule(e);
+    case NK_NUMOF: return numOf(e);
+    case NK_DYNAMIC_SUM: return dynamicSum(e);
+    case NK_PROB_BOX_TEST:
+    case NK_PROB_DIAMOND_TEST: return probabilityTest(e);
+    case NK_PROB_BOX_ESTIMATE:
+    case NK_PROB_DIAMOND_ESTIMATE: return probabilityEstimate(e);
+    case NK_PROB_COMPARE: return probabilityComparison(e);
+    case NK_EXPECTATION: return expectation(e);
+    case NK_SIMULATE:
+    case NK_SIMULATE_FILTERED: return simulation(e);
+    case NK_CONTROL_BOUNDED: return boundedControl(e);
+    case NK_SUPREMUM:
+    case NK_INFIMUM: return supremum(e);
+    case NK_SIMULATION_LE:
+    case NK_SIMULATION_GE:
+    case NK_REFINEMENT_LE:
+    case NK_REFINEMENT_GE:
+    case NK_COMPOSITION:
+    case NK_CONJUNCTION:
+    case NK_QUOTIENT:
+    case NK_CONSISTENCY:
+    case NK_RESTRICTION:
+    case NK_IMPLEMENTATION:
+    case NK_SPECIFICATION:
+    case NK_STRUCT_COMPOSITION: return composition(e);
+    default: break;
     }
     if (kind >= NK_COS && kind <= NK_FLOOR) return mathFunction(e);
     if (kind >= NK_SUBTRACT_ASSIGN && kind <= NK_SHIFT_RIGHT_ASSIGN) return compoundAssignment(e);

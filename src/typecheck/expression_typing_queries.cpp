@@ -65,16 +65,13 @@ ExpressionTyping::Outcome ExpressionTyping::pathFormula(const expression_t& e) {
     if (kind == NK_SCENARIO || (kind >= NK_MITL_PROPERTY && kind <= NK_MITL_ATOM)) return typedAs(NK_FORMULA);
     bool formula;
     switch (kind) {
-    case NK_LEADS_TO: case NK_ALL_UNTIL: case NK_ALL_WEAK_UNTIL: case NK_ALL_GLOBALLY_AND_EVENTUALLY:
-    case NK_LMIN_LMAX:
-        formula = hasFormulaType(e.operandAt(0)) && hasFormulaType(e.operandAt(1));
-        break;
-    case NK_CONTROL_BRACED:
-        formula = allOperandsAreFormulas(e.operandAt(0)) && hasFormulaType(e.operandAt(1));
-        break;
-    default:
-        formula = hasFormulaType(e.operandAt(0));
-        break;
+    case NK_LEADS_TO:
+    case NK_ALL_UNTIL:
+    case NK_ALL_WEAK_UNTIL:
+    case NK_ALL_GLOBALLY_AND_EVENTUALLY:
+    case NK_LMIN_LMAX: formula = hasFormulaType(e.operandAt(0)) && hasFormulaType(e.operandAt(1)); break;
+    case NK_CONTROL_BRACED: formula = allOperandsAreFormulas(e.operandAt(0)) && hasFormulaType(e.operandAt(1)); break;
+    default: formula = hasFormulaType(e.operandAt(0)); break;
     }
     return formula ? typedAs(NK_FORMULA) : untyped();
 }
@@ -122,8 +119,8 @@ ExpressionTyping::Outcome ExpressionTyping::expectation(const expression_t& e) {
 // An observed expression of a simulation: a value or a clock constraint,
 // without side effect.
 bool ExpressionTyping::checkObserved(const expression_t& e) {
-    if (!hasIntegralType(e) && !hasClockType(e) && !hasRealValuedType(e) &&
-        !typeOf(e).hasKind(NK_UNNAMED_164) && !hasConstraintType(e)) {
+    if (!hasIntegralType(e) && !hasClockType(e) && !hasRealValuedType(e) && !typeOf(e).hasKind(NK_UNNAMED_164) &&
+        !hasConstraintType(e)) {
         checker_.errorAtExpression(e, "$Integer_or_clock_expected");
         return false;
     }
@@ -209,18 +206,22 @@ ExpressionTyping::Outcome ExpressionTyping::composition(const expression_t& e) {
     const expression_t& op0 = e.operandAt(0);
     nodekind_t kind = e.nodeKind();
     switch (kind) {
-    case NK_SIMULATION_LE: case NK_SIMULATION_GE: {
+    case NK_SIMULATION_LE:
+    case NK_SIMULATION_GE: {
         const expression_t& braced = kind == NK_SIMULATION_LE ? op0 : e.operandAt(1);
         const expression_t& processes = kind == NK_SIMULATION_LE ? e.operandAt(1) : op0;
         goOn(!braced.isNull() && braced.nodeKind() == NK_RESTRICTION, braced, compositionExpected);
         goOn(isProcessList(processes), processes, compositionExpected);
         return passed ? typedAs(NK_FORMULA) : refused();
     }
-    case NK_REFINEMENT_LE: case NK_REFINEMENT_GE:
+    case NK_REFINEMENT_LE:
+    case NK_REFINEMENT_GE:
         goOn(anyProcessExpression(op0), op0, processExpected);
         goOn(anyProcessExpression(e.operandAt(1)), e.operandAt(1), processExpected);
         return passed ? typedAs(NK_FORMULA) : refused();
-    case NK_COMPOSITION: case NK_CONJUNCTION: case NK_STRUCT_COMPOSITION:
+    case NK_COMPOSITION:
+    case NK_CONJUNCTION:
+    case NK_STRUCT_COMPOSITION:
         for (uint32_t i = 0; i < e.operandCount(); ++i) {
             goOn(anyProcessExpression(e.operandAt(i)), e.operandAt(i), processExpected);
         }

@@ -16,8 +16,9 @@ bool between(nodekind_t kind, nodekind_t low, nodekind_t high) { return kind >= 
 // operands that are path formulas of their own.
 bool takesPathOperands(nodekind_t kind) {
     return between(kind, NK_SIMULATION_LE, NK_REFINEMENT_GE) || between(kind, NK_CONTROL, NK_CONSISTENCY) ||
-           kind == NK_IMPLEMENTATION || kind == NK_SPECIFICATION || between(kind, NK_PROB_BOX_TEST, NK_SIMULATE_FILTERED) ||
-           kind == NK_SUPREMUM || kind == NK_INFIMUM || kind == NK_SCENARIO || kind == NK_MITL_PROPERTY;
+           kind == NK_IMPLEMENTATION || kind == NK_SPECIFICATION ||
+           between(kind, NK_PROB_BOX_TEST, NK_SIMULATE_FILTERED) || kind == NK_SUPREMUM || kind == NK_INFIMUM ||
+           kind == NK_SCENARIO || kind == NK_MITL_PROPERTY;
 }
 
 // A comparison that bounds a clock from below strictly or from above weakly
@@ -26,8 +27,10 @@ bool isForbiddenClockBound(nodekind_t kind, const expression_t& left, const expr
     bool clockLeft = hasClockType(left) && hasIntegralType(right);
     bool clockRight = hasIntegralType(left) && hasClockType(right);
     switch (kind) {
-    case NK_LESS_EQUAL: case NK_GREATER: return clockLeft;
-    case NK_LESS: case NK_GREATER_EQUAL: return clockRight;
+    case NK_LESS_EQUAL:
+    case NK_GREATER: return clockLeft;
+    case NK_LESS:
+    case NK_GREATER_EQUAL: return clockRight;
     default: return clockLeft || clockRight;  // == and !=
     }
 }

@@ -84,8 +84,8 @@ void TypeChecker::onInstance(instancedef_t& instance) {
 
 void TypeChecker::onProcess(instancedef_t& process) {
     const scope_t& parameters = process.parameters;
-    for (int32_t i = 0; !parameters.isNull() && i < process.unboundCount && static_cast<uint32_t>(i) < parameters.count();
-         ++i) {
+    for (int32_t i = 0;
+         !parameters.isNull() && i < process.unboundCount && static_cast<uint32_t>(i) < parameters.count(); ++i) {
         binding_t parameter = parameters.entry(static_cast<uint32_t>(i));
         type_t type = parameter.declaredType();
         if ((!type.hasKind(NK_SCALAR) && !type.hasKind(NK_RANGE)) || type.hasKind(NK_REF)) {
@@ -112,7 +112,8 @@ void TypeChecker::onIoDeclaration(iodecldef_t& declaration) {
     }
     bool inputOutput = !declaration.inputs.empty() || !declaration.outputs.empty();
     syncStyle_ = advancedStyle(syncStyle_, inputOutput, !declaration.csp.empty());
-    if (syncStyle_ == SyncStyle::Mixed) system_.reportError(0, INT_MAX, "$CSP_and_IO_synchronisations_cannot_be_mixed", "");
+    if (syncStyle_ == SyncStyle::Mixed)
+        system_.reportError(0, INT_MAX, "$CSP_and_IO_synchronisations_cannot_be_mixed", "");
     system_.setSyncStyle(syncStyle_);
     for (const expression_t& input : declaration.inputs) verifyChannelReference(*this, input);
     for (const expression_t& output : declaration.outputs) verifyChannelReference(*this, output);

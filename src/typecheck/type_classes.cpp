@@ -22,8 +22,7 @@ bool isStrictClockBound(const expression_t& e, bool lower) {
     const expression_t& left = e.operandAt(0);
     const expression_t& right = e.operandAt(1);
     bool clockOnRight = (kind == NK_LESS) == lower;
-    return clockOnRight ? hasIntegralType(left) && hasClockType(right)
-                        : hasClockType(left) && hasIntegralType(right);
+    return clockOnRight ? hasIntegralType(left) && hasClockType(right) : hasClockType(left) && hasIntegralType(right);
 }
 
 bool hasStrictClockBound(const expression_t& e, bool lower) {
@@ -60,9 +59,7 @@ bool hasGuardType(const expression_t& e) { return guardClass(typeOf(e)); }
 bool hasConstraintType(const expression_t& e) { return constraintClass(typeOf(e)); }
 bool hasFormulaType(const expression_t& e) { return formulaClass(typeOf(e)); }
 
-bool isIntConstant(const expression_t& e) {
-    return !e.isNull() && e.nodeKind() == NK_CONSTANT && hasIntType(e);
-}
+bool isIntConstant(const expression_t& e) { return !e.isNull() && e.nodeKind() == NK_CONSTANT && hasIntType(e); }
 
 bool isProcessIdentifier(const expression_t& e) {
     return !e.isNull() && e.nodeKind() == NK_IDENTIFIER && typeOf(e).hasKind(NK_PROCESS);
@@ -91,8 +88,7 @@ bool hasStrictUpperClockBound(const expression_t& e) { return hasStrictClockBoun
 
 bool isValueType(const type_t& t) {
     switch (t.kindCode()) {
-    case NK_ARRAY:
-        return isValueType(t.child(0));
+    case NK_ARRAY: return isValueType(t.child(0));
     case NK_RECORD:
         for (uint32_t i = 0; i < t.childCount(); ++i) {
             if (!isValueType(t.child(i))) return false;
@@ -103,10 +99,8 @@ bool isValueType(const type_t& t) {
     case NK_DOUBLE:
     case NK_BOOL:
     case NK_SCALAR:
-    case NK_COST:
-        return true;
-    default:
-        return t.childCount() > 0 && isValueType(t.child(0));
+    case NK_COST: return true;
+    default: return t.childCount() > 0 && isValueType(t.child(0));
     }
 }
 
@@ -115,18 +109,15 @@ bool isReturnableType(const type_t& t) {
     case NK_INT:
     case NK_DOUBLE:
     case NK_BOOL:
-    case NK_SCALAR:
-        return true;
+    case NK_SCALAR: return true;
     case NK_RANGE:
-    case NK_LABEL:
-        return isReturnableType(t.child(0));
+    case NK_LABEL: return isReturnableType(t.child(0));
     case NK_RECORD:
         for (uint32_t i = 0; i < t.childCount(); ++i) {
             if (!isReturnableType(t.child(i))) return false;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -77,8 +77,7 @@ bool sameScalarSet(const type_t& a, const type_t& b) {
     }
     if (ka == NK_SCALAR && kb == NK_SCALAR) return true;
     if (ka == NK_RANGE && kb == NK_RANGE) {
-        return sameScalarSet(a.child(0), b.child(0)) && sameBoundExpression(a, b, 1) &&
-               sameBoundExpression(a, b, 2);
+        return sameScalarSet(a.child(0), b.child(0)) && sameBoundExpression(a, b, 1) && sameBoundExpression(a, b, 2);
     }
     return false;
 }
@@ -104,15 +103,12 @@ bool inlineIfBranchesMatch(const type_t& a, const type_t& b) {
 bool isAssignableTarget(const expression_t& e) {
     if (e.isNull()) return false;
     nodekind_t kind = e.nodeKind();
-    if ((kind >= NK_ASSIGN && kind <= NK_SHIFT_RIGHT_ASSIGN) || kind == NK_PRE_INCREMENT ||
-        kind == NK_PRE_DECREMENT) {
+    if ((kind >= NK_ASSIGN && kind <= NK_SHIFT_RIGHT_ASSIGN) || kind == NK_PRE_INCREMENT || kind == NK_PRE_DECREMENT) {
         return true;
     }
     switch (kind) {
-    case NK_IDENTIFIER:
-        return e.typeOf().isFullyMutable();
-    case NK_ARRAY:
-        return isAssignableTarget(e.operandAt(0));
+    case NK_IDENTIFIER: return e.typeOf().isFullyMutable();
+    case NK_ARRAY: return isAssignableTarget(e.operandAt(0));
     case NK_MEMBER: {
         const expression_t& record = e.operandAt(0);
         if (!record.isNull() && record.typeOf().hasKind(NK_PROCESS)) return false;
@@ -123,10 +119,8 @@ bool isAssignableTarget(const expression_t& e) {
         const expression_t& y = e.operandAt(2);
         return isAssignableTarget(x) && isAssignableTarget(y) && typesEquivalent(x.typeOf(), y.typeOf());
     }
-    case NK_COMMA:
-        return isAssignableTarget(e.operandAt(1));
-    default:
-        return false;
+    case NK_COMMA: return isAssignableTarget(e.operandAt(1));
+    default: return false;
     }
 }
 
@@ -148,19 +142,15 @@ bool TypeChecker::verifyArgument(const type_t& parameter, const expression_t& ar
 bool TypeChecker::isFixedLocation(const expression_t& expr) const {
     if (expr.isNull()) return false;
     nodekind_t kind = expr.nodeKind();
-    if ((kind >= NK_ASSIGN && kind <= NK_SHIFT_RIGHT_ASSIGN) || kind == NK_PRE_INCREMENT ||
-        kind == NK_PRE_DECREMENT || kind == NK_MEMBER) {
+    if ((kind >= NK_ASSIGN && kind <= NK_SHIFT_RIGHT_ASSIGN) || kind == NK_PRE_INCREMENT || kind == NK_PRE_DECREMENT ||
+        kind == NK_MEMBER) {
         return isFixedLocation(expr.operandAt(0));
     }
     switch (kind) {
-    case NK_IDENTIFIER:
-        return true;
-    case NK_ARRAY:
-        return isFixedLocation(expr.operandAt(0)) && knownAtCompileTime(expr.operandAt(1));
-    case NK_COMMA:
-        return isFixedLocation(expr.operandAt(1));
-    default:
-        return false;
+    case NK_IDENTIFIER: return true;
+    case NK_ARRAY: return isFixedLocation(expr.operandAt(0)) && knownAtCompileTime(expr.operandAt(1));
+    case NK_COMMA: return isFixedLocation(expr.operandAt(1));
+    default: return false;
     }
 }
 

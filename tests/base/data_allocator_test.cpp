@@ -139,7 +139,7 @@ TEST_F(DataAllocatorFailure, FailedPoolLeavesTheOldRestListedAndTheAllocatorUsab
     EXPECT_THROW(alloc.allocate(20), std::bad_alloc);
     EXPECT_EQ(alloc.poolCount(), 1u);
     EXPECT_EQ(alloc.allocate(10), first + DataAllocator::kPoolWords - 10);  // the rest, from its list
-    EXPECT_THROW(alloc.allocate(3), std::bad_alloc);  // nothing left to carve
+    EXPECT_THROW(alloc.allocate(3), std::bad_alloc);                        // nothing left to carve
     refuseLargeBlocks = false;
     uint32_t* fresh = alloc.allocate(20);
     EXPECT_EQ(alloc.poolCount(), 2u);

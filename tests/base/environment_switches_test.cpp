@@ -19,7 +19,8 @@ public:
     }
     ~ScopedVariable() {
         if (hadOld_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
+        else
+            unsetenv(name_);
     }
 
 private:

@@ -29,8 +29,16 @@ TEST(Exceptions, SuccessorExceptionTakesMessageLiterally) {
 TEST(Exceptions, WholeFamilyCatchesAsBaseWithSameText) {
     auto check = [](auto&& thrower) {
         std::string viaBase, viaStd;
-        try { thrower(); } catch (const OrveltException& e) { viaBase = e.what(); }
-        try { thrower(); } catch (const std::exception& e) { viaStd = e.what(); }
+        try {
+            thrower();
+        } catch (const OrveltException& e) {
+            viaBase = e.what();
+        }
+        try {
+            thrower();
+        } catch (const std::exception& e) {
+            viaStd = e.what();
+        }
         EXPECT_FALSE(viaBase.empty());
         EXPECT_EQ(viaBase, viaStd);
     };

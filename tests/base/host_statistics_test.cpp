@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST_F(HostStatistics, UnitWordsScaleTheValue) {
         uint64_t total;
     };
     const Case cases[] = {
-        {"MemTotal: 1 mb\n", 1024},       {"MemTotal: 2048 b\n", 2},  {"MemTotal: 1 gb\n", 1048576},
-        {"MemTotal:\t77 kB\n", 77},       {"MemTotal: 5\n", 5},       {"MemTotal: 3 \t mb\n", 3072},
+        {"MemTotal: 1 mb\n", 1024}, {"MemTotal: 2048 b\n", 2}, {"MemTotal: 1 gb\n", 1048576},
+        {"MemTotal:\t77 kB\n", 77}, {"MemTotal: 5\n", 5},      {"MemTotal: 3 \t mb\n", 3072},
     };
     for (const Case& c : cases) {
         HostMemory m;

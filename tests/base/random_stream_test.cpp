@@ -48,9 +48,9 @@ TEST(RandomStream, IntegerMappingTable) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {0u, 0, 0u},           {0xffffffffu, 0, 0u},  {0x7fffffffu, 1, 0u}, {0x80000000u, 1, 1u},
-        {0xffffffffu, 1, 1u},  {0x80000000u, 9, 5u},  {0xffffffffu, 9, 9u}, {0u, 2147483647, 0u},
-        {0xffffffffu, 2147483647, 2147483647u},
+        {0u, 0, 0u},          {0xffffffffu, 0, 0u}, {0x7fffffffu, 1, 0u},
+        {0x80000000u, 1, 1u}, {0xffffffffu, 1, 1u}, {0x80000000u, 9, 5u},
+        {0xffffffffu, 9, 9u}, {0u, 2147483647, 0u}, {0xffffffffu, 2147483647, 2147483647u},
     };
     for (const Case& c : cases) EXPECT_EQ(RandomStream::integerOf(c.x, c.n), c.expected) << c.x << " " << c.n;
 }

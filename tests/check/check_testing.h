@@ -30,10 +30,10 @@
 namespace check_testing {
 
 struct ModelText {
-    std::string globals;     // appended to the common globals
-    std::string guard;       // guard of the transition A -> B, "" for none
-    std::string sync;        // synchronisation of that transition, "" for none
-    std::string charts;      // further elements (charts) after the template, as document text
+    std::string globals;  // appended to the common globals
+    std::string guard;    // guard of the transition A -> B, "" for none
+    std::string sync;     // synchronisation of that transition, "" for none
+    std::string charts;   // further elements (charts) after the template, as document text
 };
 
 // A model whose only addition is global declarations.
@@ -55,8 +55,8 @@ inline std::string modelDocument(const ModelText& model) {
            "</declaration><template><name>T</name><declaration>clock y;</declaration>"
            "<location id=\"a\"><name>A</name></location><location id=\"b\"><name>B</name></location>"
            "<init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"b\"/>" +
-           label("guard", model.guard) + label("synchronisation", model.sync) +
-           "</transition></template>" + model.charts + "<system>P = T(); system P;</system></nta>";
+           label("guard", model.guard) + label("synchronisation", model.sync) + "</transition></template>" +
+           model.charts + "<system>P = T(); system P;</system></nta>";
 }
 
 class QueryModelTest : public ::testing::Test {
@@ -146,13 +146,16 @@ protected:
 
 // One automaton P with locations A (initial) and B and a transition A -> B,
 // over the given global declarations, the invariant of A and the guard.
-inline std::string automatonModel(const std::string& globals, const std::string& invariantA,
-                                  const std::string& guard, const std::string& extra = "") {
-    return "<nta><declaration>" + xmlEscaped(globals) + "</declaration><template><name>T</name>"
-           "<location id=\"a\"><name>A</name>" + label("invariant", invariantA) + "</location>"
+inline std::string automatonModel(const std::string& globals, const std::string& invariantA, const std::string& guard,
+                                  const std::string& extra = "") {
+    return "<nta><declaration>" + xmlEscaped(globals) +
+           "</declaration><template><name>T</name>"
+           "<location id=\"a\"><name>A</name>" +
+           label("invariant", invariantA) +
+           "</location>"
            "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
-           "<transition><source ref=\"a\"/><target ref=\"b\"/>" + label("guard", guard) + "</transition>" +
-           extra + "</template><system>P = T(); system P;</system></nta>";
+           "<transition><source ref=\"a\"/><target ref=\"b\"/>" +
+           label("guard", guard) + "</transition>" + extra + "</template><system>P = T(); system P;</system></nta>";
 }
 
 }  // namespace check_testing

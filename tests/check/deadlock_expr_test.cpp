@@ -12,8 +12,8 @@
 #include "check/check_testing.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
-#include "runtime/variable.h"
 #include "runtime/system.h"
+#include "runtime/variable.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ using Guard = std::function<bool(double x, double y)>;
 struct Case {
     const char* name;
     const char* invariantA;
-    const char* guard;      // of A -> B
-    const char* guard2;     // of a second transition A -> B, "" for none
+    const char* guard;   // of A -> B
+    const char* guard2;  // of a second transition A -> B, "" for none
     bool committed;
-    Guard enabled;          // the guards and the invariant, as the reference sees them
+    Guard enabled;  // the guards and the invariant, as the reference sees them
 };
 
 // The zone 0 <= x, y <= 10.
@@ -65,8 +65,8 @@ protected:
             doc.replace(doc.find(a), a.size(), a + "<committed/>");
             // A committed location's element must end with the flag; move the label before it.
             const std::string flagged = a + "<committed/>" + label("invariant", c.invariantA);
-            if (*c.invariantA != '\0') doc.replace(doc.find(flagged), flagged.size(),
-                                                  a + label("invariant", c.invariantA) + "<committed/>");
+            if (*c.invariantA != '\0')
+                doc.replace(doc.find(flagged), flagged.size(), a + label("invariant", c.invariantA) + "<committed/>");
         }
         return doc;
     }

@@ -1,13 +1,13 @@
 // The filter registry: default entries, the editing operations (set, alias,
 // remove, reset by assignment) and what create makes afterwards.
-#include "check/default_stage_factories.h"
 #include "check/filter_configuration.h"
-#include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
+#include "check/default_stage_factories.h"
 #include "explore/delay_filter.h"
 #include "explore/priority_filter.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PresentStageTest,
                          ::testing::Values(PresentClassCase{stage::kSuccessorFilter, isA<SuccessorFilter>},
                                            PresentClassCase{stage::kSuccessorFilterLiveness, isA<SuccessorFilter>},
                                            PresentClassCase{stage::kTransitionFilter, isA<TransitionFilter>},
-                                           PresentClassCase{stage::kTransitionFilterLiveness,
-                                                            isA<TransitionFilter>},
+                                           PresentClassCase{stage::kTransitionFilterLiveness, isA<TransitionFilter>},
                                            PresentClassCase{stage::kDelayFilter, isA<DelayFilter>},
                                            PresentClassCase{stage::kPriorityFilter, isA<PriorityFilter>}));
 
@@ -165,7 +164,7 @@ TEST(FilterConfiguration, NamesAreFoundByTheirText) {
 struct Edit {
     enum Kind { Set, Alias, Remove } kind;
     const char* name;
-    const char* target = nullptr;  // alias target
+    const char* target = nullptr;              // alias target
     pipeline::StageFactory factory = nullptr;  // set
 };
 
@@ -173,7 +172,7 @@ struct EditCase {
     const char* title;
     std::vector<Edit> edits;
     std::vector<std::pair<const char*, const char*>> expected;  // name -> tag made ("-": none)
-    std::vector<const char*> registered;  // names that must have an entry afterwards
+    std::vector<const char*> registered;                        // names that must have an entry afterwards
     size_t size;
 };
 
@@ -201,40 +200,39 @@ TEST_P(EditTest, CreateMakesWhatTheEditsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditTest,
-    ::testing::Values(
-        EditCase{"set a configure-only name",
-                 {{Edit::Set, stage::kProgressFilter, nullptr, makeB}},
-                 {{stage::kProgressFilter, "B"}},
-                 {stage::kProgressFilter},
-                 19},
-        EditCase{"alias copies the factory, not the link",
-                 {{Edit::Set, stage::kPriorityFilter, nullptr, makeB},
-                  {Edit::Alias, stage::kCopyFilter, stage::kPriorityFilter},
-                  {Edit::Set, stage::kPriorityFilter, nullptr, makeA}},
-                 {{stage::kCopyFilter, "B"}, {stage::kPriorityFilter, "A"}},
-                 {},
-                 18},
-        EditCase{"alias to an unregistered target",
-                 {{Edit::Alias, stage::kSortingFilter, stage::kSymmetryFilter}},
-                 {{stage::kSortingFilter, "-"}, {stage::kSymmetryFilter, "-"}},
-                 {stage::kSortingFilter, stage::kSymmetryFilter},
-                 20},
-        EditCase{"remove then alias re-inserts the target without a factory",
-                 {{Edit::Remove, stage::kExtrapolationFilter},
-                  {Edit::Alias, stage::kZoltExtrapolationFilter, stage::kExtrapolationFilter}},
-                 {{stage::kExtrapolationFilter, "-"}, {stage::kZoltExtrapolationFilter, "-"}},
-                 {stage::kExtrapolationFilter, stage::kZoltExtrapolationFilter},
-                 18},
-        EditCase{"removing an unregistered name changes nothing",
-                 {{Edit::Remove, stage::kPassedList}},
-                 {{stage::kCopyFilter, "A"}, {stage::kPassedList, "-"}},
-                 {},
-                 18},
-        EditCase{"set with a null factory keeps the entry but creates nothing",
-                 {{Edit::Set, stage::kCopyFilter, nullptr, nullptr}},
-                 {{stage::kCopyFilter, "-"}},
-                 {stage::kCopyFilter},
-                 18}));
+    ::testing::Values(EditCase{"set a configure-only name",
+                               {{Edit::Set, stage::kProgressFilter, nullptr, makeB}},
+                               {{stage::kProgressFilter, "B"}},
+                               {stage::kProgressFilter},
+                               19},
+                      EditCase{"alias copies the factory, not the link",
+                               {{Edit::Set, stage::kPriorityFilter, nullptr, makeB},
+                                {Edit::Alias, stage::kCopyFilter, stage::kPriorityFilter},
+                                {Edit::Set, stage::kPriorityFilter, nullptr, makeA}},
+                               {{stage::kCopyFilter, "B"}, {stage::kPriorityFilter, "A"}},
+                               {},
+                               18},
+                      EditCase{"alias to an unregistered target",
+                               {{Edit::Alias, stage::kSortingFilter, stage::kSymmetryFilter}},
+                               {{stage::kSortingFilter, "-"}, {stage::kSymmetryFilter, "-"}},
+                               {stage::kSortingFilter, stage::kSymmetryFilter},
+                               20},
+                      EditCase{"remove then alias re-inserts the target without a factory",
+                               {{Edit::Remove, stage::kExtrapolationFilter},
+                                {Edit::Alias, stage::kZoltExtrapolationFilter, stage::kExtrapolationFilter}},
+                               {{stage::kExtrapolationFilter, "-"}, {stage::kZoltExtrapolationFilter, "-"}},
+                               {stage::kExtrapolationFilter, stage::kZoltExtrapolationFilter},
+                               18},
+                      EditCase{"removing an unregistered name changes nothing",
+                               {{Edit::Remove, stage::kPassedList}},
+                               {{stage::kCopyFilter, "A"}, {stage::kPassedList, "-"}},
+                               {},
+                               18},
+                      EditCase{"set with a null factory keeps the entry but creates nothing",
+                               {{Edit::Set, stage::kCopyFilter, nullptr, nullptr}},
+                               {{stage::kCopyFilter, "-"}},
+                               {stage::kCopyFilter},
+                               18}));
 
 TEST(FilterConfiguration, AssigningAFreshRegistryRestoresTheDefaults) {
     FilterConfiguration registry;

@@ -1,10 +1,10 @@
 // Jobs: the property and compiled parts they carry, their results and start
 // state, error reporting, and the throttled progress records.
 #include "check/job.h"
+#include "base/protocol_error.h"
 #include "check/property_type.h"
 #include "runtime/constant.h"
 #include "runtime/runtime_errors.h"
-#include "base/protocol_error.h"
 
 #include <gtest/gtest.h>
 
@@ -148,9 +148,11 @@ TEST(JobTest, ErrorBecomesAProtocolErrorWithThePlainMessage) {
 }
 
 TEST(JobTest, StatusLetters) {
-    const std::pair<int32_t, char> rows[] = {
-        {JOB_SATISFIED, 'T'}, {JOB_NOT_SATISFIED, 'F'}, {JOB_MAYBE_SATISFIED, 'M'},
-        {JOB_MAYBE_NOT_SATISFIED, 'N'}, {JOB_ERROR, 'E'}};
+    const std::pair<int32_t, char> rows[] = {{JOB_SATISFIED, 'T'},
+                                             {JOB_NOT_SATISFIED, 'F'},
+                                             {JOB_MAYBE_SATISFIED, 'M'},
+                                             {JOB_MAYBE_NOT_SATISFIED, 'N'},
+                                             {JOB_ERROR, 'E'}};
     for (const auto& [status, letter] : rows) EXPECT_EQ(statusLetter(status), letter);
     for (int32_t status : {0, 1, 7, -1}) {
         SCOPED_TRACE(status);
@@ -199,10 +201,11 @@ TEST(JobProgressTest, RecordsReportTheSnapshotsAndTheCachedLoad) {
     f.job->writeProgress();
     f.job->finished();
     f.job->writeProgress();
-    EXPECT_EQ(f.out.str(), "progress\n0 1 2 3 4 6 7 8 9 10 .\n"
-                           "progress\n42 1 2 3 4 6 7 8 9 10 .\n"
-                           "progress\n43 1 2 3 4 6 7 8 9 10 .\n"
-                           "progress\n0 1 2 3 4 6 7 8 9 10 .\n");
+    EXPECT_EQ(f.out.str(),
+              "progress\n0 1 2 3 4 6 7 8 9 10 .\n"
+              "progress\n42 1 2 3 4 6 7 8 9 10 .\n"
+              "progress\n43 1 2 3 4 6 7 8 9 10 .\n"
+              "progress\n0 1 2 3 4 6 7 8 9 10 .\n");
 }
 
 TEST(JobProgressTest, LoadIsZeroWithoutSuchStatistic) {

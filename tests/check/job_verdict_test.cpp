@@ -1,7 +1,7 @@
 // Verdicts of finished checks: result codes, job statuses and the messages of
 // the statistical and the supremum/infimum properties.
-#include "check/job.h"
 #include "check/job_verdict.h"
+#include "check/job.h"
 #include "check/property_type.h"
 #include "check_testing.h"
 #include "runtime/runtime_errors.h"

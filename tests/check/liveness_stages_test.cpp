@@ -234,10 +234,12 @@ TEST(LivenessDelayStage, EnabledUrgentSynchronisationStopsTime) {
         SCOPED_TRACE(receiver ? "pair enabled" : "no receiver");
         bytecode_testing::CompiledModel model;
         using bytecode_testing::transition;
-        const std::string sender = automaton("S", "", "", location("A") + location("B") + "<init ref=\"A\"/>" +
-                                                           transition("A", "B", {{"synchronisation", "c!"}}));
-        const std::string receiving = automaton("R", "", "", location("A") + location("B") + "<init ref=\"A\"/>" +
-                                                              transition("A", "B", {{"synchronisation", "c?"}}));
+        const std::string sender = automaton(
+            "S", "", "",
+            location("A") + location("B") + "<init ref=\"A\"/>" + transition("A", "B", {{"synchronisation", "c!"}}));
+        const std::string receiving = automaton(
+            "R", "", "",
+            location("A") + location("B") + "<init ref=\"A\"/>" + transition("A", "B", {{"synchronisation", "c?"}}));
         model.document(nta("clock x; urgent chan c;", sender + receiving,
                            receiver ? "S1 = S(); R1 = R(); system S1, R1;" : "S1 = S(); system S1;"));
         model.compile();
@@ -368,14 +370,10 @@ struct UnboundedCase {
 
 TEST(LivenessUnboundednessDetector, WitnessWhenTimeCanPassForEver) {
     const std::vector<UnboundedCase> cases = {
-        {"clock x;", "", "", 0, kNoBound, true},
-        {"clock x;", "", "", 0, 5, false},
-        {"clock x;", "x <= 5", "", 0, 5, false},
-        {"clock x;", "", "committed", 0, kNoBound, false},
-        {"clock x;", "", "urgent", 2, kNoBound, false},
-        {"clock x; clock y;", "y <= 5", "", 0, kNoBound, false},
-        {"clock x; clock y;", "", "", 0, kNoBound, true},
-        {"int i;", "", "", 0, kNoBound, true},
+        {"clock x;", "", "", 0, kNoBound, true},          {"clock x;", "", "", 0, 5, false},
+        {"clock x;", "x <= 5", "", 0, 5, false},          {"clock x;", "", "committed", 0, kNoBound, false},
+        {"clock x;", "", "urgent", 2, kNoBound, false},   {"clock x; clock y;", "y <= 5", "", 0, kNoBound, false},
+        {"clock x; clock y;", "", "", 0, kNoBound, true}, {"int i;", "", "", 0, kNoBound, true},
         {"int i;", "", "committed", 0, kNoBound, false},
     };
     for (const UnboundedCase& c : cases) {
@@ -436,7 +434,7 @@ struct DeadlockCase {
     const char* what;
     const char* invariant;
     const char* flag;
-    int32_t lower, upper;                          // the state's zone
+    int32_t lower, upper;                              // the state's zone
     std::vector<std::pair<int32_t, int32_t>> enabled;  // federations the stage emits
     bool deadlock;
     int offered;

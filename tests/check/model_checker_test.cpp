@@ -67,9 +67,9 @@ TEST_F(ModelCheckerTest, ExtrapolationFollowsTheOptionAndTheModel) {
         int32_t kind;
     };
     const Case cases[] = {
-        {"clock x;", "x >= 2", 0, 4},                 // automatic: lower/upper
-        {"clock x, y;", "x - y >= 2", 0, 2},          // difference constraints: difference
-        {"clock x;", "x >= 2", 1, 1},                 // as the option says
+        {"clock x;", "x >= 2", 0, 4},         // automatic: lower/upper
+        {"clock x, y;", "x - y >= 2", 0, 2},  // difference constraints: difference
+        {"clock x;", "x >= 2", 1, 1},         // as the option says
         {"clock x;", "x >= 2", 3, 3},
         {"chan a, b; chan priority a < b; clock x;", "x >= 2", 0, 3},  // priorities: local
     };
@@ -113,11 +113,8 @@ TEST_F(ModelCheckerTest, PreparedJobsHoldTheCompiledPartsInOrder) {
         int32_t firstInitially;
     };
     const Case cases[] = {
-        {"E<> P.B", 1, 0},
-        {"A[] P.A", 1, 0},  // the negation: the checker searches for !P.A
-        {"E<> v == 0", 1, 1},
-        {"P.A --> v == 1", 2, 1},
-        {"E<> deadlock", 1, 0},
+        {"E<> P.B", 1, 0},    {"A[] P.A", 1, 0},  // the negation: the checker searches for !P.A
+        {"E<> v == 0", 1, 1}, {"P.A --> v == 1", 2, 1}, {"E<> deadlock", 1, 0},
     };
     ModelChecker& mc = check(automatonModel("clock x; int[0,3] v;", "", "x >= 2"));
     for (const Case& c : cases) {

@@ -78,7 +78,7 @@ TEST_F(PropertyBuilderTest, ClassifiesEveryQueryForm) {
 // other kind is no property.
 TEST(PropertyTypeTest, KindTableMatchesTheReference) {
     const std::map<int32_t, int32_t> reference = {
-        {59, 0}, {56, 1}, {57, 2}, {58, 3}, {60, 4}, {63, 5}, {64, 6}, {67, 7}, {68, 8}, {69, 9},
+        {59, 0},  {56, 1},  {57, 2},  {58, 3},  {60, 4},  {63, 5},   {64, 6},  {67, 7},  {68, 8},  {69, 9},
         {70, 10}, {71, 11}, {72, 12}, {73, 13}, {74, 14}, {146, 15}, {89, 43}, {90, 44}, {91, 46}, {92, 46},
     };
     for (int32_t kind = 0; kind <= VESK::NK_LAST_KIND; ++kind) {
@@ -94,11 +94,11 @@ TEST(PropertyTypeTest, TypeGroups) {
         bool reachability, statistical, control, counterExample;
     };
     const Row rows[] = {
-        {0, true, false, false, true},   {1, true, false, false, false},  {2, false, false, false, false},
-        {3, false, false, false, true},  {4, false, false, false, true},  {5, true, false, false, true},
-        {6, true, false, false, false},  {7, false, true, false, false},  {12, false, true, false, false},
-        {15, false, true, false, false}, {16, false, false, true, false}, {40, false, false, true, false},
-        {41, false, true, false, false}, {42, false, true, false, false}, {43, false, false, false, false},
+        {0, true, false, false, true},    {1, true, false, false, false},  {2, false, false, false, false},
+        {3, false, false, false, true},   {4, false, false, false, true},  {5, true, false, false, true},
+        {6, true, false, false, false},   {7, false, true, false, false},  {12, false, true, false, false},
+        {15, false, true, false, false},  {16, false, false, true, false}, {40, false, false, true, false},
+        {41, false, true, false, false},  {42, false, true, false, false}, {43, false, false, false, false},
         {44, false, false, false, false}, {46, false, false, false, true},
     };
     for (const Row& row : rows) {
@@ -159,7 +159,7 @@ TEST_F(PropertyBuilderTest, GuardedBroadcastReceiverRefusesLikePriorities) {
 
 TEST_F(PropertyBuilderTest, StatisticalFormsNeedBroadcastChannelsOnly) {
     load(check_testing::withGlobals("broadcast chan bc; chan c;"), {{"bc", true}, {"c", false}});
-    const char* sampled[] = {"Pr[<=5]([] p) >= 0.5", "Pr[<=5](<> p)", "Pr[<=5](<> p) >= Pr[<=6]([] q)",
+    const char* sampled[] = {"Pr[<=5]([] p) >= 0.5", "Pr[<=5](<> p)",           "Pr[<=5](<> p) >= Pr[<=6]([] q)",
                              "E[<=10; 100](max: i)", "simulate 10 [<=100] {i}", "simulate 10 [<=100] {i} : p"};
     for (const char* query : sampled) expectRefused(query, "All channels must be broadcast", 1);
     // Formulas of the timed logic and symbolic queries are not concerned.
@@ -295,11 +295,37 @@ TEST_F(PropertyBuilderTest, OddQueriesNeverThrow) {
     load();
     const std::string deep = std::string(3000, '(') + "p" + std::string(3000, ')');
     const std::string queries[] = {
-        "", "\n\n", "Pmax p", "E<> E<> p", "A[] (p --> q)", "sup{deadlock}: i", "sup: deadlock", "E<> x",
-        "simulate 0 [<=0] {p}", "Pr[<=5](<> p) >= 1.5", "E[<=10; 100](max: x)", "Pr (X p)", "Pr[x<=5](<> p)",
-        "1 + 2", "p", "deadlock", "control: A[] p", "A<> Pr[<=1](<> p)", "E<> " + deep, "sat: P", "sat: T",
-        "E<> p\n\n\nA[] q +", "inf: i = 2", "E<> (i++ > 0)", "E[<=10; 0](min: i)", "simulate 1 [<=1] {} : p",
-        "E<> \"text\"", "E<> p ? q : i", "sup{p}: T", "A[]* x > 1", "p --> E<> q",
+        "",
+        "\n\n",
+        "Pmax p",
+        "E<> E<> p",
+        "A[] (p --> q)",
+        "sup{deadlock}: i",
+        "sup: deadlock",
+        "E<> x",
+        "simulate 0 [<=0] {p}",
+        "Pr[<=5](<> p) >= 1.5",
+        "E[<=10; 100](max: x)",
+        "Pr (X p)",
+        "Pr[x<=5](<> p)",
+        "1 + 2",
+        "p",
+        "deadlock",
+        "control: A[] p",
+        "A<> Pr[<=1](<> p)",
+        "E<> " + deep,
+        "sat: P",
+        "sat: T",
+        "E<> p\n\n\nA[] q +",
+        "inf: i = 2",
+        "E<> (i++ > 0)",
+        "E[<=10; 0](min: i)",
+        "simulate 1 [<=1] {} : p",
+        "E<> \"text\"",
+        "E<> p ? q : i",
+        "sup{p}: T",
+        "A[]* x > 1",
+        "p --> E<> q",
     };
     for (const std::string& query : queries) {
         SCOPED_TRACE(query.substr(0, 40));

@@ -1,9 +1,9 @@
 // The one property of a query command: the error replies for faulty texts
 // and for texts with no or several properties.
 #include "check/property_query.h"
+#include "base/protocol_error.h"
 #include "check/property_type.h"
 #include "check_testing.h"
-#include "base/protocol_error.h"
 
 #include <gtest/gtest.h>
 

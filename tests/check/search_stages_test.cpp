@@ -3,13 +3,13 @@
 // sweep-line lists with progress measures unless switched off), the sorting
 // filter by search order.
 #include "check/default_stage_factories.h"
-#include "pipeline/stage_names.h"
 #include "explore/bit_state_passed_list.h"
 #include "explore/bit_state_passed_waiting_list.h"
 #include "explore/ch_passed_waiting_list.h"
 #include "explore/css_passed_list.h"
 #include "explore/sorting_filter.h"
 #include "explore/sweep_line_passed_waiting_list.h"
+#include "pipeline/stage_names.h"
 
 #include <gtest/gtest.h>
 

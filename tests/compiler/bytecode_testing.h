@@ -170,17 +170,13 @@ inline std::vector<Insn> decode(Program& program, int32_t start = 0) {
     return out;
 }
 
-inline bool operator==(const Insn& x, const Insn& y) {
-    return x.op == y.op && x.a == y.a && x.b == y.b && x.c == y.c;
-}
+inline bool operator==(const Insn& x, const Insn& y) { return x.op == y.op && x.a == y.a && x.b == y.b && x.c == y.c; }
 
 // A Program over a fresh TestContext with the folder off, so code runs as
 // written; emit appends code and answers its start address.
 class ProgramFixture : public ::testing::Test {
 protected:
-    ProgramFixture() : context(new TestContext), program(new Program(context)) {
-        program->setOptimiserEnabled(false);
-    }
+    ProgramFixture() : context(new TestContext), program(new Program(context)) { program->setOptimiserEnabled(false); }
     int32_t emit(const std::vector<Insn>& code) {
         const int32_t start = program->codeSize();
         emitAll(*program, code);

@@ -15,8 +15,9 @@
 namespace bytecode_testing {
 namespace {
 
-const char* const kClocks = "clock x; clock y; clock c[3]; int[0,2] i; int[0,10] n; double r = 0.5; "
-                            "int[-1073741822,1073741822] edge; int[0,1073741823] over;";
+const char* const kClocks =
+    "clock x; clock y; clock c[3]; int[0,2] i; int[0,10] n; double r = 0.5; "
+    "int[-1073741822,1073741822] edge; int[0,1073741823] over;";
 
 // A compiled model of kClocks with one empty process; its clock numbers:
 // x 1, y 2, c[0..2] 3..5.
@@ -45,8 +46,8 @@ TEST_F(Constraints, NormalForm) {
         int32_t i, j, bound;
         bool strict;
     } rows[] = {
-        {"x < 5", 1, 0, 5, true},   {"5 < x", 0, 1, -5, true},  {"x >= 3", 0, 1, -3, false},
-        {"x > 3", 0, 1, -3, true},  {"x <= 0", 1, 0, 0, false}, {"x - y <= 4", 1, 2, 4, false},
+        {"x < 5", 1, 0, 5, true},      {"5 < x", 0, 1, -5, true},      {"x >= 3", 0, 1, -3, false},
+        {"x > 3", 0, 1, -3, true},     {"x <= 0", 1, 0, 0, false},     {"x - y <= 4", 1, 2, 4, false},
         {"x - y > 2", 2, 1, -2, true}, {"x <= y + 1", 1, 2, 1, false}, {"x - 2 < 5", 1, 0, 7, true},
         {"x <= y", 1, 2, 0, false},
     };
@@ -89,8 +90,8 @@ TEST_F(Constraints, BoundsBeyondTheEncodableRangeAreCompileErrors) {
             ADD_FAILURE() << "accepted " << text;
         } catch (const CompileError& error) {
             EXPECT_STREQ(error.what(), "$Out_of_range_clock_constraint") << text;
-            EXPECT_EQ(error.getPosition(), std::make_pair(static_cast<int32_t>(e.span().start),
-                                                          static_cast<int32_t>(e.span().end)));
+            EXPECT_EQ(error.getPosition(),
+                      std::make_pair(static_cast<int32_t>(e.span().start), static_cast<int32_t>(e.span().end)));
         }
     }
 }

@@ -245,13 +245,13 @@ TEST(CompileDriver, NonZeroClockAssignments) {
         const char* update;
         bool nonZero;
     } rows[] = {
-        {"z = 0", false}, {"z = u", false}, {"z = 5", true}, {"z = x", true},
+        {"z = 0", false},     {"z = u", false},    {"z = 5", true}, {"z = x", true},
         {"z = x - 3", false}, {"z = x + 1", true}, {"z = D", true}, {"x = 2", false},
     };
     for (const Row& row : rows) {
         CompiledModel m;
-        model_testing::loadModel(m.parsed, "clock z; clock u; int[0,3] x; const double D = 0.5;",
-                                 {{"P", "", ""}}, "system P;");
+        model_testing::loadModel(m.parsed, "clock z; clock u; int[0,3] x; const double D = 0.5;", {{"P", "", ""}},
+                                 "system P;");
         templatedef_t& p = model_testing::templateOf(m.parsed, "P");
         edgedef_t& edge = p.declareEdge(p.locations.front().binding, p.locations.front().binding, true, "");
         edge.assign = m.expression(row.update);

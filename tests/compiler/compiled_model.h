@@ -53,8 +53,8 @@ inline std::string transition(const std::string& source, const std::string& targ
     return text + "</transition>";
 }
 inline std::string nta(const std::string& globals, const std::string& templates, const std::string& system) {
-    return "<nta><declaration>" + model_testing::xmlEscaped(globals) + "</declaration>" + templates +
-           "<system>" + model_testing::xmlEscaped(system) + "</system></nta>";
+    return "<nta><declaration>" + model_testing::xmlEscaped(globals) + "</declaration>" + templates + "<system>" +
+           model_testing::xmlEscaped(system) + "</system></nta>";
 }
 
 struct CompiledModel {

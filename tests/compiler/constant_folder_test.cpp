@@ -13,9 +13,7 @@ namespace {
 
 class ConstantFolder : public ::testing::Test {
 protected:
-    ConstantFolder() : context(new TestContext), program(new Program(context)) {
-        program->setOptimiserEnabled(true);
-    }
+    ConstantFolder() : context(new TestContext), program(new Program(context)) { program->setOptimiserEnabled(true); }
     std::vector<Insn> folded(const std::vector<Insn>& code) {
         program = ProgramRef(new Program(context));
         program->setOptimiserEnabled(true);
@@ -59,21 +57,24 @@ TEST_F(ConstantFolder, Rules) {
         {"swap", {{kPush, 3}, {kLid, v}, {kSwap}}, {{kLid, v}, {kPush, 3}}},
         {"store", {{kPush, v}, {kPush, 4}, {kStore}}, {{kStoreI, v, 4}}},
         {"store and pop", {{kPush, v}, {kPush, 4}, {kStore}, {kPop}}, {{kStoreIPop, v, 4}}},
-        {"double negation", {{kLid, v}, {kPush, 1}, {kLt}, {kNot}, {kNot}},
-         {{kLid, v}, {kPush, 1}, {kLt}}},
+        {"double negation", {{kLid, v}, {kPush, 1}, {kLt}, {kNot}, {kNot}}, {{kLid, v}, {kPush, 1}, {kLt}}},
         {"double pair", {dpush(1.5), dpush(2.0), {kDoubleMul}}, {dpush(3.0)}},
         {"double min", {dpush(1.5), dpush(-2.0), {kDoubleMin}}, {dpush(-2.0)}},
         {"pow by one", {{kLid, v}, {kInt2Double}, dpush(1.0), {kDoublePow}}, {{kLid, v}, {kInt2Double}}},
-        {"pow by half", {{kLid, v}, {kInt2Double}, dpush(0.5), {kDoublePow}},
+        {"pow by half",
+         {{kLid, v}, {kInt2Double}, dpush(0.5), {kDoublePow}},
          {{kLid, v}, {kInt2Double}, {kDoubleSqrt}}},
-        {"pow by integer", {{kLid, v}, {kInt2Double}, dpush(3.0), {kDoublePow}},
+        {"pow by integer",
+         {{kLid, v}, {kInt2Double}, dpush(3.0), {kDoublePow}},
          {{kLid, v}, {kInt2Double}, {kPush, 3}, {kDoubleInt}}},
-        {"pow by a huge integral double stays", {{kLid, v}, {kInt2Double}, dpush(1e300), {kDoublePow}},
+        {"pow by a huge integral double stays",
+         {{kLid, v}, {kInt2Double}, dpush(1e300), {kDoublePow}},
          {{kLid, v}, {kInt2Double}, dpush(1e300), {kDoublePow}}},
         {"times one", {{kLid, v}, {kInt2Double}, dpush(1.0), {kDoubleDiv}}, {{kLid, v}, {kInt2Double}}},
         {"plus zero", {{kLid, v}, {kInt2Double}, dpush(-0.0), {kDoublePlus}}, {{kLid, v}, {kInt2Double}}},
         {"identities need a third instruction", {dpush(1.0), {kDoubleMul}}, {dpush(1.0), {kDoubleMul}}},
-        {"tiny divisor is left to run time", {dpush(1.0), dpush(1e-17), {kDoubleDiv}},
+        {"tiny divisor is left to run time",
+         {dpush(1.0), dpush(1e-17), {kDoubleDiv}},
          {dpush(1.0), dpush(1e-17), {kDoubleDiv}}},
         {"load becomes lid", {{kPush, v}, {kLoad}}, {{kLid, v}}},
         {"lid of a constant", {{kPush, k}, {kLoad}}, {{kPush, 42}}},
@@ -83,21 +84,24 @@ TEST_F(ConstantFolder, Rules) {
         {"plus zero integer", {{kLid, v}, {kPush, 0}, {kMinus}}, {{kLid, v}}},
         {"times one integer", {{kLid, v}, {kPush, 1}, {kMult}}, {{kLid, v}}},
         {"array index in range", {{kLid, v}, {kPush, 1}, {kArray, 4, 2}}, {{kLid, v}, {kPush, 2}, {kPlus}}},
-        {"array index out of range", {{kLid, v}, {kPush, 4}, {kArray, 4, 2}},
-         {{kLid, v}, {kPush, 4}, {kArray, 4, 2}}},
+        {"array index out of range", {{kLid, v}, {kPush, 4}, {kArray, 4, 2}}, {{kLid, v}, {kPush, 4}, {kArray, 4, 2}}},
         {"constant array element", {{kPush, 10}, {kPush, 1}, {kArray, 4, 2}}, {{kPush, 12}}},
         {"copy", {{kPush, 3}, {kCopy}}, {{kPush, 3}, {kPush, 3}}},
         {"int2Double", {{kPush, 3}, {kInt2Double}}, {dpush(3.0)}},
         {"load store", {{kPush, v}, {kLid, v}, {kLoad}, {kStore}}, {{kPush, v}, {kLid, v}, {kAssignN, 1}}},
-        {"double load store", {{kLid, v}, {kLid, v}, {kDoubleLoad}, {kDoubleStore}},
+        {"double load store",
+         {{kLid, v}, {kLid, v}, {kDoubleLoad}, {kDoubleStore}},
          {{kLid, v}, {kLid, v}, {kDoubleAssignN, 1}}},
         {"clock copy", {{kLid, v}, {kLid, v}, {kClockLoad}, {kClockStore}}, {{kLid, v}, {kLid, v}, {kClockCopy}}},
         {"loadN storeN", {{kLid, v}, {kLid, v}, {kLoadN, 3}, {kStoreN, 3}}, {{kLid, v}, {kLid, v}, {kAssignN, 3}}},
-        {"loadN storeN of other sizes", {{kLid, v}, {kLid, v}, {kLoadN, 3}, {kStoreN, 2}},
+        {"loadN storeN of other sizes",
+         {{kLid, v}, {kLid, v}, {kLoadN, 3}, {kStoreN, 2}},
          {{kLid, v}, {kLid, v}, {kLoadN, 3}, {kStoreN, 2}}},
-        {"double loadN storeN", {{kLid, v}, {kLid, v}, {kDoubleLoadN, 2}, {kDoubleStoreN, 2}},
+        {"double loadN storeN",
+         {{kLid, v}, {kLid, v}, {kDoubleLoadN, 2}, {kDoubleStoreN, 2}},
          {{kLid, v}, {kLid, v}, {kDoubleAssignN, 2}}},
-        {"clock loadN storeN", {{kLid, v}, {kLid, v}, {kClockLoadN, 2}, {kClockStoreN, 2}},
+        {"clock loadN storeN",
+         {{kLid, v}, {kLid, v}, {kClockLoadN, 2}, {kClockStoreN, 2}},
          {{kLid, v}, {kLid, v}, {kClockCopyN, 2}}},
         {"loadN of one", {{kLid, v}, {kLid, v}, {kLoadN, 1}, {kStoreN, 1}}, {{kLid, v}, {kLid, v}, {kAssignN, 1}}},
         {"functions", {dpush(4.0), {kDoubleSqrt}, {kDoubleLn}}, {dpush(std::log(2.0))}},
@@ -109,8 +113,8 @@ TEST_F(ConstantFolder, Rules) {
         const std::vector<Insn> got = folded(c.code);
         EXPECT_EQ(got.size(), c.expected.size());
         for (size_t i = 0; i < std::min(got.size(), c.expected.size()); ++i) {
-            EXPECT_TRUE(got[i] == c.expected[i]) << "instruction " << i << ": opcode " << got[i].op
-                                                 << " operand " << got[i].a;
+            EXPECT_TRUE(got[i] == c.expected[i])
+                << "instruction " << i << ": opcode " << got[i].op << " operand " << got[i].a;
         }
     }
 }

@@ -103,8 +103,8 @@ public:
 TEST_F(DynamicProcesses, SpawnLeavesOneResultWordAndKeepsTheOuterWords) {
     EmittingSpawner spawner(*program);
     program->setSpawner(&spawner);
-    const int32_t start = emit({{kPush, 99}, {kPush, 5}, {kPush, 6}, {kPush, 3}, {kOpSpawn},
-                                {kPush, 1}, {kPlus}, {kHalt}});
+    const int32_t start = emit(
+        {{kPush, 99}, {kPush, 5}, {kPush, 6}, {kPush, 3}, {kOpSpawn}, {kPush, 1}, {kPlus}, {kHalt}});
     const int64_t capacity = program->intCapacity();
     ASSERT_EQ(program->execute(&concrete, start), 2);
     EXPECT_GT(program->intCapacity(), capacity);  // the stacks moved during the spawn
@@ -127,12 +127,21 @@ TEST_F(StackGrowth, DeepRecursionGrowsTheStack) {
     emit({{kJmp, 0}});
     // body at 2: if n == 0 { r = 0; return } ; n = n - 1; keep n; call f; r = r + 1; return
     const int32_t body = emit({
-        {kLid, n}, {kJmpz, 0},                               // 2, 4
-        {kLid, n},                                           // 6: a word kept per level
-        {kPush, n}, {kPush, -1}, {kIncrement}, {kPop},       // 8..14
-        {kPush, f}, {kCall},                                 // 15, 17
-        {kPush, r}, {kPush, 1}, {kIncrement}, {kPop},        // 18..24
-        {kPop}, {kReturn},                                   // 25, 26
+        {kLid, n},
+        {kJmpz, 0},  // 2, 4
+        {kLid, n},   // 6: a word kept per level
+        {kPush, n},
+        {kPush, -1},
+        {kIncrement},
+        {kPop},  // 8..14
+        {kPush, f},
+        {kCall},  // 15, 17
+        {kPush, r},
+        {kPush, 1},
+        {kIncrement},
+        {kPop},  // 18..24
+        {kPop},
+        {kReturn},  // 25, 26
     });
     ASSERT_EQ(body, 2);
     const int32_t base = emit({{kStoreIPop, r, 0}, {kReturn}});
@@ -157,11 +166,17 @@ TEST_F(StackGrowth, EndlessRecursionIsRefused) {
 TEST_F(StackGrowth, LoopLeavingWordsGrowsTheStack) {
     const int32_t i = context->addInt("i", 0, 100000, 0);
     const int32_t start = emit({
-        {kLid, i},                                     // 0
-        {kPush, i}, {kPush, 1}, {kIncrement}, {kPop},  // 2..7
-        {kLid, i}, {kPush, 3000}, {kLt},               // 8..12
-        {kJmpz, 17}, {kJmp, 0},                        // 13, 15
-        {kHalt},                                       // 17
+        {kLid, i},  // 0
+        {kPush, i},
+        {kPush, 1},
+        {kIncrement},
+        {kPop},  // 2..7
+        {kLid, i},
+        {kPush, 3000},
+        {kLt},  // 8..12
+        {kJmpz, 17},
+        {kJmp, 0},  // 13, 15
+        {kHalt},    // 17
     });
     ASSERT_EQ(program->codeSize(), 18);
     ASSERT_EQ(program->execute(&concrete, start), 3000);
@@ -171,11 +186,17 @@ TEST_F(StackGrowth, LoopLeavingWordsGrowsTheStack) {
 TEST_F(StackGrowth, DoubleLoopGrowsTheDoubleStack) {
     const int32_t i = context->addInt("i", 0, 100000, 0);
     const int32_t start = emit({
-        dpush(1.5),                                    // 0
-        {kPush, i}, {kPush, 1}, {kIncrement}, {kPop},  // 3..8
-        {kLid, i}, {kPush, 2000}, {kLt},               // 9..13
-        {kJmpz, 18}, {kJmp, 0},                        // 14, 16
-        {kHalt},                                       // 18
+        dpush(1.5),  // 0
+        {kPush, i},
+        {kPush, 1},
+        {kIncrement},
+        {kPop},  // 3..8
+        {kLid, i},
+        {kPush, 2000},
+        {kLt},  // 9..13
+        {kJmpz, 18},
+        {kJmp, 0},  // 14, 16
+        {kHalt},    // 18
     });
     ASSERT_EQ(program->codeSize(), 19);
     ASSERT_EQ(program->execute(&concrete, start), 0);

@@ -23,19 +23,19 @@ Records recordsOf(const Edge& edge) { return {edge.getRecords().begin(), edge.ge
 // and transitions.
 System& compileP(CompiledModel& m, const std::string& globals, const std::string& transitions,
                  const std::string& branchpoints = "") {
-    m.document(nta(globals,
-                   automaton("P", "", "",
-                             location("A") + location("B") + branchpoints + "<init ref=\"A\"/>" + transitions),
-                   "system P;"));
+    m.document(
+        nta(globals,
+            automaton("P", "", "", location("A") + location("B") + branchpoints + "<init ref=\"A\"/>" + transitions),
+            "system P;"));
     return m.compile();
 }
 
 TEST(EdgeCompiler, SelectsExpandFirstSelectFastest) {
     CompiledModel m;
-    System& s = compileP(m, "int[0,9] v;",
-                         transition("A", "A") +
-                             transition("A", "B", {{"select", "i : int[0,1], j : int[0,2]"},
-                                                   {"assignment", "v = 3 * j + i"}}));
+    System& s = compileP(
+        m, "int[0,9] v;",
+        transition("A", "A") +
+            transition("A", "B", {{"select", "i : int[0,1], j : int[0,2]"}, {"assignment", "v = 3 * j + i"}}));
     const std::vector<EdgeRef>& edges = s.getProcesses()[0]->getEdges();
     ASSERT_EQ(edges.size(), 7u);
     EXPECT_EQ(recordsOf(*edges[0]), (Records{{0, {}}})) << "no selects: one copy";
@@ -69,7 +69,7 @@ TEST(EdgeCompiler, EdgesIntoABranchpointCombineWithEachBranch) {
     EXPECT_EQ(edges[0]->branchGroup, 0);
     // Per outgoing edge in template order: the incoming combinations
     // outside, the outgoing ones inside; the outgoing edge's record first.
-    const Records expected[] = {{{2, {}}, {1, {0}}}, {{2, {}}, {1, {1}}},  {{3, {4}}, {1, {0}}},
+    const Records expected[] = {{{2, {}}, {1, {0}}},  {{2, {}}, {1, {1}}},  {{3, {4}}, {1, {0}}},
                                 {{3, {5}}, {1, {0}}}, {{3, {4}}, {1, {1}}}, {{3, {5}}, {1, {1}}}};
     const char* const updates[] = {"v := 0, w := 1", "v := 1, w := 1", "v := 0, 1",
                                    "v := 0, 1",      "v := 1, 1",      "v := 1, 1"};
@@ -108,11 +108,7 @@ TEST(EdgeCompiler, SynchronisationsNameTheirChannels) {
         std::set<int32_t> channels;
         const char* text;
     } rows[] = {
-        {"", {}, "tau"},
-        {"c!", {3}, "c!"},
-        {"c?", {-3}, "c?"},
-        {"d[i]!", {1, 2}, "d[i]!"},
-        {"d[1]?", {-2}, "d[1]?"},
+        {"", {}, "tau"}, {"c!", {3}, "c!"}, {"c?", {-3}, "c?"}, {"d[i]!", {1, 2}, "d[i]!"}, {"d[1]?", {-2}, "d[1]?"},
     };
     for (const Row& row : rows) {
         CompiledModel m;
@@ -142,9 +138,9 @@ TEST(EdgeCompiler, AChannelParameterNamesTheArgumentsChannel) {
 
 TEST(EdgeCompiler, AMixedGuardSplitsIntoDataAndClockGuard) {
     CompiledModel m;
-    System& s = compileP(m, "clock x; int[0,3] n;",
-                         transition("A", "B", {{"guard", "x < 5 && n > 0"}}) +
-                             transition("A", "B", {{"guard", "n > 0"}}));
+    System& s = compileP(
+        m, "clock x; int[0,3] n;",
+        transition("A", "B", {{"guard", "x < 5 && n > 0"}}) + transition("A", "B", {{"guard", "n > 0"}}));
     const std::vector<EdgeRef>& edges = s.getProcesses()[0]->getEdges();
     ASSERT_EQ(edges.size(), 2u);
     const Edge& mixed = *edges[0];

@@ -82,8 +82,8 @@ TEST_F(ExpressionCode, RunTimeErrorsKeepTheirPosition) {
         FAIL() << "divided by zero";
     } catch (const CannotEvaluateExpression& error) {
         EXPECT_STREQ(error.what(), "Division by zero");
-        EXPECT_EQ(error.getPosition(), std::make_pair(static_cast<int32_t>(e.span().start),
-                                                      static_cast<int32_t>(e.span().end)));
+        EXPECT_EQ(error.getPosition(),
+                  std::make_pair(static_cast<int32_t>(e.span().start), static_cast<int32_t>(e.span().end)));
     }
     EXPECT_THROW(m.compiler->evaluateConstant(m.expression("x + 1")), CannotEvaluateExpression)
         << "a state variable has no compile-time value";
@@ -105,8 +105,8 @@ TEST(ClockComparisonCode, SplitsIntoClocksAndBound) {
     const int32_t c = m.variable("c")->getId();
     const int32_t d = m.variable("d")->getId();
     // The reference clock is pushed as 0; a clock name is loaded as its id.
-    EXPECT_EQ(codeOf(m, "c >= 2"), (std::vector<Insn>{{kPush, 0}, {kPush, c}, {kLoadN, 1}, {kPush, 2}, {kUminus},
-                                                      {kCexpr, 0}}));
+    EXPECT_EQ(codeOf(m, "c >= 2"),
+              (std::vector<Insn>{{kPush, 0}, {kPush, c}, {kLoadN, 1}, {kPush, 2}, {kUminus}, {kCexpr, 0}}));
     EXPECT_EQ(codeOf(m, "c - d <= 3"),
               (std::vector<Insn>{{kPush, c}, {kLoadN, 1}, {kPush, d}, {kLoadN, 1}, {kPush, 3}, {kCexpr, 0}}));
     const int32_t n = m.symbol("N")->getAbsoluteOffset();

@@ -84,9 +84,12 @@ private:
     void intExpr(int depth) {
         if (depth <= 0) return intLeaf();
         static const int32_t binary[] = {kPlus, kMinus, kMult, kDiv, kMod, kBand, kBor, kBxor, kBlsh,
-                                         kBrsh, kAnd, kXor, kLt, kLe, kEq, kMin, kMax};
+                                         kBrsh, kAnd,   kXor,  kLt,  kLe,  kEq,   kMin, kMax};
         switch (pick(0, 9)) {
-        case 0: case 1: case 2: case 3:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
             intExpr(depth - 1);
             intExpr(depth - 1);
             code_.push_back({binary[pick(0, 16)]});
@@ -130,27 +133,25 @@ private:
 
     void intLeaf() {
         switch (pick(0, 3)) {
-        case 0:
-            code_.push_back({kLid, variable()});
-            break;
+        case 0: code_.push_back({kLid, variable()}); break;
         case 1:
             code_.push_back({kPush, constantId_});
             code_.push_back({kLoad});
             break;
-        default:
-            code_.push_back({kPush, intConstant()});
-            break;
+        default: code_.push_back({kPush, intConstant()}); break;
         }
     }
 
     void doubleExpr(int depth) {
         if (depth <= 0) return doubleLeaf();
         static const int32_t binary[] = {kDoublePlus, kDoubleMinus, kDoubleMul, kDoubleDiv,
-                                         kDoublePow, kDoubleMin, kDoubleMax};
-        static const int32_t unary[] = {kDoubleCos, kDoubleSin, kDoubleExp, kDoubleLn, kDoubleLog,
+                                         kDoublePow,  kDoubleMin,   kDoubleMax};
+        static const int32_t unary[] = {kDoubleCos,  kDoubleSin,  kDoubleExp,  kDoubleLn,    kDoubleLog,
                                         kDoubleSqrt, kDoubleFAbs, kDoubleCeil, kDoubleFloor, kDoubleNeg};
         switch (pick(0, 5)) {
-        case 0: case 1: case 2:
+        case 0:
+        case 1:
+        case 2:
             doubleExpr(depth - 1);
             doubleExpr(depth - 1);
             code_.push_back({binary[pick(0, 6)]});
@@ -182,9 +183,7 @@ private:
             code_.push_back({kPush, doubleVar_});
             code_.push_back({kDoubleLoad});
             break;
-        default:
-            code_.push_back(dpush(doubleConstant()));
-            break;
+        default: code_.push_back(dpush(doubleConstant())); break;
         }
     }
 

@@ -69,15 +69,15 @@ TEST(FunctionCode, LoopsAndBranchesAgainstHandComputedValues) {
     struct Row {
         const char* call;
         int32_t expected;
-    } rows[] = {
-        {"sumTo(0)", 0}, {"sumTo(1)", 1}, {"sumTo(10)", 55},
-        {"fact(0)", 1}, {"fact(1)", 1}, {"fact(5)", 120},
-        {"countDown(0)", 1}, {"countDown(1)", 1}, {"countDown(4)", 4},  // the body runs before the test
-        {"span(3, 4)", 7}, {"span(0, 9)", 14}, {"span(6, 9)", 0},
-        {"single()", 20},
-        {"sign(7)", 1}, {"sign(-3)", -1}, {"sign(0)", 0},
-        {"sq(sq(2))", 16}, {"sq(2) + sq(3)", 13}, {"sumTo(sq(2))", 10}, {"fact(sign(5) + 2)", 6},
-    };
+    } rows[] =
+        {
+            {"sumTo(0)", 0},       {"sumTo(1)", 1},      {"sumTo(10)", 55},        {"fact(0)", 1},
+            {"fact(1)", 1},        {"fact(5)", 120},     {"countDown(0)", 1},      {"countDown(1)", 1},
+            {"countDown(4)", 4},  // the body runs before the test
+            {"span(3, 4)", 7},     {"span(0, 9)", 14},   {"span(6, 9)", 0},        {"single()", 20},
+            {"sign(7)", 1},        {"sign(-3)", -1},     {"sign(0)", 0},           {"sq(sq(2))", 16},
+            {"sq(2) + sq(3)", 13}, {"sumTo(sq(2))", 10}, {"fact(sign(5) + 2)", 6},
+        };
     for (const Row& row : rows) EXPECT_EQ(m.value(row.call), row.expected) << row.call;
 }
 
@@ -85,8 +85,8 @@ TEST(FunctionCode, NestedBlocksKeepShadowedLocalsApart) {
     FunctionModel m(
         "int nest(int x) { int y = x + 1; { int y = 10; x = x + y; } return x + y; }\n"
         "int again(int x) { int t = 0; for (i : int[1,3]) { int u = 5; u += i; t += u; } return t + x; }\n");
-    EXPECT_EQ(m.value("nest(1)"), 13);   // y = 2; inner y = 10; x = 11
-    EXPECT_EQ(m.value("nest(-4)"), 3);   // y = -3; x = 6
+    EXPECT_EQ(m.value("nest(1)"), 13);  // y = 2; inner y = 10; x = 11
+    EXPECT_EQ(m.value("nest(-4)"), 3);  // y = -3; x = 6
     // u is set to 5 again each time its block is entered: 6 + 7 + 8.
     EXPECT_EQ(m.value("again(1)"), 22);
 }
@@ -238,8 +238,8 @@ TEST(FunctionCode, FunctionCallingItselfIsACompileError) {
         ADD_FAILURE() << "compiled a function that calls itself";
     } catch (const CompileError& e) {
         EXPECT_STREQ(e.what(), "$Recursion_is_not_allowed");
-        EXPECT_EQ(e.getPosition(), std::make_pair(static_cast<int32_t>(call.span().start),
-                                                  static_cast<int32_t>(call.span().end)));
+        EXPECT_EQ(e.getPosition(),
+                  std::make_pair(static_cast<int32_t>(call.span().start), static_cast<int32_t>(call.span().end)));
     }
 }
 
@@ -248,9 +248,10 @@ TEST(FunctionCode, FunctionCallingItselfIsACompileError) {
 TEST(FunctionCode, TemplateFunctionsPerInstance) {
     CompiledModel m;
     m.document(nta("",
-                   automaton("P", "const int step", "int[0,9] cnt = 1;\n"
-                                  "int next(int k) { return (k + step) % 10; }\n"
-                                  "bool below(int limit) { return cnt < limit; }",
+                   automaton("P", "const int step",
+                             "int[0,9] cnt = 1;\n"
+                             "int next(int k) { return (k + step) % 10; }\n"
+                             "bool below(int limit) { return cnt < limit; }",
                              location("A") + "<init ref=\"A\"/>" +
                                  transition("A", "A", {{"guard", "below(8)"}, {"assignment", "cnt = next(cnt)"}})),
                    "P1 = P(3); P2 = P(5); system P1, P2;"));
@@ -263,14 +264,14 @@ TEST(FunctionCode, TemplateFunctionsPerInstance) {
     second.getUpdate()->evaluate(*state);
     EXPECT_EQ(m.variable("P1.cnt")->getValue(*state), 7);  // 1 + 3 + 3
     EXPECT_EQ(m.variable("P2.cnt")->getValue(*state), 6);  // 1 + 5
-    EXPECT_EQ(first.getDataGuard()->evaluate(*state), 1);       // 7 < 8
+    EXPECT_EQ(first.getDataGuard()->evaluate(*state), 1);  // 7 < 8
     first.getUpdate()->evaluate(*state);
     EXPECT_EQ(m.variable("P1.cnt")->getValue(*state), 0);  // (7 + 3) % 10
     second.getUpdate()->evaluate(*state);
     EXPECT_EQ(m.variable("P2.cnt")->getValue(*state), 1);  // (6 + 5) % 10
     ASSERT_TRUE(m.variable("P2.cnt")->setValue(*state, 9));
-    EXPECT_EQ(second.getDataGuard()->evaluate(*state), 0);      // 9 < 8 fails
-    EXPECT_EQ(first.getDataGuard()->evaluate(*state), 1);       // P1's own cnt is 0
+    EXPECT_EQ(second.getDataGuard()->evaluate(*state), 0);  // 9 < 8 fails
+    EXPECT_EQ(first.getDataGuard()->evaluate(*state), 1);   // P1's own cnt is 0
 }
 
 }  // namespace

@@ -10,8 +10,7 @@ namespace {
 
 TEST(GanttRows, ParametersAndSelectsExpandInOrder) {
     CompiledModel m;
-    m.document(nta("const int N = 1;",
-                   automaton("P", "", "", location("A") + "<init ref=\"A\"/>"),
+    m.document(nta("const int N = 1;", automaton("P", "", "", location("A") + "<init ref=\"A\"/>"),
                    "system P; gantt { H : true -> 7; G(i : int[1,2]) : i > N -> i, "
                    "for (j : int[0,2]) true -> 10 * j + i; E(k : int[1,1]) : false -> 0; }"));
     System& s = m.compile();

@@ -55,10 +55,28 @@ TEST_F(Interpreter, ExamplesAndIntegerInstructions) {
         {"cexpr strict asks for 6", {{kPush, 1}, {kPush, 2}, {kPush, 3}, {kCexpr, 1}}, 1, 0, nullptr, 0, 6},
         {"function called twice",
          {{kJmp, 12},
-          {kPush, r}, {kLid, p}, {kPush, 2}, {kMult}, {kStore}, {kPop}, {kReturn},
-          {kPush, 99}, {kStoreIPop, p, 3}, {kPush, f}, {kCall}, {kLid, r},
-          {kStoreIPop, p, 4}, {kPush, f}, {kCall}, {kLid, r}, {kPlus}, {kPlus}},
-         1, 99 + 6 + 8, nullptr, 0},
+          {kPush, r},
+          {kLid, p},
+          {kPush, 2},
+          {kMult},
+          {kStore},
+          {kPop},
+          {kReturn},
+          {kPush, 99},
+          {kStoreIPop, p, 3},
+          {kPush, f},
+          {kCall},
+          {kLid, r},
+          {kStoreIPop, p, 4},
+          {kPush, f},
+          {kCall},
+          {kLid, r},
+          {kPlus},
+          {kPlus}},
+         1,
+         99 + 6 + 8,
+         nullptr,
+         0},
         {"halt alone", {}, 0, 0, nullptr, 0},
         {"push", {{kPush, 5}}, 1, 5, nullptr, 0},
         {"mod", {{kPush, 7}, {kPush, 2}, {kMod}}, 1, 1, nullptr, 0},
@@ -78,7 +96,12 @@ TEST_F(Interpreter, ExamplesAndIntegerInstructions) {
         {"minus wraps", {{kPush, INT_MIN}, {kPush, 1}, {kMinus}}, 1, INT_MAX, nullptr, 0},
         {"mult low bits", {{kPush, 65536}, {kPush, 65537}, {kMult}}, 1, 65536, nullptr, 0},
         {"uminus INT_MIN", {{kPush, INT_MIN}, {kUminus}}, 1, INT_MIN, nullptr, 0},
-        {"band bor bxor", {{kPush, 12}, {kPush, 10}, {kBand}, {kPush, 1}, {kBor}, {kPush, 3}, {kBxor}}, 1, 10, nullptr, 0},
+        {"band bor bxor",
+         {{kPush, 12}, {kPush, 10}, {kBand}, {kPush, 1}, {kBor}, {kPush, 3}, {kBxor}},
+         1,
+         10,
+         nullptr,
+         0},
         {"and", {{kPush, 2}, {kPush, -1}, {kAnd}}, 1, 1, nullptr, 0},
         {"and with zero", {{kPush, 2}, {kPush, 0}, {kAnd}}, 1, 0, nullptr, 0},
         {"xor", {{kPush, 2}, {kPush, 5}, {kXor}}, 1, 0, nullptr, 0},
@@ -89,10 +112,18 @@ TEST_F(Interpreter, ExamplesAndIntegerInstructions) {
         {"swap", {{kPush, 7}, {kPush, 2}, {kSwap}, {kMinus}}, 1, -5, nullptr, 0},
         {"pop", {{kPush, 7}, {kPush, 2}, {kPop}}, 1, 7, nullptr, 0},
         {"array address", {{kPush, 10}, {kPush, 2}, {kArray, 3, 4}}, 1, 18, nullptr, 0},
-        {"array index too large", {{kPush, 0}, {kPush, 3}, {kArray, 3, 1}}, 0, 0,
-         "Index value 3 is out of range. Array length = 3, Element size = 1", 2},
-        {"array index negative", {{kPush, 0}, {kPush, -1}, {kArray, 3, 2}}, 0, 0,
-         "Index value -1 is out of range. Array length = 3, Element size = 2", 2},
+        {"array index too large",
+         {{kPush, 0}, {kPush, 3}, {kArray, 3, 1}},
+         0,
+         0,
+         "Index value 3 is out of range. Array length = 3, Element size = 1",
+         2},
+        {"array index negative",
+         {{kPush, 0}, {kPush, -1}, {kArray, 3, 2}},
+         0,
+         0,
+         "Index value -1 is out of range. Array length = 3, Element size = 2",
+         2},
         {"assert holds", {{kPush, 4}, {kPush, 1}, {kAssert}}, 1, 4, nullptr, 0},
         {"assert fails", {{kPush, 0}, {kAssert}}, 0, 0, "Assertion failure", 1},
         {"jmpz taken", {{kPush, 0}, {kJmpz, 6}, {kPush, 1}, {kPush, 2}}, 1, 2, nullptr, 0},
@@ -152,8 +183,14 @@ TEST_F(Interpreter, FunctionCalledTwiceReturnsEachTime) {
     const int32_t main = program->codeSize();
     program->patch(1, main);
     emit({{kPush, 99},
-          {kStoreIPop, p, 3}, {kPush, f}, {kCall}, {kLid, r},
-          {kStoreIPop, p, 4}, {kPush, f}, {kCall}, {kLid, r},
+          {kStoreIPop, p, 3},
+          {kPush, f},
+          {kCall},
+          {kLid, r},
+          {kStoreIPop, p, 4},
+          {kPush, f},
+          {kCall},
+          {kLid, r},
           {kHalt}});
     const int32_t depth = run(0);
     ASSERT_EQ(depth, 3);
@@ -190,7 +227,8 @@ TEST_F(Interpreter, VariableInstructions) {
     EXPECT_EQ(errorOf(emit({{kPush, a}, {kPush, 5}, {kPush, 7}, {kPush, 1}, {kStoreN, 3}, {kHalt}}), &state),
               "Assignment of value '7' to variable 'b' is out of range");
     EXPECT_EQ(state.vars, (std::vector<int32_t>{5, 0, 0, 0}));
-    EXPECT_EQ(program->evaluate(&state, emit({{kPush, a}, {kPush, 5}, {kPush, 1}, {kPush, 6}, {kStoreN, 3}, {kHalt}})), a);
+    EXPECT_EQ(program->evaluate(&state, emit({{kPush, a}, {kPush, 5}, {kPush, 1}, {kPush, 6}, {kStoreN, 3}, {kHalt}})),
+              a);
     EXPECT_EQ(state.vars, (std::vector<int32_t>{5, 1, 6, 0}));
     EXPECT_EQ(errorOf(emit({{kStoreI, a, 11}, {kHalt}}), &state),
               "Assignment of value '11' to variable 'a' is out of range");
@@ -267,7 +305,8 @@ TEST_F(Interpreter, MissingDoubleOperandsReadZero) {
     context->addDouble("f", 2);
     TestState s(TestState::Kind::Symbolic);
     s.floats = {5.0, 5.0, 5.0};
-    EXPECT_EQ(program->evaluate(&s, emit({{kPush, d}, {kDoubleLoad}, {kPush, 1}, {kInt2Double}, {kDoubleLT}, {kHalt}})), 1);
+    EXPECT_EQ(program->evaluate(&s, emit({{kPush, d}, {kDoubleLoad}, {kPush, 1}, {kInt2Double}, {kDoubleLT}, {kHalt}})),
+              1);
     run(emit({{kPush, 2}, {kInt2Double}, {kDoublePlus}, {kDoubleMul}, {kDoubleNeg}, {kDoubleRet}, {kHalt}}), &s);
     EXPECT_EQ(s.doubleRet, -0.0);
     run(emit({{kPush, d}, {kPush, 1}, {kInt2Double}, {kDoubleStoreN, 3}, {kPop}, {kDoubleRet}, {kHalt}}), &s);

@@ -28,16 +28,16 @@ TEST(ObserverAutomatonTest, TwoMessagesInSequence) {
     EXPECT_EQ(locationTexts(*t.observer), (Strings{"lmin", "id1", "!lmax", "!Err"}));
     EXPECT_EQ(t.observer->init.name(), "lmin");
     EXPECT_EQ(edgeTexts(*t.observer), (Strings{
-        "id1 -> lmax | src == 2 && dst == 3 | b_o? | src = 0, dst = 0, nxtCmt = true",
-        "lmin -> id1 | src == 1 && dst == 2 | a_o? | src = 0, dst = 0",
-        "lmax -> lmin | 1 |  | nxtCmt = false",
-        "lmin -> lmin | !(src == 1 && dst == 2) | a_o? | src = 0, dst = 0",
-        "id1 -> id1 | !(src == 1 && dst == 2) | a_o? | src = 0, dst = 0",
-        "lmin -> lmin | !(src == 2 && dst == 3) | b_o? | src = 0, dst = 0",
-        "id1 -> id1 | !(src == 2 && dst == 3) | b_o? | src = 0, dst = 0",
-        "lmin -> Err | src == 2 && dst == 3 | b_o? | nxtCmt = true",
-        "id1 -> Err | src == 1 && dst == 2 | a_o? | nxtCmt = true",
-    }));
+                                          "id1 -> lmax | src == 2 && dst == 3 | b_o? | src = 0, dst = 0, nxtCmt = true",
+                                          "lmin -> id1 | src == 1 && dst == 2 | a_o? | src = 0, dst = 0",
+                                          "lmax -> lmin | 1 |  | nxtCmt = false",
+                                          "lmin -> lmin | !(src == 1 && dst == 2) | a_o? | src = 0, dst = 0",
+                                          "id1 -> id1 | !(src == 1 && dst == 2) | a_o? | src = 0, dst = 0",
+                                          "lmin -> lmin | !(src == 2 && dst == 3) | b_o? | src = 0, dst = 0",
+                                          "id1 -> id1 | !(src == 2 && dst == 3) | b_o? | src = 0, dst = 0",
+                                          "lmin -> Err | src == 2 && dst == 3 | b_o? | nxtCmt = true",
+                                          "id1 -> Err | src == 1 && dst == 2 | a_o? | nxtCmt = true",
+                                      }));
     EXPECT_EQ(processNames(t.system).back(), "obsTA");
     EXPECT_EQ(t.system.observerName(), "obsTA");
 }
@@ -58,11 +58,12 @@ TEST(ObserverAutomatonTest, FirstMessageInThePrechart) {
     EXPECT_EQ(locationTexts(*t.observer), (Strings{"lpmin", "lmin", "!lmax", "!Err"}));
     EXPECT_EQ(t.observer->init.name(), "lpmin");
     // At lpmin, b between L2 and L3 has no edge at all: no error, no restart.
-    EXPECT_EQ(edgesFrom(*t.observer, "lpmin ->"), (Strings{
-        "lpmin -> lmin | src == 1 && dst == 2 | a_o? | src = 0, dst = 0",
-        "lpmin -> lpmin | !(src == 1 && dst == 2) | a_o? | src = 0, dst = 0",
-        "lpmin -> lpmin | !(src == 2 && dst == 3) | b_o? | src = 0, dst = 0",
-    }));
+    EXPECT_EQ(edgesFrom(*t.observer, "lpmin ->"),
+              (Strings{
+                  "lpmin -> lmin | src == 1 && dst == 2 | a_o? | src = 0, dst = 0",
+                  "lpmin -> lpmin | !(src == 1 && dst == 2) | a_o? | src = 0, dst = 0",
+                  "lpmin -> lpmin | !(src == 2 && dst == 3) | b_o? | src = 0, dst = 0",
+              }));
     EXPECT_EQ(edgesFrom(*t.observer, "lmin -> Err"),
               (Strings{"lmin -> Err | src == 1 && dst == 2 | a_o? | nxtCmt = true"}));
 }
@@ -88,10 +89,11 @@ TEST(ObserverAutomatonTest, PrechartRestarts) {
     model.chart.prechart = 3;
     Translated t(model);
     EXPECT_EQ(locationTexts(*t.observer), (Strings{"lpmin", "id1", "lmin", "!lmax", "!Err"}));
-    EXPECT_EQ(edgesFrom(*t.observer, "id1 -> lpmin"), (Strings{
-        "id1 -> lpmin | src == 1 && dst == 2 | a_o? | src = 0, dst = 0",
-        "id1 -> lpmin | src == 3 && dst == 1 | c_o? | src = 0, dst = 0",
-    }));
+    EXPECT_EQ(edgesFrom(*t.observer, "id1 -> lpmin"),
+              (Strings{
+                  "id1 -> lpmin | src == 1 && dst == 2 | a_o? | src = 0, dst = 0",
+                  "id1 -> lpmin | src == 3 && dst == 1 | c_o? | src = 0, dst = 0",
+              }));
     EXPECT_EQ(edgesFrom(*t.observer, "lmin -> lpmin"), Strings{});
 }
 
@@ -129,8 +131,10 @@ TEST(ObserverAutomatonTest, ConditionsExitOrFail) {
          "x < 3 && y > 1",
          {"lmin -> lmin | x >= 3 |  | nxtCmt = true", "lmin -> lmin | y <= 1 |  | nxtCmt = true"},
          {}},
-        {false, "x < 3 && (y == 1 || x > 2)",
-         {"lmin -> lmin | x >= 3 |  | nxtCmt = true", "lmin -> lmin | y != 1 && x <= 2 |  | nxtCmt = true"}, {}},
+        {false,
+         "x < 3 && (y == 1 || x > 2)",
+         {"lmin -> lmin | x >= 3 |  | nxtCmt = true", "lmin -> lmin | y != 1 && x <= 2 |  | nxtCmt = true"},
+         {}},
         {false, "ok", {}, {}},
         {true, "x > 0", {}, {"lmin -> Err | x <= 0 |  | nxtCmt = true"}},
         {true, "ok", {}, {}},

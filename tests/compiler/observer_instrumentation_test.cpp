@@ -32,14 +32,14 @@ TEST(ObserverInstrumentationTest, ObservedSendIsSplitThroughACommittedLocation) 
     const VESK::templatedef_t& l2 = templateNamed(system, "L2");
     EXPECT_EQ(locationTexts(l2), (Strings{"x0", "x1", "x2", "!o_id0"}));
     EXPECT_EQ(edgeTexts(l2), (Strings{
-        "x0 -> x1 | 1 | a? | dst = 2",
-        "x1 -> o_id0 | mayFire | b! | mayFire = false, src = 2",
-        "o_id0 -> x2 | 1 | b_o! | mayFire = true",
-    }));
+                                 "x0 -> x1 | 1 | a? | dst = 2",
+                                 "x1 -> o_id0 | mayFire | b! | mayFire = false, src = 2",
+                                 "o_id0 -> x2 | 1 | b_o! | mayFire = true",
+                             }));
     EXPECT_EQ(edgeTexts(templateNamed(system, "L1")), (Strings{
-        "s0 -> o_id0 | mayFire | a! | mayFire = false, src = 1",
-        "o_id0 -> s1 | 1 | a_o! | mayFire = true",
-    }));
+                                                          "s0 -> o_id0 | mayFire | a! | mayFire = false, src = 1",
+                                                          "o_id0 -> s1 | 1 | a_o! | mayFire = true",
+                                                      }));
     EXPECT_EQ(edgeTexts(templateNamed(system, "L3")), (Strings{"y0 -> y1 | 1 | b? | dst = 3"}));
     EXPECT_EQ(globalNames(system), (Strings{"t(0)", "a", "b", "src", "dst", "mayFire", "a_o", "b_o", "nxtCmt"}));
     EXPECT_EQ(system.globalDeclarations().variables.back().binding.name(), "nxtCmt");
@@ -54,11 +54,12 @@ TEST(ObserverInstrumentationTest, UnobservedChannelsAndCommittedSenders) {
     model.automata[2].edges.push_back({"y1", "y0", "", "", "d?", ""});
     VESK::TimedAutomataSystem system;
     translate(system, model);
-    EXPECT_EQ(edgeTexts(templateNamed(system, "L1")), (Strings{
-        "s1 -> s2 | 1 | d! | 1",
-        "s0 -> o_id0 | mayFire && !nxtCmt | a! | mayFire = false, src = 1",
-        "o_id0 -> s1 | 1 | a_o! | mayFire = true",
-    }));
+    EXPECT_EQ(edgeTexts(templateNamed(system, "L1")),
+              (Strings{
+                  "s1 -> s2 | 1 | d! | 1",
+                  "s0 -> o_id0 | mayFire && !nxtCmt | a! | mayFire = false, src = 1",
+                  "o_id0 -> s1 | 1 | a_o! | mayFire = true",
+              }));
     EXPECT_EQ(edgeTexts(templateNamed(system, "L3")),
               (Strings{"y0 -> y1 | 1 | b? | dst = 3", "y1 -> y0 | 1 | d? | 1"}));
 }
@@ -110,8 +111,8 @@ TEST(ObserverInstrumentationTest, ChannelArraysKeepTheirIndices) {
                               "lmin -> lmin | !(src == 2 && dst == 1) | c_o[2]? | src = 0, dst = 0"}));
     EXPECT_EQ(templateNamed(system, "Q").edges.back().sync.render(), "c_o[2]!");
     VESK::binding_t channel = model_testing::bindingOf(system.globalDeclarations().scope, "c_o");
-    EXPECT_EQ(channel.declaredType().render(), model_testing::bindingOf(system.globalDeclarations().scope, "c")
-                                                   .declaredType().render());
+    EXPECT_EQ(channel.declaredType().render(),
+              model_testing::bindingOf(system.globalDeclarations().scope, "c").declaredType().render());
 }
 
 // A channel passed by reference is observed through its argument.
@@ -122,9 +123,9 @@ TEST(ObserverInstrumentationTest, ReferenceParametersStandForTheirArguments) {
     VESK::TimedAutomataSystem system;
     translate(system, model);
     EXPECT_EQ(edgeTexts(templateNamed(system, "S")), (Strings{
-        "s0 -> o_id0 | mayFire | out! | mayFire = false, src = 1",
-        "o_id0 -> s1 | 1 | a_o! | mayFire = true",
-    }));
+                                                         "s0 -> o_id0 | mayFire | out! | mayFire = false, src = 1",
+                                                         "o_id0 -> s1 | 1 | a_o! | mayFire = true",
+                                                     }));
     EXPECT_EQ(edgesFrom(templateNamed(system, "obsTATemplate"), "lmin -> id1"),
               (Strings{"lmin -> id1 | src == 1 && dst == 2 | a_o? | src = 0, dst = 0"}));
 }

@@ -115,8 +115,8 @@ inline std::string chartText(const Chart& c) {
     for (const ConditionText& k : c.conditions) {
         doc += "<condition>";
         for (const std::string& a : k.anchors) doc += "<anchor instanceid=\"" + id(a) + "\"/>";
-        doc += "<lsclocation>" + std::to_string(k.place) + "</lsclocation><temperature>" +
-               (k.hot ? "hot" : "cold") + "</temperature>" + label("condition", k.label) + "</condition>";
+        doc += "<lsclocation>" + std::to_string(k.place) + "</lsclocation><temperature>" + (k.hot ? "hot" : "cold") +
+               "</temperature>" + label("condition", k.label) + "</condition>";
     }
     return doc + "</lsc>";
 }
@@ -156,9 +156,7 @@ public:
         return TableServices(processes);
     }
     std::vector<observer::CompiledProcess> staticProcesses() const override { return processes_; }
-    int32_t evaluateConstant(const VESK::expression_t& e) override {
-        return model_testing::ConstantTable::valueOf(e);
-    }
+    int32_t evaluateConstant(const VESK::expression_t& e) override { return model_testing::ConstantTable::valueOf(e); }
 
 private:
     std::vector<observer::CompiledProcess> processes_;

@@ -35,8 +35,7 @@ TEST(ProcessCompiler, FreeParametersExpandFirstParameterSlowest) {
     };
     for (const Row& row : rows) {
         CompiledModel m;
-        m.document(nta("", automaton("P", row.parameters, "int v;", location("A") + "<init ref=\"A\"/>"),
-                       "system P;"));
+        m.document(nta("", automaton("P", row.parameters, "int v;", location("A") + "<init ref=\"A\"/>"), "system P;"));
         System& s = m.compile();
         EXPECT_EQ(processNames(s), row.names) << row.parameters;
         NoState none;
@@ -76,13 +75,14 @@ TEST(ProcessCompiler, ParametersPrioritiesAndIndexConstants) {
     EXPECT_EQ(s.getVariable(innermost->getAbsoluteOffset())->getValue(none), 1);
     EXPECT_EQ(s.getVariable(m.symbol("R")->getAbsoluteOffset())->getValue(none), 2);
     EXPECT_EQ(m.symbol("P")->getSize() + m.symbol("R")->getSize() + m.symbol("P")->getAbsoluteOffset(),
-              s.getStaticVariableCount()) << "the outer frame covers both instances";
+              s.getStaticVariableCount())
+        << "the outer frame covers both instances";
 }
 
 TEST(ProcessCompiler, EmptyFreeParameterRangeIsACompileError) {
     CompiledModel m;
-    m.document(nta("const int N = 2;", automaton("P", "int[N,1] id", "", location("A") + "<init ref=\"A\"/>"),
-                   "system P;"));
+    m.document(
+        nta("const int N = 2;", automaton("P", "int[N,1] id", "", location("A") + "<init ref=\"A\"/>"), "system P;"));
     try {
         m.compile();
         ADD_FAILURE() << "compiled an empty range";
@@ -188,8 +188,8 @@ namespace {
 // for its element in the scalar-set record.
 TEST(ProcessCompiler, ScalarSetParametersNoteTheirProcesses) {
     CompiledModel m;
-    m.document(nta("typedef scalar[3] S;", automaton("P", "S id", "", location("A") + "<init ref=\"A\"/>"),
-                   "system P;"));
+    m.document(
+        nta("typedef scalar[3] S;", automaton("P", "S id", "", location("A") + "<init ref=\"A\"/>"), "system P;"));
     System& s = m.compile();
     EXPECT_EQ(processNames(s), (std::vector<std::string>{"P(0)", "P(1)", "P(2)"}));
     const auto& records = m.compiler->getScalarsetInfo()->records();

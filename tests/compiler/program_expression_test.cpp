@@ -13,8 +13,7 @@ class ProgramExpressions : public ::testing::Test {
 protected:
     ProgramExpressions() : context(new TestContext), program(new Program(context)) {}
 
-    ExpressionRef make(const std::vector<Insn>& code, const VariableSet& reads = {},
-                       const VariableSet& writes = {}) {
+    ExpressionRef make(const std::vector<Insn>& code, const VariableSet& reads = {}, const VariableSet& writes = {}) {
         const int32_t start = program->startBlock();
         emitAll(*program, code);
         return program->makeExpression(start, reads, writes);
@@ -75,8 +74,7 @@ TEST_F(ProgramExpressions, ErrorsCarryTheSymbolicIndex) {
     const struct {
         TestState::Kind kind;
         int32_t expected;
-    } cases[] = {{TestState::Kind::Symbolic, 17}, {TestState::Kind::Concrete, -1},
-                 {TestState::Kind::Discrete, -1}};
+    } cases[] = {{TestState::Kind::Symbolic, 17}, {TestState::Kind::Concrete, -1}, {TestState::Kind::Discrete, -1}};
     for (const auto& c : cases) {
         TestState state(c.kind);
         try {

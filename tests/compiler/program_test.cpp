@@ -36,9 +36,9 @@ TEST_F(ProgramRecord, FreshProgramHasAnInvertibleHandlerTable) {
 }
 
 TEST_F(ProgramRecord, OperandCounts) {
-    const std::set<int32_t> one = {kPush, kLoadN, kLid, kStoreN, kAssignN, kCompareN, kClockLoadN,
-                                   kClockStoreN, kClockCopyN, kCexpr, kJmp, kJmpz, kDoubleLoadN,
-                                   kDoubleStoreN, kDoubleAssignN};
+    const std::set<int32_t> one = {kPush,     kLoadN,      kLid,         kStoreN,       kAssignN,
+                                   kCompareN, kClockLoadN, kClockStoreN, kClockCopyN,   kCexpr,
+                                   kJmp,      kJmpz,       kDoubleLoadN, kDoubleStoreN, kDoubleAssignN};
     const std::set<int32_t> two = {kStoreI, kStoreIPop, kArray, kDoublePush};
     for (int32_t op = 0; op < kOpcodeCount; ++op) {
         const int32_t expected = op == kCexpri ? 3 : two.count(op) ? 2 : one.count(op) ? 1 : 0;
@@ -110,8 +110,12 @@ TEST_F(ProgramRecord, ListingOfEveryForm) {
         "0: 45 \t\t\tcall \n"
         "1: 23 3 -4 \t\tstoreI 3 -4\n"
         "4: 41 4 2 \t\tarray 4 2\n"
-        "7: 48 " + words(tenth) + "\n\t\t\tdoublePush 0.1\n"
-        "10: 48 " + words(big) + "\n\t\t\tdoublePush 1e+20\n"
+        "7: 48 " +
+        words(tenth) +
+        "\n\t\t\tdoublePush 0.1\n"
+        "10: 48 " +
+        words(big) +
+        "\n\t\t\tdoublePush 1e+20\n"
         "13: 43 0 \t\tjmpz 0\n"
         "15: 70 \t\t\topDynProcessIndex\n";
     EXPECT_EQ(listing(*program), expected);

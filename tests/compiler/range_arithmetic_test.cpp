@@ -30,9 +30,9 @@ TEST(RangeArithmetic, KnownAnswers) {
         {{0, 5}, 5, {0, 5}, {0, 7}},
         {{0, 5}, 6, {0, 2}, {0, 7}},
         {{0, 5}, 7, {0, 2}, {0, 7}},
-        {{60, 60}, 3, {0, 3}, {20, 60}},    // divisors 1 and 3
-        {{60, 60}, 3, {-2, 3}, {-60, 60}},  // divisors -1 and 1
-        {{60, 60}, 3, {-3, 0}, {-60, -20}}, // divisors -3 and -1
+        {{60, 60}, 3, {0, 3}, {20, 60}},     // divisors 1 and 3
+        {{60, 60}, 3, {-2, 3}, {-60, 60}},   // divisors -1 and 1
+        {{60, 60}, 3, {-3, 0}, {-60, -20}},  // divisors -3 and -1
         {{7, 7}, 4, {3, 3}, {1, 1}},
         {{-7, 7}, 4, {-3, 3}, {-3, 3}},
         {{-7, 2}, 4, {1, 3}, {-3, 2}},
@@ -67,8 +67,8 @@ TEST(RangeArithmetic, KnownAnswers) {
         {{1, 1}, 8, {0, 40}, full},
     };
     for (const BinaryRow& row : rows) {
-        SCOPED_TRACE(testing::Message() << "[" << row.left.lower << "," << row.left.upper << "] op " << row.op
-                                        << " [" << row.right.lower << "," << row.right.upper << "]");
+        SCOPED_TRACE(testing::Message() << "[" << row.left.lower << "," << row.left.upper << "] op " << row.op << " ["
+                                        << row.right.lower << "," << row.right.upper << "]");
         interval_t result;
         ASSERT_TRUE(range::ofBinary(row.left, row.op, row.right, result));
         EXPECT_EQ(result, row.expected);
@@ -104,13 +104,21 @@ std::optional<int32_t> machine(int32_t x, int32_t op, int32_t y) {
     case 0: return addInt(x, y);
     case 1: return subInt(x, y);
     case 2: return mulInt(x, y);
-    case 3: if (y == 0) return std::nullopt; return divInt(x, y);
-    case 4: if (y == 0) return std::nullopt; return modInt(x, y);
+    case 3:
+        if (y == 0) return std::nullopt;
+        return divInt(x, y);
+    case 4:
+        if (y == 0) return std::nullopt;
+        return modInt(x, y);
     case 5: return x & y;
     case 6: return x | y;
     case 7: return x ^ y;
-    case 8: if (y < 0) return std::nullopt; return shiftLeft(x, y);
-    case 9: if (y < 0) return std::nullopt; return shiftRight(x, y);
+    case 8:
+        if (y < 0) return std::nullopt;
+        return shiftLeft(x, y);
+    case 9:
+        if (y < 0) return std::nullopt;
+        return shiftRight(x, y);
     case 10: return andInt(x, y);
     case 11: return (x != 0 || y != 0) ? 1 : 0;
     case 13: return minInt(x, y);
@@ -125,7 +133,7 @@ std::optional<int32_t> machine(int32_t x, int32_t op, int32_t y) {
 }
 
 TEST(RangeArithmetic, EveryValueTheMachineComputesLiesInTheRange) {
-    const std::vector<interval_t> ranges = {{-9, -9}, {-9, -3}, {-5, 0}, {-3, 4},  {-1, 1}, {0, 0},
+    const std::vector<interval_t> ranges = {{-9, -9}, {-9, -3}, {-5, 0}, {-3, 4}, {-1, 1}, {0, 0},
                                             {0, 1},   {0, 8},   {1, 1},  {2, 33}, {5, 17}, {-17, 6}};
     for (int32_t op : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 17, 18, 19, 20, 21, 22}) {
         for (const interval_t& a : ranges) {

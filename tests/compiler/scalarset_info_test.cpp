@@ -22,8 +22,9 @@ protected:
     ScalarsetInfo info{context};
 
     void SetUp() override {
-        model_testing::loadModel(system, "const int N = 3; typedef scalar[N] S; S a; S b; scalar[2] u; scalar[2] w;"
-                                         "int i;");
+        model_testing::loadModel(system,
+                                 "const int N = 3; typedef scalar[N] S; S a; S b; scalar[2] u; scalar[2] w;"
+                                 "int i;");
     }
     type_t typeOf(const std::string& name) { return bindingOf(system, name).declaredType(); }
 

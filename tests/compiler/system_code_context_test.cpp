@@ -58,9 +58,7 @@ protected:
         return start;
     }
     // Runs the code on the state and answers the top word (0: none left).
-    int32_t run(const std::vector<Insn>& code, PublicState& state) {
-        return program->evaluate(&state, emit(code));
-    }
+    int32_t run(const std::vector<Insn>& code, PublicState& state) { return program->evaluate(&state, emit(code)); }
     // The message of the error the code raises on the state; "" when none.
     std::string errorOf(const std::vector<Insn>& code, PublicState& state) {
         try {
@@ -106,13 +104,34 @@ TEST_F(SystemCode, ContextShowsTheSystemsVariableLists) {
 TEST_F(SystemCode, VariableReadsAndWritesOnEveryStateKind) {
     const std::vector<Insn> code = {
         {kStoreIPop, id(v), 7},
-        {kPush, id(w)}, {kPush, -3}, {kStore}, {kPop},
-        {kPush, id(a[0])}, {kPush, 2}, {kArray, 3, 1}, {kPush, 5}, {kStore}, {kPop},
-        {kPush, id(cost)}, {kPush, 40}, {kStore}, {kPop},
-        {kPush, id(v)}, {kPush, 2}, {kIncrement}, {kPop},
-        {kLid, id(v)}, {kLid, id(w)}, {kPlus},
-        {kPush, id(a[0])}, {kPush, 2}, {kArray, 3, 1}, {kLoad}, {kPlus},
-        {kLid, id(cost)}, {kPlus},
+        {kPush, id(w)},
+        {kPush, -3},
+        {kStore},
+        {kPop},
+        {kPush, id(a[0])},
+        {kPush, 2},
+        {kArray, 3, 1},
+        {kPush, 5},
+        {kStore},
+        {kPop},
+        {kPush, id(cost)},
+        {kPush, 40},
+        {kStore},
+        {kPop},
+        {kPush, id(v)},
+        {kPush, 2},
+        {kIncrement},
+        {kPop},
+        {kLid, id(v)},
+        {kLid, id(w)},
+        {kPlus},
+        {kPush, id(a[0])},
+        {kPush, 2},
+        {kArray, 3, 1},
+        {kLoad},
+        {kPlus},
+        {kLid, id(cost)},
+        {kPlus},
     };
     const int32_t expected = 9 - 3 + 5 + 40;
 
@@ -194,9 +213,9 @@ TEST_F(SystemCode, ClockTestsAndWritesOnAZone) {
     };
     const int32_t cx = clock(x), cy = clock(y);
     const Case cases[] = {
-        {"x <= 3", cx, 0, 3, 0, 1},       {"x < 1", cx, 0, 1, 1, 0},      {"x <= 1", cx, 0, 1, 0, 1},
-        {"x >= 5", 0, cx, -5, 0, 1},      {"x > 5", 0, cx, -5, 1, 0},     {"y - x <= 0", cy, cx, 0, 0, 1},
-        {"x - y < 0", cx, cy, 0, 1, 0},   {"x - y <= 0", cx, cy, 0, 0, 1},
+        {"x <= 3", cx, 0, 3, 0, 1},     {"x < 1", cx, 0, 1, 1, 0},       {"x <= 1", cx, 0, 1, 0, 1},
+        {"x >= 5", 0, cx, -5, 0, 1},    {"x > 5", 0, cx, -5, 1, 0},      {"y - x <= 0", cy, cx, 0, 0, 1},
+        {"x - y < 0", cx, cy, 0, 1, 0}, {"x - y <= 0", cx, cy, 0, 0, 1},
     };
     for (const Case& k : cases) {
         // i and j through the clock variables, as compiled guards push them.
@@ -363,8 +382,7 @@ TEST_F(DynamicSystemCode, NumbersThatNameNothingAreRefused) {
 
     SymbolicState* s = symbolicState();
     EXPECT_EQ(errorOf({{kPush, 1}, {kOpExit}}, *s), "Exit is supported only in SMC");
-    EXPECT_EQ(errorOf({{kPush, 0}, {kPush, 1}, {kOpDynamicEval}}, *s),
-              "Dynamic processes are supported only in SMC");
+    EXPECT_EQ(errorOf({{kPush, 0}, {kPush, 1}, {kOpDynamicEval}}, *s), "Dynamic processes are supported only in SMC");
 }
 
 // A process whose slot lies beyond a state's location slots (a state made

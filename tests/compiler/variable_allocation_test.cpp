@@ -37,16 +37,14 @@ TEST_P(IntegerVariables, RangeAndInitialValue) {
     EXPECT_EQ(v->getInitialValue(), row.initial);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, IntegerVariables,
-                         ::testing::Values(VariableRow{"int[-5,-1] d;", "d", -5, -1, -5},
-                                           VariableRow{"int[2,9] e;", "e", 2, 9, 2},
-                                           VariableRow{"int[-3,3] f;", "f", -3, 3, 0},
-                                           VariableRow{"int[3,3] g;", "g", 3, 3, 3},
-                                           VariableRow{"int u;", "u", -32767, 32767, 0},
-                                           VariableRow{"int v = -7;", "v", -32767, 32767, -7},
-                                           VariableRow{"bool b = 5;", "b", 0, 1, 1},
-                                           VariableRow{"const int K = 4; int[0,K] w = K;", "w", 0, 4, 4},
-                                           VariableRow{"meta int[1,4] m;", "m", 1, 4, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IntegerVariables,
+    ::testing::Values(VariableRow{"int[-5,-1] d;", "d", -5, -1, -5}, VariableRow{"int[2,9] e;", "e", 2, 9, 2},
+                      VariableRow{"int[-3,3] f;", "f", -3, 3, 0}, VariableRow{"int[3,3] g;", "g", 3, 3, 3},
+                      VariableRow{"int u;", "u", -32767, 32767, 0}, VariableRow{"int v = -7;", "v", -32767, 32767, -7},
+                      VariableRow{"bool b = 5;", "b", 0, 1, 1},
+                      VariableRow{"const int K = 4; int[0,K] w = K;", "w", 0, 4, 4},
+                      VariableRow{"meta int[1,4] m;", "m", 1, 4, 1}));
 
 TEST(VariableAllocation, RecordSizesAndOffsets) {
     CompiledModel m;

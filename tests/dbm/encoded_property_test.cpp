@@ -46,8 +46,7 @@ public:
     // (hull with another zone) or an unrelated one.
     Matrix partner(const Matrix& D, uint32_t n) {
         switch (pick(0, 3)) {
-        case 0:
-            return D;
+        case 0: return D;
         case 1: {
             Matrix P = D;
             for (int tries = 0; tries < 4; ++tries) {
@@ -61,8 +60,7 @@ public:
             dbm::hullIntoMatrix(P.data(), D.data(), n);
             return P;
         }
-        default:
-            return zone(n);
+        default: return zone(n);
         }
     }
 
@@ -198,7 +196,8 @@ TEST_F(EncodedProperties, RelationAndEqualityWithoutDecodingMatchTheMatrices) {
                     ++undecided;
                     ASSERT_EQ(scratch, Matrix(n * n, 0));
                 }
-                ASSERT_EQ(dbm::compareWithEncoded(D.data(), n, w.form, nullptr), included ? dbm::Subset : dbm::Different);
+                ASSERT_EQ(dbm::compareWithEncoded(D.data(), n, w.form, nullptr),
+                          included ? dbm::Subset : dbm::Different);
                 ASSERT_EQ(dbm::equalsEncoded(D.data(), n, w.form), expected == dbm::Equal);
                 ASSERT_EQ(dbm::equalsEncodedAnalysed(D.data(), n, bits.data(), count, w.form), expected == dbm::Equal);
             }

@@ -94,8 +94,7 @@ TEST_P(StoredZone, DifferentDimensionsNeverMatch) {
 TEST_P(StoredZone, ScratchHoldsTheStoredZoneOnlyWhenItWasDecoded) {
     Written w = store(base);
     relation(larger, w);
-    if (scratch[0] == 1)
-        EXPECT_EQ(scratch, base);
+    if (scratch[0] == 1) EXPECT_EQ(scratch, base);
     else
         EXPECT_EQ(scratch, Matrix(n * n, 0));  // untouched
 }
@@ -127,8 +126,8 @@ TEST(StoredZoneLayouts, TheMinimalWritersPickGraphLayoutsForTheFixtureZone) {
     RecordingArena arena;
     Matrix D = zone(6, {{1, 0, le(5)}, {0, 2, le(-2)}, {3, 4, lt(3)}});
     EXPECT_EQ(write(arena, D, 6, true, true).form[0] & 0x70000u, 0x70000u);
-    Matrix dense = zone(6, {{1, 0, le(5)}, {2, 0, le(3)}, {0, 3, le(-2)}, {3, 4, lt(3)}, {4, 5, le(1)},
-                            {5, 1, le(2)}, {0, 5, le(-1)}});
+    Matrix dense = zone(
+        6, {{1, 0, le(5)}, {2, 0, le(3)}, {0, 3, le(-2)}, {3, 4, lt(3)}, {4, 5, le(1)}, {5, 1, le(2)}, {0, 5, le(-1)}});
     uint32_t form = write(arena, dense, 6, true, false).form[0] & 0x70000u;
     EXPECT_TRUE(form == 0x40000u || form == 0x60000u) << std::hex << form;
 }

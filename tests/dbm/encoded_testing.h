@@ -75,8 +75,7 @@ inline Written write(RecordingArena& arena, const Matrix& D, uint32_t n, bool mi
     EXPECT_EQ(block, arena.lastBlock);
     uint32_t words = arena.lastWords - kLeading;
     for (uint32_t k = 0; k < kLeading; ++k) EXPECT_EQ(block[k], kPoison) << "leading word " << k;
-    for (uint32_t k = 0; k < kGuardWords; ++k)
-        EXPECT_EQ(block[arena.lastWords + k], kPoison) << "guard word " << k;
+    for (uint32_t k = 0; k < kGuardWords; ++k) EXPECT_EQ(block[arena.lastWords + k], kPoison) << "guard word " << k;
     for (uint32_t k = kLeading; k < arena.lastWords; ++k) EXPECT_NE(block[k], kPoison) << "unwritten word " << k;
     return {block + kLeading, words};
 }

@@ -106,9 +106,8 @@ fed_t cuttingZones(const FailureRound& r) {
 }
 
 TEST(FedOutOfMemory, SubtractAll) {
-    failEveryAllocation(overlappingZones, [](fed_t& f, fed_t&, const FailureRound& r) {
-        f.subtractAll(cuttingZones(r));
-    });
+    failEveryAllocation(overlappingZones,
+                        [](fed_t& f, fed_t&, const FailureRound& r) { f.subtractAll(cuttingZones(r)); });
 }
 
 TEST(FedOutOfMemory, MeetWith) {
@@ -132,14 +131,17 @@ TEST(FedOutOfMemory, AbsorbAndMerge) {
 }
 
 TEST(FedOutOfMemory, ExtrapolateAlongConstraints) {
-    failEveryAllocation(overlappingZones, [](fed_t& f, fed_t&, const FailureRound& r) {
-        std::vector<int32_t> max(r.n(), dbm::kInactiveClock);
-        max[0] = 0;
-        max[1] = 4;
-        max[2] = 4;
-        const DiffConstraint c[] = {lt(1, 2, 1), le(2, 0, 4)};
-        f.extrapolateAlongConstraints(c, c + 2, max.data());
-    }, false);  // extrapolation widens zones
+    failEveryAllocation(
+        overlappingZones,
+        [](fed_t& f, fed_t&, const FailureRound& r) {
+            std::vector<int32_t> max(r.n(), dbm::kInactiveClock);
+            max[0] = 0;
+            max[1] = 4;
+            max[2] = 4;
+            const DiffConstraint c[] = {lt(1, 2, 1), le(2, 0, 4)};
+            f.extrapolateAlongConstraints(c, c + 2, max.data());
+        },
+        false);  // extrapolation widens zones
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dbm/clock_accessor.h"
 #include "dbm/fed.h"
 #include "dbm/fed_pool.h"
 #include "dbm/matrix.h"
-#include "dbm/clock_accessor.h"
 
 namespace fedtest {
 

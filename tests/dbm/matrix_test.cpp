@@ -16,7 +16,7 @@ struct SumCase {
 
 TEST(EncodedBound, SumsOfBounds) {
     const SumCase cases[] = {
-        {le(3), lt(2), lt(5)}, {le(3), le(2), le(5)}, {lt(3), lt(2), lt(5)},
+        {le(3), lt(2), lt(5)},  {le(3), le(2), le(5)}, {lt(3), lt(2), lt(5)},
         {le(-3), le(3), le(0)}, {lt(0), le(0), lt(0)},
     };
     for (const auto& c : cases) EXPECT_EQ(dbm::addBounds(c.a, c.b), c.sum) << c.a << " + " << c.b;

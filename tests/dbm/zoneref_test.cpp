@@ -581,45 +581,45 @@ TEST(ZoneHandleProperties, OperationsMatchRawMatricesAndRespectSharing) {
         bool nonEmpty = true;
         uint32_t a = 1 + rng() % (n - 1), b = 1 + rng() % (n - 1);
         switch (rng() % 7) {
-            case 0: {
-                DiffConstraint cs[2] = {randomConstraint(rng, n, 8), randomConstraint(rng, n, 8)};
-                uint32_t count = 1 + rng() % 2;
-                nonEmpty = dbm::restrictMatrixAll(expected.data(), n, cs, count);
-                ASSERT_EQ(z.restrictAll(cs, count), nonEmpty);
-                break;
-            }
-            case 1: {
-                DiffConstraint c = randomConstraint(rng, n, 8);
-                nonEmpty = dbm::restrictMatrixAll(expected.data(), n, &c, 1);
-                ASSERT_EQ(z.restrictBound(c.i, c.j, c.bound), nonEmpty);
-                break;
-            }
-            case 2: {
-                int32_t v = int32_t(rng() % 8);
-                DiffConstraint cs[2] = {{a, 0, le(v)}, {0, a, le(-v)}};
-                nonEmpty = dbm::restrictMatrixAll(expected.data(), n, cs, 2);
-                ASSERT_EQ(z.restrictClockValue(a, v), nonEmpty);
-                break;
-            }
-            case 3: {
-                Matrix s = randomZone(rng, n, 3, 8);
-                nonEmpty = dbm::intersectMatrices(expected.data(), s.data(), n);
-                if (z.intersectWithMatrix(s.data(), n)) z.assignMatrix(s.data(), n);
-                ASSERT_EQ(!z.isEmpty(), nonEmpty);
-                break;
-            }
-            case 4:
-                dbm::releaseClockInMatrix(expected.data(), n, a);
-                z.releaseClock(a);
-                break;
-            case 5:
-                dbm::copyClockInMatrix(expected.data(), n, a, b);
-                z.copyClock(a, b);
-                break;
-            default:
-                dbm::toPastMatrix(expected.data(), n, 1);
-                z.toPast();
-                break;
+        case 0: {
+            DiffConstraint cs[2] = {randomConstraint(rng, n, 8), randomConstraint(rng, n, 8)};
+            uint32_t count = 1 + rng() % 2;
+            nonEmpty = dbm::restrictMatrixAll(expected.data(), n, cs, count);
+            ASSERT_EQ(z.restrictAll(cs, count), nonEmpty);
+            break;
+        }
+        case 1: {
+            DiffConstraint c = randomConstraint(rng, n, 8);
+            nonEmpty = dbm::restrictMatrixAll(expected.data(), n, &c, 1);
+            ASSERT_EQ(z.restrictBound(c.i, c.j, c.bound), nonEmpty);
+            break;
+        }
+        case 2: {
+            int32_t v = int32_t(rng() % 8);
+            DiffConstraint cs[2] = {{a, 0, le(v)}, {0, a, le(-v)}};
+            nonEmpty = dbm::restrictMatrixAll(expected.data(), n, cs, 2);
+            ASSERT_EQ(z.restrictClockValue(a, v), nonEmpty);
+            break;
+        }
+        case 3: {
+            Matrix s = randomZone(rng, n, 3, 8);
+            nonEmpty = dbm::intersectMatrices(expected.data(), s.data(), n);
+            if (z.intersectWithMatrix(s.data(), n)) z.assignMatrix(s.data(), n);
+            ASSERT_EQ(!z.isEmpty(), nonEmpty);
+            break;
+        }
+        case 4:
+            dbm::releaseClockInMatrix(expected.data(), n, a);
+            z.releaseClock(a);
+            break;
+        case 5:
+            dbm::copyClockInMatrix(expected.data(), n, a, b);
+            z.copyClock(a, b);
+            break;
+        default:
+            dbm::toPastMatrix(expected.data(), n, 1);
+            z.toPast();
+            break;
         }
         ASSERT_EQ(z.isEmpty(), !nonEmpty) << "round " << round;
         if (nonEmpty) {

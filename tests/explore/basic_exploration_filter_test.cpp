@@ -5,18 +5,18 @@
 
 #include "check/default_stage_factories.h"
 #include "check/filter_configuration.h"
-#include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
 #include "explore/canonize_zone_filter.h"
 #include "explore/css_passed_waiting_list.h"
 #include "explore/expansion_filter.h"
-#include "explore/statistics_collector.h"
 #include "explore/extrapolation_filter.h"
 #include "explore/lazy_copy_filter.h"
 #include "explore/local_extrapolation_filter.h"
 #include "explore/lu_local_extrapolation_filter.h"
 #include "explore/query_filter.h"
+#include "explore/statistics_collector.h"
 #include "explore/successor_to_state_filter.h"
+#include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
 #include "runtime/runtime_errors.h"
 
 #include <gtest/gtest.h>

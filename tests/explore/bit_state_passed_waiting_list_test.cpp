@@ -169,8 +169,7 @@ TEST(BitStateList, TinyTableReachesASubset) {
         pipeline::send<pipeline::keys::kPassedSize>(list, &k);
     };
     UntimedModel m;
-    SearchRun bits(m, CSSBitStateHashingPassedWaitingList::create(), StateOrderKind::Queue, {m.v, m.w, m.u},
-                   configure);
+    SearchRun bits(m, CSSBitStateHashingPassedWaitingList::create(), StateOrderKind::Queue, {m.v, m.w, m.u}, configure);
     const std::set<std::string> all = untimedReference();
     for (const std::string& s : bits.reached()) EXPECT_TRUE(all.count(s) != 0) << s;
     EXPECT_FALSE(bits.reached().empty());

@@ -239,8 +239,8 @@ private:
         std::string name;
         int process;
         bool send;
-        int lo;   // -1: none
-        int hi;   // -1: none
+        int lo;  // -1: none
+        int hi;  // -1: none
         bool strictLo;
         bool strictHi;
         bool holds(double t) const {

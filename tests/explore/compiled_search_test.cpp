@@ -27,12 +27,10 @@ using namespace compiled_testing;
 std::string fischer(int n, int k, bool strict, int entry = 0) {
     const std::string enter = strict ? "x > k && id == pid" : "x >= " + std::to_string(entry) + " && id == pid";
     std::string body = location("A") + location("req", "x <= k") + location("wait") + location("cs") +
-                       "<init ref=\"A\"/>" +
-                       transition("A", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
+                       "<init ref=\"A\"/>" + transition("A", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
                        transition("req", "wait", {{"guard", "x <= k"}, {"assignment", "x = 0, id = pid"}}) +
                        transition("wait", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
-                       transition("wait", "cs", {{"guard", enter}}) +
-                       transition("cs", "A", {{"assignment", "id = 0"}});
+                       transition("wait", "cs", {{"guard", enter}}) + transition("cs", "A", {{"assignment", "id = 0"}});
     std::string system, list;
     for (int i = 1; i <= n; ++i) {
         system += "P" + std::to_string(i) + " = P(" + std::to_string(i) + "); ";
@@ -152,9 +150,9 @@ TEST(CompiledSearch, StrictFischerKeepsMutualExclusion) {
         // Every process gets into the critical section.
         for (int i = 1; i <= n; ++i) {
             const std::string cs = "P" + std::to_string(i) + ".cs";
-            EXPECT_TRUE(std::any_of(states.begin(), states.end(),
-                                    [&](const std::string& s) { return s.find(cs) != std::string::npos; }))
-                << cs;
+            EXPECT_TRUE(std::any_of(states.begin(), states.end(), [&](const std::string& s) {
+                return s.find(cs) != std::string::npos;
+            })) << cs;
         }
         EXPECT_EQ(search.list->size(), 0u);
     }

@@ -31,12 +31,12 @@ using Labels = std::vector<std::pair<std::string, std::string>>;
 Labels sync(const std::string& s) { return {{"synchronisation", s}}; }
 
 TEST(CompiledSuccessors, BroadcastCombinationsVaryTheFirstReceiverFastest) {
-    Network n(nta("broadcast chan b;",
-                  tmpl("Sender", "", "", {"s0", "s1"},
-                       transition("s0", "s1", sync("b!")) + transition("s0", "s0", sync("b?"))) +
-                      tmpl("Receiver", "", "", {"l", "r1", "r2"},
-                           transition("l", "r1", sync("b?")) + transition("l", "r2", sync("b?"))),
-                  "S = Sender(); Q = Receiver(); R = Receiver(); system S, Q, R;"));
+    Network n(nta(
+        "broadcast chan b;",
+        tmpl("Sender", "", "", {"s0", "s1"}, transition("s0", "s1", sync("b!")) + transition("s0", "s0", sync("b?"))) +
+            tmpl("Receiver", "", "", {"l", "r1", "r2"},
+                 transition("l", "r1", sync("b?")) + transition("l", "r2", sync("b?"))),
+        "S = Sender(); Q = Receiver(); R = Receiver(); system S, Q, R;"));
     Chain chain(n);
     const Texts out = chain.runInitial();
     EXPECT_EQ(chain.tap.texts, Texts({"S.s1 Q.r1 R.r1", "S.s1 Q.r2 R.r1", "S.s1 Q.r1 R.r2", "S.s1 Q.r2 R.r2", "|"}));
@@ -46,8 +46,8 @@ TEST(CompiledSuccessors, BroadcastCombinationsVaryTheFirstReceiverFastest) {
 
 TEST(CompiledSuccessors, BroadcastWithoutReceiversMovesTheSenderAlone) {
     Network n(nta("broadcast chan b; int[0,3] v;",
-                  tmpl("Sender", "", "", {"s0", "s1"}, transition("s0", "s1", {{"synchronisation", "b!"},
-                                                                                {"assignment", "v = 2"}})) +
+                  tmpl("Sender", "", "", {"s0", "s1"},
+                       transition("s0", "s1", {{"synchronisation", "b!"}, {"assignment", "v = 2"}})) +
                       tmpl("Receiver", "", "", {"l", "r"},
                            transition("l", "r", {{"synchronisation", "b?"}, {"guard", "v == 1"}})),
                   "S = Sender(); Q = Receiver(); system S, Q;"));
@@ -60,14 +60,13 @@ TEST(CompiledSuccessors, BroadcastWithoutReceiversMovesTheSenderAlone) {
 // handshake takes part when one side is committed; two uncommitted
 // processes never synchronise then.
 TEST(CompiledSuccessors, CommittedStateRestrictsTheMoves) {
-    Network n(nta("chan h, g;",
-                  tmpl("P", "", "", {"c!committed", "d", "e"},
-                       transition("c", "d") + transition("c", "e", sync("h?"))) +
-                      tmpl("Q", "", "", {"q0", "q1", "q2", "q3"},
-                           transition("q0", "q1") + transition("q0", "q2", sync("h!")) +
-                               transition("q0", "q3", sync("g?"))) +
-                      tmpl("R", "", "", {"r0", "r1"}, transition("r0", "r1", sync("g!"))),
-                  "system P, Q, R;"));
+    Network n(
+        nta("chan h, g;",
+            tmpl("P", "", "", {"c!committed", "d", "e"}, transition("c", "d") + transition("c", "e", sync("h?"))) +
+                tmpl("Q", "", "", {"q0", "q1", "q2", "q3"},
+                     transition("q0", "q1") + transition("q0", "q2", sync("h!")) + transition("q0", "q3", sync("g?"))) +
+                tmpl("R", "", "", {"r0", "r1"}, transition("r0", "r1", sync("g!"))),
+            "system P, Q, R;"));
     Chain chain(n);
     const Texts out = chain.runInitial();
     EXPECT_EQ(chain.tap.texts, Texts({"P.d", "Q.q2 P.e", "|"}));
@@ -96,12 +95,11 @@ TEST(CompiledSuccessors, SenderAndReceiverOfOneProcessNeverSynchronise) {
 }
 
 TEST(CompiledSuccessors, ChannelPriorityKeepsOnlyTheHigherChannel) {
-    Network n(nta("chan a, b; chan priority a < b;",
-                  tmpl("P", "", "", {"l", "ma", "mb"},
-                       transition("l", "ma", sync("a!")) + transition("l", "mb", sync("b!"))) +
-                      tmpl("Q", "", "", {"l", "ra", "rb"},
-                           transition("l", "ra", sync("a?")) + transition("l", "rb", sync("b?"))),
-                  "system P, Q;"));
+    Network n(nta(
+        "chan a, b; chan priority a < b;",
+        tmpl("P", "", "", {"l", "ma", "mb"}, transition("l", "ma", sync("a!")) + transition("l", "mb", sync("b!"))) +
+            tmpl("Q", "", "", {"l", "ra", "rb"}, transition("l", "ra", sync("a?")) + transition("l", "rb", sync("b?"))),
+        "system P, Q;"));
     Chain chain(n, Copying::Priority);
     const Texts out = chain.runInitial();
     EXPECT_EQ(chain.tap.texts, Texts({"P.ma Q.ra", "P.mb Q.rb", "|"}));
@@ -118,8 +116,8 @@ TEST(CompiledSuccessors, UrgentLocationIsNotDelayedButKeepsItsInvariant) {
                            transition("A", "B", {{"guard", "x >= 2"}, {"assignment", "y = 0"}})),
                   "system P;"));
     Chain chain(n);
-    EXPECT_EQ(chain.runInitial(), Texts({"P.U: P.U [x>=2, x<=3, x-y<=3, y<=0, y-x<=-2]",
-                                          "P.B: P.B [x>=2, x<=3, x-y<=3, y<=1, y-x<=-2]"}));
+    EXPECT_EQ(chain.runInitial(),
+              Texts({"P.U: P.U [x>=2, x<=3, x-y<=3, y<=0, y-x<=-2]", "P.B: P.B [x>=2, x<=3, x-y<=3, y<=1, y-x<=-2]"}));
 }
 
 // A target invariant that the guard or the update makes false drops the
@@ -139,12 +137,11 @@ TEST(CompiledSuccessors, ViolatedInvariantDropsTheSuccessor) {
 // successor without the receiver where it does not hold, one with it where
 // it does; y, reset by the sender, keeps the split visible after the delay.
 TEST(CompiledSuccessors, GuardedBroadcastReceiverSplitsTheZone) {
-    Network n(nta("broadcast chan b; clock x, y;",
-                  tmpl("S", "", "", {"s0", "s1"}, transition("s0", "s1", {{"synchronisation", "b!"},
-                                                                          {"assignment", "y = 0"}})) +
-                      tmpl("P", "", "", {"l", "r"},
-                           transition("l", "r", {{"synchronisation", "b?"}, {"guard", "x > 5"}})),
-                  "system S, P;"));
+    Network n(nta(
+        "broadcast chan b; clock x, y;",
+        tmpl("S", "", "", {"s0", "s1"}, transition("s0", "s1", {{"synchronisation", "b!"}, {"assignment", "y = 0"}})) +
+            tmpl("P", "", "", {"l", "r"}, transition("l", "r", {{"synchronisation", "b?"}, {"guard", "x > 5"}})),
+        "system S, P;"));
     Chain chain(n, Copying::Lazy, Successors::Broadcast);
     EXPECT_EQ(chain.runInitial(), Texts({"S.s1: S.s1 P.l [x-y<=5, y-x<=0]", "S.s1 P.r: S.s1 P.r [x>5, y-x<-5]"}));
 }

@@ -224,8 +224,8 @@ struct FullSearch {
         const int32_t kind = static_cast<int32_t>(order);
         pipeline::send<pipeline::keys::kStateOrder>(*list, &kind);
         pipeline::send<pipeline::keys::kColorStateSet>(*list, store.get());
-        wire(*n.system, {transitions.get(), copies.get(), successors.get(), delay.get(), extrapolation.get(),
-                         list.get()});
+        wire(*n.system,
+             {transitions.get(), copies.get(), successors.get(), delay.get(), extrapolation.get(), list.get()});
         transitions->connect(copies.get());
         copies->connect(successors.get());
         successors->connect(delay.get());

@@ -29,8 +29,8 @@ struct RefEntry {
 };
 
 // What the reference store holds, as comparable tuples.
-using Summary = std::tuple<std::vector<int32_t>, std::vector<int32_t>, std::vector<int32_t>, dbmtest::Matrix,
-                           int32_t, int32_t>;
+using Summary =
+    std::tuple<std::vector<int32_t>, std::vector<int32_t>, std::vector<int32_t>, dbmtest::Matrix, int32_t, int32_t>;
 
 class ReferenceStore {
 public:
@@ -74,9 +74,7 @@ class CSSRandomTest : public ::testing::TestWithParam<bool> {
 protected:
     static constexpr uint32_t kDim = ReferenceStore::kDim;
 
-    CSSRandomTest() : css_(new CSS(3, 1, GetParam())), rng_(20261214) {
-        lists_ = {css_->newList(), css_->newList()};
-    }
+    CSSRandomTest() : css_(new CSS(3, 1, GetParam())), rng_(20261214) { lists_ = {css_->newList(), css_->newList()}; }
     ~CSSRandomTest() override {
         for (RefEntry& e : ref_.entries) CSS::releaseFromOrder(e.node);
     }
@@ -95,8 +93,8 @@ protected:
         for (CSS::ListCursor c = css_->firstInLists(all); c.entry; css_->nextInLists(c)) {
             t.meta = {0};
             css_->readState(c.entry->listPart(), *t.refresh());
-            out.emplace_back(t.locations, t.variables, t.meta, fedtest::entries(t.federation.firstZone()),
-                             c.entry->key, int32_t(c.entry->listId()));
+            out.emplace_back(t.locations, t.variables, t.meta, fedtest::entries(t.federation.firstZone()), c.entry->key,
+                             int32_t(c.entry->listId()));
         }
         std::sort(out.begin(), out.end());
         return out;
@@ -150,7 +148,8 @@ protected:
 TEST_P(CSSRandomTest, AgreesWithAPlainReferenceStore) {
     for (step_ = 0; step_ < 4000; ++step_) {
         if (ref_.entries.empty() || rng_() % 10 != 0) insertRandomState();
-        else moveRandomEntry();
+        else
+            moveRandomEntry();
         if (HasFatalFailure()) return;
         checkCounts();
         if (HasFatalFailure()) return;

@@ -13,12 +13,12 @@
 
 namespace {
 
+using dbm::fed_t;
+using dbm::zoneref_t;
 using fedtest::entries;
 using fedtest::loGe;
 using fedtest::upLe;
 using fedtest::zoneOf;
-using dbm::fed_t;
-using dbm::zoneref_t;
 using Node = CSS::node_t;
 
 constexpr size_t kListPart = 2 * sizeof(int32_t);

@@ -1,8 +1,8 @@
 // Discrete storages: handle forms, interning, masked and location vectors,
 // table growth, and agreement of both kinds on random vectors.
+#include "explore/discrete_storage.h"
 #include "explore/compress_int_storage.h"
 #include "explore/copy_int_storage.h"
-#include "explore/discrete_storage.h"
 #include "runtime/location_table.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +47,18 @@ TEST_P(DiscreteStorageTest, EmptyVectorIsHandleZero) {
 }
 
 TEST_P(DiscreteStorageTest, VectorsRoundTripAndIntern) {
-    const std::vector<std::vector<int32_t>> cases = {
-        {5}, {0, 0, 0}, {-1, -1}, {1, 2, 3}, {0, -1, 0}, {-5, 7, 127, -128},
-        {1 << 25}, {-(1 << 25) - 1}, {INT32_MIN, INT32_MAX}, std::vector<int32_t>(24, 0),
-        std::vector<int32_t>(3000, 9), std::vector<int32_t>(2047, -1)};
+    const std::vector<std::vector<int32_t>> cases = {{5},
+                                                     {0, 0, 0},
+                                                     {-1, -1},
+                                                     {1, 2, 3},
+                                                     {0, -1, 0},
+                                                     {-5, 7, 127, -128},
+                                                     {1 << 25},
+                                                     {-(1 << 25) - 1},
+                                                     {INT32_MIN, INT32_MAX},
+                                                     std::vector<int32_t>(24, 0),
+                                                     std::vector<int32_t>(3000, 9),
+                                                     std::vector<int32_t>(2047, -1)};
     for (const auto& v : cases) {
         uint32_t before = table(*store_).entryCount();
         Handle h = save(v);
@@ -117,9 +125,15 @@ TEST_P(DiscreteStorageTest, MaskedVectors) {
 TEST_P(DiscreteStorageTest, LocationVectors) {
     LocationTable locations;
     for (int k = 0; k < 300; ++k) locations.addLocation(0, k, "l", false, false, false);
-    const std::vector<std::vector<int32_t>> cases = {{3, 4, 5}, {5, 2}, {0}, {299}, {1, 0, 1}, {7, 7, 7, 7, 7},
-                                                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                                      17, 18, 19, 20, 21, 22, 23, 24, 25}, {250, 260, 299}};
+    const std::vector<std::vector<int32_t>> cases = {
+        {3, 4, 5},
+        {5, 2},
+        {0},
+        {299},
+        {1, 0, 1},
+        {7, 7, 7, 7, 7},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25},
+        {250, 260, 299}};
     for (const auto& indices : cases) {
         std::vector<const Location*> refs;
         for (int32_t i : indices) refs.push_back(&locations.at(i));
@@ -179,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DiscreteStorageTest, ::testing::Values(0, 1),
 
 class CompressFormsTest : public ::testing::Test {
 protected:
-    CompressFormsTest() : allocator_(new base::DataAllocator()), store_(new storage::CompressIntStorage(allocator_.get(), 0)) {}
+    CompressFormsTest()
+        : allocator_(new base::DataAllocator()), store_(new storage::CompressIntStorage(allocator_.get(), 0)) {}
     Handle save(const std::vector<int32_t>& v) { return store_->save(v.data(), uint32_t(v.size()), 99); }
 
     base::ObjectRef<base::DataAllocator> allocator_;
@@ -191,12 +206,9 @@ TEST_F(CompressFormsTest, InlineHandlesBitForBit) {
         std::vector<int32_t> values;
         Handle handle;
     };
-    const Case cases[] = {{{5}, 334},
-                          {{0, 0, 0}, 13},
-                          {{-1, -1}, 0x80000009u},
-                          {std::vector<int32_t>(24, 0), 97},
-                          {{0, -1, 0}, 1074},
-                          {{1, 2, 3}, 102586}};
+    const Case cases[] = {
+        {{5}, 334},         {{0, 0, 0}, 13},    {{-1, -1}, 0x80000009u}, {std::vector<int32_t>(24, 0), 97},
+        {{0, -1, 0}, 1074}, {{1, 2, 3}, 102586}};
     for (const Case& c : cases) {
         EXPECT_EQ(save(c.values), c.handle);
         std::vector<int32_t> out(c.values.size());
@@ -249,8 +261,8 @@ TEST_F(CompressFormsTest, EntryWidthCodes) {
     twentyFour[5] = 1;
     std::vector<int32_t> thirteen(13, 0);
     thirteen[0] = 1;
-    const Case cases[] = {{twentyFour, 1}, {thirteen, 1}, {{1 << 25}, 5},
-                          {{1, 2, 3, 4, 5, 6, 7}, 2}, {{100, 0, 0, 0}, 3}, {{1000, 2}, 4}};
+    const Case cases[] = {{twentyFour, 1},     {thirteen, 1}, {{1 << 25}, 5}, {{1, 2, 3, 4, 5, 6, 7}, 2},
+                          {{100, 0, 0, 0}, 3}, {{1000, 2}, 4}};
     for (const Case& c : cases) {
         Handle h = save(c.values);
         ASSERT_EQ(h & 3, 0u);

@@ -212,8 +212,7 @@ TEST(LowerUpperExtrapolation, SeparateConstantsUnlessTheFlagIsOff) {
 TEST(Extrapolation, FiltersNeedASystemBeforeInitialise) {
     EXPECT_THROW(std::unique_ptr<ExtrapolationFilter>(ExtrapolationFilter::create())->initialise(), Bug);
     EXPECT_THROW(std::unique_ptr<LocalExtrapolationFilter>(LocalExtrapolationFilter::create())->initialise(), Bug);
-    EXPECT_THROW(std::unique_ptr<LULocalExtrapolationFilter>(LULocalExtrapolationFilter::create())->initialise(),
-                 Bug);
+    EXPECT_THROW(std::unique_ptr<LULocalExtrapolationFilter>(LULocalExtrapolationFilter::create())->initialise(), Bug);
 }
 
 }  // namespace

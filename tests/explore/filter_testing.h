@@ -85,8 +85,8 @@ struct FilterModel : TestModel {
         ProcessRef process(new Process(static_cast<int32_t>(locations.size()), name));
         const int32_t number = system->getProcessCount() + system->getDynamicProcessCount();
         for (size_t i = 0; i < locations.size(); ++i) {
-            Location& l = system->getLocationTable().addLocation(number, static_cast<int32_t>(i), locations[i],
-                                                                 false, false, true);
+            Location& l = system->getLocationTable().addLocation(number, static_cast<int32_t>(i), locations[i], false,
+                                                                 false, true);
             process->setLocation(static_cast<int32_t>(i), &l);
             this->locations[name + "." + locations[i]] = &l;
         }

@@ -24,7 +24,7 @@ TEST_P(ListTest, CoveredSuccessorIsRefusedAndReleasedAndTheEntryStays) {
     EXPECT_TRUE(h.put(m.at("A", m.zone({{0, 5}}))));
     const size_t pooled = m.system->getPoolSize();
     EXPECT_FALSE(h.put(m.at("A", m.zone({{1, 3}}))));
-    EXPECT_EQ(m.system->getPoolSize(), pooled + 1);  // taken from the pool above, given back by put
+    EXPECT_EQ(m.system->getPoolSize(), pooled + 1);    // taken from the pool above, given back by put
     EXPECT_FALSE(h.put(m.at("A", m.zone({{0, 5}}))));  // equal zone and key: the stored entry wins
     EXPECT_EQ(h.out.entries.size(), 1u);
     EXPECT_EQ(h.list->size(), 1u);

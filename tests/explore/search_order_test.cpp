@@ -87,24 +87,52 @@ TEST_P(OrderCaseTest, HandsOutInItsOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderCaseTest,
     ::testing::Values(
-        OrderCase{"queue", 0, {{'p', 0, '1'}, {'p', 0, '2'}, {'p', 0, '3'}, {'g', 0, '1'}, {'g', 0, '2'},
-                               {'g', 0, '3'}, {'g', 0, '-'}}},
-        OrderCase{"stack", 1, {{'p', 0, '1'}, {'p', 0, '2'}, {'p', 0, '3'}, {'g', 0, '3'}, {'g', 0, '2'},
-                               {'g', 0, '1'}, {'g', 0, '-'}}},
-        OrderCase{"empty orders", 0, {{'g', 0, '-'}}},
-        OrderCase{"empty stack", 1, {{'g', 0, '-'}}},
+        OrderCase{
+            "queue",
+            0,
+            {{'p', 0, '1'}, {'p', 0, '2'}, {'p', 0, '3'}, {'g', 0, '1'}, {'g', 0, '2'}, {'g', 0, '3'}, {'g', 0, '-'}}},
+        OrderCase{
+            "stack",
+            1,
+            {{'p', 0, '1'}, {'p', 0, '2'}, {'p', 0, '3'}, {'g', 0, '3'}, {'g', 0, '2'}, {'g', 0, '1'}, {'g', 0, '-'}}},
+        OrderCase{"empty orders", 0, {{'g', 0, '-'}}}, OrderCase{"empty stack", 1, {{'g', 0, '-'}}},
         OrderCase{"empty priority order", 2, {{'g', 0, '-'}}},
-        OrderCase{"queue interleaved", 0, {{'p', 0, 'a'}, {'p', 0, 'b'}, {'g', 0, 'a'}, {'p', 0, 'c'},
-                                           {'g', 0, 'b'}, {'g', 0, 'c'}}},
-        OrderCase{"priority: smallest first, last put first within a class", 2,
-                  {{'p', 5, 'a'}, {'p', 2, 'b'}, {'p', 5, 'c'}, {'p', 2, 'd'}, {'g', 0, 'd'}, {'g', 0, 'b'},
-                   {'g', 0, 'c'}, {'g', 0, 'a'}, {'g', 0, '-'}}},
-        OrderCase{"priority: negative before positive", 2,
-                  {{'p', 3, 'a'}, {'p', -4, 'b'}, {'p', 0, 'c'}, {'p', -2147483647 - 1, 'd'}, {'g', 0, 'd'},
-                   {'g', 0, 'b'}, {'g', 0, 'c'}, {'g', 0, 'a'}}},
-        OrderCase{"priority: an emptied class is made anew", 2,
-                  {{'p', 1, 'a'}, {'p', 7, 'b'}, {'g', 0, 'a'}, {'p', 1, 'c'}, {'p', 9, 'd'}, {'g', 0, 'c'},
-                   {'p', 4, 'e'}, {'g', 0, 'e'}, {'g', 0, 'b'}, {'g', 0, 'd'}}}));
+        OrderCase{"queue interleaved",
+                  0,
+                  {{'p', 0, 'a'}, {'p', 0, 'b'}, {'g', 0, 'a'}, {'p', 0, 'c'}, {'g', 0, 'b'}, {'g', 0, 'c'}}},
+        OrderCase{"priority: smallest first, last put first within a class",
+                  2,
+                  {{'p', 5, 'a'},
+                   {'p', 2, 'b'},
+                   {'p', 5, 'c'},
+                   {'p', 2, 'd'},
+                   {'g', 0, 'd'},
+                   {'g', 0, 'b'},
+                   {'g', 0, 'c'},
+                   {'g', 0, 'a'},
+                   {'g', 0, '-'}}},
+        OrderCase{"priority: negative before positive",
+                  2,
+                  {{'p', 3, 'a'},
+                   {'p', -4, 'b'},
+                   {'p', 0, 'c'},
+                   {'p', -2147483647 - 1, 'd'},
+                   {'g', 0, 'd'},
+                   {'g', 0, 'b'},
+                   {'g', 0, 'c'},
+                   {'g', 0, 'a'}}},
+        OrderCase{"priority: an emptied class is made anew",
+                  2,
+                  {{'p', 1, 'a'},
+                   {'p', 7, 'b'},
+                   {'g', 0, 'a'},
+                   {'p', 1, 'c'},
+                   {'p', 9, 'd'},
+                   {'g', 0, 'c'},
+                   {'p', 4, 'e'},
+                   {'g', 0, 'e'},
+                   {'g', 0, 'b'},
+                   {'g', 0, 'd'}}}));
 
 TEST(StateOrderKinds, OnlyTheThreeKindsMakeAnOrder) {
     for (int32_t kind : {-1, 3, 5}) EXPECT_EQ(makeStateOrder<char>(kind), nullptr) << kind;
@@ -151,7 +179,9 @@ TEST_F(SearchOrderTest, LongInterleavedRunsMatchAReferenceDeque) {
                 ASSERT_EQ(taken, !reference.empty());
                 if (!taken) continue;
                 char expected = kind == 0 ? reference.front() : reference.back();
-                if (kind == 0) reference.pop_front(); else reference.pop_back();
+                if (kind == 0) reference.pop_front();
+                else
+                    reference.pop_back();
                 ASSERT_EQ(got, expected) << "step " << i;
             }
             ASSERT_EQ(order->size(), int32_t(reference.size()));
@@ -183,7 +213,9 @@ TEST_F(SearchOrderTest, RandomisedTiesFollowTheParityOfLrand48) {
     std::deque<char> low, high;  // reference classes of priority 1 and 2
     for (char c : elements) {
         std::deque<char>& cls = c < 'i' ? high : low;
-        if ((lrand48() & 1) != 0) cls.push_back(c); else cls.push_front(c);
+        if ((lrand48() & 1) != 0) cls.push_back(c);
+        else
+            cls.push_front(c);
     }
     std::string expected(low.begin(), low.end());
     expected.append(high.begin(), high.end());

@@ -32,8 +32,8 @@ int32_t costOf(SymbolicState* s) { return gCost->getValue(*s); }
 // Puts one successor per cost (transition e<i>, state with that cost) into
 // the filter, then ends the expansion with result; answers the transitions
 // passed on, in order, and what after answered.
-std::pair<std::vector<std::string>, bool> expand(SortModel& m, SortingFilter& filter,
-                                                 const std::vector<int32_t>& costs, bool result) {
+std::pair<std::vector<std::string>, bool> expand(SortModel& m, SortingFilter& filter, const std::vector<int32_t>& costs,
+                                                 bool result) {
     Recorder out(m);
     filter.connect(&out);
     for (size_t i = 0; i < costs.size(); ++i) {

@@ -151,19 +151,19 @@ TEST(SuccessorChain, BytecodeGuardsAndUpdates) {
                          {x->getId(), v->getId()}, {}),
                  atLeast(1, 3), "x >= 3 && v == 1");
     // v = 2, x = 0
-    go->setUpdate(compile({{kPush, v->getId()}, {kPush, 2}, {kStore}, {kPop},
-                           {kPush, x->getId()}, {kPush, 0}, {kStore}, {kPop}},
-                          {}, {x->getId(), v->getId()}),
-                  "v = 2, x = 0");
+    go->setUpdate(
+        compile({{kPush, v->getId()}, {kPush, 2}, {kStore}, {kPop}, {kPush, x->getId()}, {kPush, 0}, {kStore}, {kPop}},
+                {}, {x->getId(), v->getId()}),
+        "v = 2, x = 0");
 
     std::unique_ptr<TransitionFilter> transitions(TransitionFilter::create());
     std::unique_ptr<SuccessorFilter> successors(SuccessorFilter::create());
     std::unique_ptr<DelayFilter> delay(DelayFilter::create());
     CopyStage copies;
     Recorder recorder(m);
-    for (pipeline::Connectable* c : {static_cast<pipeline::Connectable*>(transitions.get()),
-                                     static_cast<pipeline::Connectable*>(successors.get()),
-                                     static_cast<pipeline::Connectable*>(delay.get())}) {
+    for (pipeline::Connectable* c :
+         {static_cast<pipeline::Connectable*>(transitions.get()), static_cast<pipeline::Connectable*>(successors.get()),
+          static_cast<pipeline::Connectable*>(delay.get())}) {
         pipeline::send<pipeline::keys::kSystem>(*c, m.system.get());
         c->initialise();
     }

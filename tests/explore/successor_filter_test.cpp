@@ -149,12 +149,10 @@ TEST_P(StoreFlag, FollowsTheReductionLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StoreFlag,
-                         ::testing::Values(StoreCase{0, "toC", 1}, StoreCase{0, "toN", 1},
-                                           StoreCase{1, "toN", 1}, StoreCase{1, "toE", 1},
-                                           StoreCase{1, "toC", 0}, StoreCase{1, "toCe", 1},
-                                           StoreCase{2, "toN", 0}, StoreCase{2, "toC", 0},
-                                           StoreCase{2, "toE", 1}, StoreCase{2, "toCe", 1},
-                                           StoreCase{3, "toE", 0}, StoreCase{3, "toN", 0}));
+                         ::testing::Values(StoreCase{0, "toC", 1}, StoreCase{0, "toN", 1}, StoreCase{1, "toN", 1},
+                                           StoreCase{1, "toE", 1}, StoreCase{1, "toC", 0}, StoreCase{1, "toCe", 1},
+                                           StoreCase{2, "toN", 0}, StoreCase{2, "toC", 0}, StoreCase{2, "toE", 1},
+                                           StoreCase{2, "toCe", 1}, StoreCase{3, "toE", 0}, StoreCase{3, "toN", 0}));
 
 TEST_F(SuccessorModel, BlockingFilterAppliesTheAttachment) {
     finish();

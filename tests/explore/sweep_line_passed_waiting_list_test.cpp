@@ -40,9 +40,8 @@ struct CounterModel : FilterModel {
         internal(q, "q0", "q1", "up");
         internal(q, "q1", "q0", "down");
         finish();
-        system->progressMeasures.push_back(
-            ProgressMeasure{guarded ? ExpressionRef(new VarEquals(on, 1)) : ExpressionRef(),
-                            ExpressionRef(new ValueOf(n))});
+        system->progressMeasures.push_back(ProgressMeasure{
+            guarded ? ExpressionRef(new VarEquals(on, 1)) : ExpressionRef(), ExpressionRef(new ValueOf(n))});
     }
     SymbolicState* state(const std::string& p, const std::string& q, int32_t value, int32_t onValue = 1) {
         return stateAt(*this, {"P." + p, "Q." + q}, {{n, value}, {on, onValue}}, unconstrainedZone());
@@ -74,8 +73,7 @@ std::set<std::string> counterReference(bool regress) {
     }
     std::set<std::string> texts;
     for (const auto& [p, n, q] : seen) {
-        texts.insert(std::string(p == 0 ? "a" : "b") + " " + (q == 0 ? "q0" : "q1") + " " + std::to_string(n) +
-                     " []");
+        texts.insert(std::string(p == 0 ? "a" : "b") + " " + (q == 0 ? "q0" : "q1") + " " + std::to_string(n) + " []");
     }
     return texts;
 }
@@ -91,11 +89,8 @@ TEST(SweepLine, DominatesAndDiffers) {
         bool dominates, differs;
     };
     const Case cases[] = {
-        {{}, {}, true, false},
-        {{1, 2}, {1, 2}, true, false},
-        {{2, 2}, {1, 2}, true, true},
-        {{1, 2}, {2, 1}, false, true},
-        {{-1073741823}, {0}, false, true},
+        {{}, {}, true, false},         {{1, 2}, {1, 2}, true, false},     {{2, 2}, {1, 2}, true, true},
+        {{1, 2}, {2, 1}, false, true}, {{-1073741823}, {0}, false, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dominates(c.u, c.v), c.dominates);
@@ -134,8 +129,8 @@ TEST(SweepLine, SearchReachesTheEnumeratedStatesAndStoresFewer) {
                 EXPECT_EQ(sweep.reached(), expected) << label;
                 EXPECT_EQ(plain.mostStored, expected.size()) << label;
                 EXPECT_LT(sweep.mostStored, expected.size()) << label;
-                RecordProperty("stored" + label, std::to_string(sweep.mostStored) + "/" +
-                                                     std::to_string(expected.size()));
+                RecordProperty("stored" + label,
+                               std::to_string(sweep.mostStored) + "/" + std::to_string(expected.size()));
                 EXPECT_EQ(sweep.list->size(), 0u) << label;
             }
         }

@@ -197,10 +197,8 @@ TEST_P(SymbolicStore, KeysFromTheKeyFunction) {
         int32_t entries;
     };
     const Case cases[] = {
-        {"equal zone, smaller key", 4, 4, false, 1},
-        {"included zone, smaller key", 4, 3, false, 1},
-        {"included zone, larger key", 6, 3, true, 1},
-        {"equal zone, equal key", 5, 4, true, 1},
+        {"equal zone, smaller key", 4, 4, false, 1},  {"included zone, smaller key", 4, 3, false, 1},
+        {"included zone, larger key", 6, 3, true, 1}, {"equal zone, equal key", 5, 4, true, 1},
         {"included zone, equal key", 5, 2, true, 1},
     };
     for (const Case& c : cases) {
@@ -226,8 +224,11 @@ TEST_P(SymbolicStore, RandomStatesAgreeWithAReferenceStore) {
     for (int round = 0; round < 3000; ++round) {
         const int32_t xl = pick(4), yl = pick(4);
         SymbolicState* s = make(pNames[pick(2)], qNames[pick(3)], pick(3), pick(2), pick(50),
-                                {{0, 1, boundLe(-xl)}, {1, 0, boundLe(xl + pick(4))}, {0, 2, boundLe(-yl)},
-                                 {2, 0, boundLe(yl + pick(4))}, {1, 2, boundLe(pick(5) - 2)}});
+                                {{0, 1, boundLe(-xl)},
+                                 {1, 0, boundLe(xl + pick(4))},
+                                 {0, 2, boundLe(-yl)},
+                                 {2, 0, boundLe(yl + pick(4))},
+                                 {1, 2, boundLe(pick(5) - 2)}});
         if (s->zone.isEmpty()) continue;
         bool expected = false;
         for (SymbolicState* r : reference) {

@@ -36,13 +36,14 @@ using bytecode_testing::transition;
 // Fischer's protocol for the ids of scalar set pid_t: id holds the last
 // writer, taken says whether id is claimed, done[i] that i was in cs.
 std::string fischer(int32_t n, const std::string& extra = "") {
-    const std::string body =
-        location("A") + location("req", "x <= 2") + location("wait") + location("cs") + "<init ref=\"A\"/>" +
-        transition("A", "req", {{"guard", "!taken"}, {"assignment", "x = 0"}}) +
-        transition("req", "wait", {{"assignment", "id = i, taken = true, x = 0"}}) +
-        transition("wait", "req", {{"guard", "!taken"}, {"assignment", "x = 0"}}) +
-        transition("wait", "cs", {{"guard", "x > 2 && id == i"}, {"assignment", "done[i] = true"}}) +
-        transition("cs", "A", {{"assignment", "taken = false"}});
+    const std::string body = location("A") + location("req", "x <= 2") + location("wait") + location("cs") +
+                             "<init ref=\"A\"/>" +
+                             transition("A", "req", {{"guard", "!taken"}, {"assignment", "x = 0"}}) +
+                             transition("req", "wait", {{"assignment", "id = i, taken = true, x = 0"}}) +
+                             transition("wait", "req", {{"guard", "!taken"}, {"assignment", "x = 0"}}) +
+                             transition("wait", "cs",
+                                        {{"guard", "x > 2 && id == i"}, {"assignment", "done[i] = true"}}) +
+                             transition("cs", "A", {{"assignment", "taken = false"}});
     return nta("typedef scalar[" + std::to_string(n) + "] pid_t; pid_t id; bool taken; bool done[pid_t];" + extra,
                automaton("P", "const pid_t i", "clock x;", body), "system P;");
 }

@@ -6,12 +6,12 @@
 #include "filter_testing.h"
 
 #include "check/filter_configuration.h"
-#include "pipeline/stage_names.h"
 #include "explore/delay_filter.h"
 #include "explore/trace_regeneration.h"
 #include "explore/trace_replay_chain.h"
 #include "explore/trace_store.h"
 #include "explore/trace_store_filter.h"
+#include "pipeline/stage_names.h"
 #include "runtime/intern_table.h"
 #include "runtime/runtime_errors.h"
 
@@ -442,9 +442,9 @@ TEST(TraceRegeneration, AStageTheChainNeedsMustBeRegistered) {
         bool transitionChain;
         const char* removed;
     };
-    for (Case c : {Case{false, stage::kDelayFilter}, Case{false, stage::kSuccessorFilter},
-                   Case{true, stage::kCopyFilter}, Case{true, stage::kTransitionFilter},
-                   Case{true, stage::kSuccessorFilter}}) {
+    for (Case c :
+         {Case{false, stage::kDelayFilter}, Case{false, stage::kSuccessorFilter}, Case{true, stage::kCopyFilter},
+          Case{true, stage::kTransitionFilter}, Case{true, stage::kSuccessorFilter}}) {
         SCOPED_TRACE(c.removed);
         DeadEnd m(c.transitionChain);
         m.registry.remove(c.removed);
@@ -476,8 +476,8 @@ TEST(TraceRegeneration, TheSystemFlagsChooseTheChain) {
         bool broadcastGuard;
         bool transitionFilter;
     };
-    for (Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true},
-                   Case{true, true, true}}) {
+    for (Case c :
+         {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}, Case{true, true, true}}) {
         DeadEnd m(false);
         m.system->flags.prioritiesDeclared = c.priorities;
         m.system->flags.broadcastClockGuard = c.broadcastGuard;

@@ -4,8 +4,8 @@
 #include "filter_testing.h"
 
 #include "check/filter_configuration.h"
-#include "pipeline/stage_names.h"
 #include "explore/trace_store_filter.h"
+#include "pipeline/stage_names.h"
 #include "runtime/runtime_errors.h"
 
 #include <gtest/gtest.h>

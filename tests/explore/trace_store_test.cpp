@@ -1,8 +1,8 @@
 // The trace store and the trace kinds: indices, traces between records,
 // refused arguments, removal at the end, chunk boundaries against a plain
 // reference, and the cursors of the trace kinds and of concatenations.
-#include "explore/trace_concat.h"
 #include "explore/trace_store.h"
+#include "explore/trace_concat.h"
 #include "runtime/runtime_errors.h"
 
 #include <gtest/gtest.h>
@@ -78,20 +78,15 @@ struct BetweenCase {
 
 TEST_F(ThreeRecords, TracesBetweenRecords) {
     const BetweenCase cases[] = {
-        {0, 2, std::vector<int>{1, 2}},
-        {1, 2, std::vector<int>{2}},
-        {0, 1, std::vector<int>{1}},
-        {2, 2, std::vector<int>{}},   // equal arguments
-        {1, -1, std::vector<int>{}},  // no target
-        {-1, -1, std::vector<int>{}},
-        {2, 1, std::nullopt},   // from is no ancestor of to
-        {-1, 2, std::nullopt},  // the walk passes the root without meeting from
-        {0, 3, std::nullopt},   // beyond the store
-        {3, 2, std::nullopt},
-        {3, 3, std::nullopt},
+        {0, 2, std::vector<int>{1, 2}}, {1, 2, std::vector<int>{2}},
+        {0, 1, std::vector<int>{1}},    {2, 2, std::vector<int>{}},  // equal arguments
+        {1, -1, std::vector<int>{}},                                 // no target
+        {-1, -1, std::vector<int>{}},   {2, 1, std::nullopt},        // from is no ancestor of to
+        {-1, 2, std::nullopt},                                       // the walk passes the root without meeting from
+        {0, 3, std::nullopt},                                        // beyond the store
+        {3, 2, std::nullopt},           {3, 3, std::nullopt},
         {-2, 2, std::nullopt},  // below -1
-        {0, -2, std::nullopt},
-        {INT32_MIN, INT32_MIN, std::nullopt},
+        {0, -2, std::nullopt},          {INT32_MIN, INT32_MIN, std::nullopt},
     };
     for (const BetweenCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));

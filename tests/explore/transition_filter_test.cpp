@@ -112,8 +112,7 @@ TEST(TransitionFilter, BroadcastCombinations) {
     m.receive(r, "l", "m", b, "R?2");
     m.finish();
     Enumerator<> e(m);
-    EXPECT_EQ(e.batch(m.initial()),
-              Texts({"S! Q?1 R?1", "S! Q?2 R?1", "S! Q?1 R?2", "S! Q?2 R?2", "|"}));
+    EXPECT_EQ(e.batch(m.initial()), Texts({"S! Q?1 R?1", "S! Q?2 R?1", "S! Q?1 R?2", "S! Q?2 R?2", "|"}));
     EXPECT_EQ(e.filter->getBuffers().receiveCapacity(b - 1), 5u);
     EXPECT_EQ(e.filter->getBuffers().sendCapacity(b - 1), 1u);
 }

@@ -1,8 +1,8 @@
 // Zone storages: interning and reference counts, reading back, relations with
 // and without the decode cache, merging, hulls, and a randomized comparison
 // with the zone library's own answers.
-#include "explore/dbm_storage.h"
 #include "explore/zone_storage.h"
+#include "explore/dbm_storage.h"
 
 #include "base/hash.h"
 #include "dbm/fed_support.h"
@@ -16,12 +16,12 @@
 
 namespace {
 
+using dbm::zoneref_t;
 using fedtest::entries;
 using fedtest::loGe;
 using fedtest::upLe;
 using fedtest::zoneOf;
 using storage::Handle;
-using dbm::zoneref_t;
 
 uint32_t hashOf(const zoneref_t& z) {
     uint32_t n = z.getDimension();
@@ -31,8 +31,7 @@ uint32_t hashOf(const zoneref_t& z) {
 class ZoneStorageTest : public ::testing::TestWithParam<int> {
 protected:
     ZoneStorageTest()
-        : allocator_(new base::DataAllocator()),
-          store_(storage::createZoneStorage(allocator_.get(), 0, GetParam())) {}
+        : allocator_(new base::DataAllocator()), store_(storage::createZoneStorage(allocator_.get(), 0, GetParam())) {}
 
     storage::DBMStorage& dbmStore() { return static_cast<storage::DBMStorage&>(*store_); }
     Handle save(const zoneref_t& z) { return store_->save(z, hashOf(z)); }
@@ -174,8 +173,8 @@ TEST_P(ZoneStorageTest, MergeIfConvex) {
          zoneOf(2, {upLe(1, 2)})},
         {"disjoint intervals", zoneOf(2, {upLe(1, 1)}), zoneOf(2, {loGe(1, 2), upLe(1, 3)}), false, zoneref_t(1)},
         {"L shape", zoneOf(3, {upLe(1, 2), upLe(2, 1)}), zoneOf(3, {upLe(1, 1), upLe(2, 2)}), false, zoneref_t(1)},
-        {"stacked boxes", zoneOf(3, {upLe(1, 2), upLe(2, 1)}), zoneOf(3, {upLe(1, 2), loGe(2, 1), upLe(2, 3)}),
-         true, zoneOf(3, {upLe(1, 2), upLe(2, 3)})},
+        {"stacked boxes", zoneOf(3, {upLe(1, 2), upLe(2, 1)}), zoneOf(3, {upLe(1, 2), loGe(2, 1), upLe(2, 3)}), true,
+         zoneOf(3, {upLe(1, 2), upLe(2, 3)})},
     };
     for (const Case& c : cases) {
         Handle h = save(c.stored);

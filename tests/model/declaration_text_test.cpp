@@ -33,7 +33,8 @@ TEST_F(DeclarationTextTest, Variables) {
     EXPECT_EQ(declare(range(0, 10), "c"), "int[0,10] c");
     EXPECT_EQ(declare(type_t::makePrefixed(range(-32767, 32767), NK_CONSTANT), "d", num(1)), "const int d = 1");
     EXPECT_EQ(declare(type_t::makePrimitive(NK_CLOCK), "x"), "clock x");
-    type_t chan = type_t::makePrefixed(type_t::makePrefixed(type_t::makePrimitive(NK_CHANNEL), NK_BROADCAST), NK_URGENT);
+    type_t chan = type_t::makePrefixed(type_t::makePrefixed(type_t::makePrimitive(NK_CHANNEL), NK_BROADCAST),
+                                       NK_URGENT);
     EXPECT_EQ(declare(chan, "ch"), "urgent broadcast chan ch");
     EXPECT_EQ(declare(type_t::makeLabelled(intT, "T"), "t"), "T t");
 }
@@ -70,10 +71,10 @@ TEST_F(DeclarationTextTest, FunctionDefinition) {
     scope_t inner = scope_t::makeNested(bodyScope);
     binding_t j = sys.declareLocalVariable(*f, inner, range(0, 3), "j", expression_t()).binding;
     auto* loopBody = new BlockStatement(inner);
-    loopBody->append(new ExprStatement(expression_t::makeUnaryNode(
-        NK_POST_INCREMENT, expression_t::makeIdentifier(j), NO_SPAN, intT)));
-    body->append(new DoWhileStatement(loopBody, expression_t::makeBinaryNode(
-        NK_LESS, expression_t::makeIdentifier(j), num(3), NO_SPAN, intT)));
+    loopBody->append(new ExprStatement(
+        expression_t::makeUnaryNode(NK_POST_INCREMENT, expression_t::makeIdentifier(j), NO_SPAN, intT)));
+    body->append(new DoWhileStatement(
+        loopBody, expression_t::makeBinaryNode(NK_LESS, expression_t::makeIdentifier(j), num(3), NO_SPAN, intT)));
     body->append(new ReturnStatement(expression_t::makeIdentifier(p)));
 
     EXPECT_EQ(writeFunctionDefinition(*f),

@@ -16,7 +16,8 @@ TEST(PositionIndex, LocateByBinarySearch) {
         uint32_t position;
         int32_t line;
         const char* path;
-    } cases[] = {{0, 1, "/a"}, {1, 1, "/a"}, {9, 1, "/a"}, {10, 2, "/a"}, {24, 2, "/a"}, {25, 1, "/b"}, {1000, 1, "/b"}};
+    } cases[] = {{0, 1, "/a"},  {1, 1, "/a"},  {9, 1, "/a"},   {10, 2, "/a"},
+                 {24, 2, "/a"}, {25, 1, "/b"}, {1000, 1, "/b"}};
     for (const auto& c : cases) {
         const linemark_t& m = index.locate(c.position);
         EXPECT_EQ(m.line, c.line) << c.position;

@@ -172,7 +172,8 @@ TEST_F(StatementTest, AbstractVisitorDefaults) {
     EXPECT_EQ(body->dispatch(v), 3);
     EXPECT_EQ(v.calls, (std::vector<std::string>{"any", "any", "any", "return"}));
 
-    struct Plain : AbstractStatementVisitor {} plain;
+    struct Plain : AbstractStatementVisitor {
+    } plain;
     std::unique_ptr<BlockStatement> exprs(block());
     exprs->append(new ExprStatement(assign(x, 1)));
     EXPECT_EQ(exprs->dispatch(plain), 0);
@@ -201,8 +202,8 @@ TEST_F(StatementTest, CollectingVisitors) {
 
     std::list<expression_t> dynamic;
     expression_t spawn = expression_t::makeWithOperands(NK_SPAWN, {id(x)});
-    expression_t deep = expression_t::makeBinaryNode(NK_ADD, num(1),
-                                                     expression_t::makeBinaryNode(NK_ADD, num(2), spawn), NO_SPAN, intT);
+    expression_t deep = expression_t::makeBinaryNode(
+        NK_ADD, num(1), expression_t::makeBinaryNode(NK_ADD, num(2), spawn), NO_SPAN, intT);
     body->append(new ExprStatement(deep));
     body->append(new ReturnStatement());
     CollectDynamicExpressions dynamicV(dynamic);

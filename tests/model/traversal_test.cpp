@@ -57,7 +57,7 @@ TEST_F(TraversalTest, SingleTemplateSystem) {
     Recorder r;
     sys.traverse(r);
     EXPECT_EQ(r.calls, (std::vector<std::string>{"start", "variable t(0)", "template P", "location A", "location B",
-                                                  "edge 0", "template end P", "instance P", "process P", "end"}));
+                                                 "edge 0", "template end P", "instance P", "process P", "end"}));
 }
 
 TEST_F(TraversalTest, FullOrder) {
@@ -90,11 +90,11 @@ TEST_F(TraversalTest, FullOrder) {
     Recorder r;
     r.skip = "S";
     sys.traverse(r);
-    EXPECT_EQ(r.calls, (std::vector<std::string>{
-                           "start", "variable t(0)", "variable recs", "typedef T", "function f", "variable c",
-                           "template S",  // skipped: nothing else for it
-                           "template C", "line L", "message 0", "update 0", "condition 0", "template end C",
-                           "template D", "template end D",
-                           "instance S", "instance C", "instance D", "instance I",
-                           "io io", "progress", "gantt G", "end"}));
+    EXPECT_EQ(r.calls,
+              (std::vector<std::string>{
+                  "start",      "variable t(0)",  "variable recs", "typedef T",  "function f",  "variable c",
+                  "template S",  // skipped: nothing else for it
+                  "template C", "line L",         "message 0",     "update 0",   "condition 0", "template end C",
+                  "template D", "template end D", "instance S",    "instance C", "instance D",  "instance I",
+                  "io io",      "progress",       "gantt G",       "end"}));
 }

@@ -61,8 +61,7 @@ TEST(ConnectableCollection, CallsMembersLastAddedFirstAndDeletesEachOnce) {
         members.initialise();
         members.clear();
     }
-    EXPECT_EQ(log, (Log{"b.k", "a.k", "b.initialise", "a.initialise", "b.clear", "a.clear", "b.deleted",
-                        "a.deleted"}));
+    EXPECT_EQ(log, (Log{"b.k", "a.k", "b.initialise", "a.initialise", "b.clear", "a.clear", "b.deleted", "a.deleted"}));
 }
 
 TEST(CompoundFilter, InitialisesMembersThenConnectsThemAndForwardsEveryCall) {
@@ -80,8 +79,7 @@ TEST(CompoundFilter, InitialisesMembersThenConnectsThemAndForwardsEveryCall) {
         EXPECT_EQ(out.pointers()[0], &item);
     }
     EXPECT_EQ(log, (Log{"second.any-key", "first.any-key", "second.initialise", "first.initialise", "connect",
-                        "first.put", "second.put", "second.clear", "first.clear", "second.deleted",
-                        "first.deleted"}));
+                        "first.put", "second.put", "second.clear", "first.clear", "second.deleted", "first.deleted"}));
 }
 
 TEST(CompoundFilter, WithoutMembersForwardsAndConnectsNothing) {
@@ -164,8 +162,7 @@ TEST_P(WhileTest, OffersInConnectionOrderAndStopsAtTheFirstRefusal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WhileTest,
-                         ::testing::Values(WhileCase{{}, true, {}},
-                                           WhileCase{{true}, true, {1}},
+                         ::testing::Values(WhileCase{{}, true, {}}, WhileCase{{true}, true, {1}},
                                            WhileCase{{true, true, true}, true, {1, 1, 1}},
                                            WhileCase{{true, false, true}, false, {1, 1, 0}},
                                            WhileCase{{false, true}, false, {1, 0}}));

@@ -38,9 +38,7 @@ struct TextCase {
 
 class KeyTextTest : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(KeyTextTest, KeyHoldsItsText) {
-    EXPECT_STREQ(GetParam().key, GetParam().text);
-}
+TEST_P(KeyTextTest, KeyHoldsItsText) { EXPECT_STREQ(GetParam().key, GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyTextTest,
                          ::testing::Values(TextCase{keys::kSystem, "verifier:SYSTEM"},

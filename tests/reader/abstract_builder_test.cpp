@@ -31,8 +31,7 @@ struct Refusal {
     std::function<void(VESK::ParserBuilder&)> call;
 };
 
-std::string refusalOf(const Refusal& r)
-{
+std::string refusalOf(const Refusal& r) {
     MinimalBuilder builder;
     try {
         r.call(builder);
@@ -42,21 +41,17 @@ std::string refusalOf(const Refusal& r)
     return "<no refusal>";
 }
 
-TEST(AbstractBuilder, RefusesWithTheOperationsName)
-{
+TEST(AbstractBuilder, RefusesWithTheOperationsName) {
     const std::vector<Refusal> cases = {
         {"typeInt is not supported", [](VESK::ParserBuilder& b) { b.typeInt(0); }},
         {"typeDuplicate is not supported", [](VESK::ParserBuilder& b) { b.typeDuplicate(); }},
-        {"declInitialieserList is not supported",
-         [](VESK::ParserBuilder& b) { b.declInitialieserList(2); }},
+        {"declInitialieserList is not supported", [](VESK::ParserBuilder& b) { b.declInitialieserList(2); }},
         {"instancNameEnd is not supported", [](VESK::ParserBuilder& b) { b.instancNameEnd("x", 0); }},
         {"breakStatement is not supported", [](VESK::ParserBuilder& b) { b.breakStatement(); }},
-        {"continueStatement is not supported",
-         [](VESK::ParserBuilder& b) { b.continueStatement(); }},
+        {"continueStatement is not supported", [](VESK::ParserBuilder& b) { b.continueStatement(); }},
         {"switchStatement is not supported", [](VESK::ParserBuilder& b) { b.switchStatement(); }},
         {"procCondition is not supported", [](VESK::ParserBuilder& b) { b.procCondition(); }},
-        {"procCondition is not supported",
-         [](VESK::ParserBuilder& b) { b.procCondition({"a"}, 1, false, true); }},
+        {"procCondition is not supported", [](VESK::ParserBuilder& b) { b.procCondition({"a"}, 1, false, true); }},
         {"scenario is not supported", [](VESK::ParserBuilder& b) { b.scenario("s"); }},
         {"parse is not supported", [](VESK::ParserBuilder& b) { b.parse("E<> true"); }},
         {"property", [](VESK::ParserBuilder& b) { b.property(); }},
@@ -65,24 +60,19 @@ TEST(AbstractBuilder, RefusesWithTheOperationsName)
         {"addChanPriority", [](VESK::ParserBuilder& b) { b.addChanPriority(','); }},
         {"exprSpawn", [](VESK::ParserBuilder& b) { b.exprSpawn(1); }},
         {"exprForeachDynamicEnd", [](VESK::ParserBuilder& b) { b.exprForeachDynamicEnd("i"); }},
-        {"exprDynamicProcessExpr",
-         [](VESK::ParserBuilder& b) { b.exprDynamicProcessExpr(VESK::NK_ADD); }},
-        {"exprProbaExpected is not supported",
-         [](VESK::ParserBuilder& b) { b.exprProbaExpected(0, "max"); }},
+        {"exprDynamicProcessExpr", [](VESK::ParserBuilder& b) { b.exprDynamicProcessExpr(VESK::NK_ADD); }},
+        {"exprProbaExpected is not supported", [](VESK::ParserBuilder& b) { b.exprProbaExpected(0, "max"); }},
     };
-    for (const Refusal& r : cases)
-        EXPECT_EQ(refusalOf(r), r.message);
+    for (const Refusal& r : cases) EXPECT_EQ(refusalOf(r), r.message);
 }
 
-TEST(AbstractBuilder, RefusalIsNotATypeException)
-{
+TEST(AbstractBuilder, RefusalIsNotATypeException) {
     MinimalBuilder builder;
     EXPECT_THROW(builder.exprTrue(), VESK::NotSupportedException);
     static_assert(std::is_base_of_v<std::exception, VESK::NotSupportedException>);
 }
 
-TEST(AbstractBuilder, DefaultsThatDoNotRefuse)
-{
+TEST(AbstractBuilder, DefaultsThatDoNotRefuse) {
     MinimalBuilder builder;
     EXPECT_EQ(builder.rangeStart(), 0);
     EXPECT_EQ(builder.rangeEnd(), INT32_MAX);
@@ -94,8 +84,7 @@ TEST(AbstractBuilder, DefaultsThatDoNotRefuse)
     EXPECT_EQ(builder.rangeEnd(), 9);
 }
 
-TEST(AbstractBuilder, FormattedReportsAreCutTo255Characters)
-{
+TEST(AbstractBuilder, FormattedReportsAreCutTo255Characters) {
     MinimalBuilder builder;
     builder.reportErrorFormatted("%s:%d", "x", 7);
     builder.reportErrorFormatted("%s", std::string(300, 'e').c_str());

@@ -121,8 +121,9 @@ TEST_F(WalkTest, LabelPathsCountEveryKind) {
 }
 
 TEST_F(WalkTest, MissingInitialLocationIsReportedAtTheTemplate) {
-    walk("<nta><template><name>P</name><location id=\"a\"/></template><template><name>Q</name>"
-         "<location id=\"b\"/><init/></template><queries/></nta>");
+    walk(
+        "<nta><template><name>P</name><location id=\"a\"/></template><template><name>Q</name>"
+        "<location id=\"b\"/><init/></template><queries/></nta>");
     EXPECT_EQ(messagesOf(system.errorList()),
               (Strings{"$Missing_initial_location", "$Missing_initial_location", "$Missing_system_tag"}));
     EXPECT_EQ(system.errorList()[0].start.path, "/nta/template[1]");
@@ -130,8 +131,9 @@ TEST_F(WalkTest, MissingInitialLocationIsReportedAtTheTemplate) {
 }
 
 TEST_F(WalkTest, RefusedLocationNamesBecomeTheId) {
-    walk("<nta><template><location id=\"a\"><name>int</name></location><location id=\"b\"><name>  </name>"
-         "</location><init ref=\"a\"/></template><queries/></nta>");
+    walk(
+        "<nta><template><location id=\"a\"><name>int</name></location><location id=\"b\"><name>  </name>"
+        "</location><init ref=\"a\"/></template><queries/></nta>");
     EXPECT_EQ(builder.calls[1], "procState _a 0 0");
     EXPECT_EQ(builder.calls[2], "procState _b 0 0");
     EXPECT_EQ(builder.calls[3], "procStateInit _a");
@@ -198,28 +200,31 @@ TEST_F(WalkTest, StructuralFaults) {
 
 // A reference may only point back: the id table is filled as the walk goes.
 TEST_F(WalkTest, ReferencesResolveAcrossTemplatesToTheLatestId) {
-    walk("<nta><template><name>P</name><location id=\"a\"><name>A</name></location><init ref=\"a\"/></template>"
-         "<template><name>Q</name><location id=\"a\"><name>B</name></location><init ref=\"a\"/></template>"
-         "<queries/></nta>");
+    walk(
+        "<nta><template><name>P</name><location id=\"a\"><name>A</name></location><init ref=\"a\"/></template>"
+        "<template><name>Q</name><location id=\"a\"><name>B</name></location><init ref=\"a\"/></template>"
+        "<queries/></nta>");
     EXPECT_EQ(builder.calls[2], "procStateInit A");
     EXPECT_EQ(builder.calls[6], "procStateInit B");
 }
 
 TEST_F(WalkTest, LocationLabelsCountOnlyWhenTheirParseIsAccepted) {
-    walk("<nta><declaration>clock x;</declaration><template><name>P</name>"
-         "<location id=\"a\"><label kind=\"invariant\">x &lt;</label></location>"
-         "<location id=\"b\"><label kind=\"invariant\">x &lt;= 2</label><label kind=\"comments\">c</label>"
-         "</location>"
-         "<init ref=\"a\"/></template><queries/></nta>");
+    walk(
+        "<nta><declaration>clock x;</declaration><template><name>P</name>"
+        "<location id=\"a\"><label kind=\"invariant\">x &lt;</label></location>"
+        "<location id=\"b\"><label kind=\"invariant\">x &lt;= 2</label><label kind=\"comments\">c</label>"
+        "</location>"
+        "<init ref=\"a\"/></template><queries/></nta>");
     EXPECT_EQ(builder.calls[1], "procState _a 0 0");  // the parse was abandoned
     EXPECT_EQ(builder.calls[2], "procState _b 1 0");
     EXPECT_EQ(pathOf("$syntax_error: $unexpected $end"), "/nta/template[1]/location[1]/label[1]");
 }
 
 TEST_F(WalkTest, TransitionLabelOfKindInvariantIsParsed) {
-    walk("<nta><template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
-         "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"select\"/>"
-         "<label kind=\"invariant\">1 &lt;</label></transition></template><queries/></nta>");
+    walk(
+        "<nta><template><name>P</name><location id=\"a\"/><init ref=\"a\"/>"
+        "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"select\"/>"
+        "<label kind=\"invariant\">1 &lt;</label></transition></template><queries/></nta>");
     EXPECT_EQ(pathOf("$syntax_error: $unexpected $end"), "/nta/template[1]/transition[1]/label[2]");
 }
 

@@ -10,11 +10,9 @@
 namespace VESK {
 namespace {
 
-class DynamicTest : public ::testing::Test
-{
+class DynamicTest : public ::testing::Test {
 protected:
-    DynamicTest()
-    {
+    DynamicTest() {
         builder.recordPosition(1, 0, 1, "/nta/template");
         builder.markPosition(70, 80);
         q = dynamicTemplate("Q");
@@ -24,8 +22,7 @@ protected:
         r->declarations.scope.declare("v", type_t::makePrimitive(NK_DOUBLE), nullptr);
     }
 
-    templatedef_t* dynamicTemplate(const char* name)
-    {
+    templatedef_t* dynamicTemplate(const char* name) {
         templatedef_t& templ = system.declareDynamicTemplate(name, scope_t::makeRoot());
         templ.isDefined = 1;
         return &templ;
@@ -35,8 +32,7 @@ protected:
     const expression_t& top() { return stack().back(); }
 
     // The readers' sequence for the head of a quantifier over a template.
-    void forAllBegin(const char* variable, const char* templateName)
-    {
+    void forAllBegin(const char* variable, const char* templateName) {
         builder.exprId(templateName);
         builder.exprForAllDynamicBegin(variable, templateName);
     }
@@ -48,8 +44,7 @@ protected:
     binding_t qVariable;
 };
 
-TEST_F(DynamicTest, SpawnTakesTheTemplateAndItsArguments)
-{
+TEST_F(DynamicTest, SpawnTakesTheTemplateAndItsArguments) {
     builder.exprId("Q");
     const type_t templateType = top().typeOf();
     builder.exprNar(1);
@@ -67,8 +62,7 @@ TEST_F(DynamicTest, SpawnTakesTheTemplateAndItsArguments)
     EXPECT_EQ(top().operandCount(), 1u);
 }
 
-TEST_F(DynamicTest, ExitAndNumOf)
-{
+TEST_F(DynamicTest, ExitAndNumOf) {
     builder.exprExit();
     EXPECT_EQ(top().nodeKind(), NK_EXIT);
     EXPECT_EQ(top().typeOf().kindCode(), NK_VOID);
@@ -85,8 +79,7 @@ TEST_F(DynamicTest, ExitAndNumOf)
 
 enum class Body { Plain, Until, Atom };
 
-struct EndCase
-{
+struct EndCase {
     void (ExpressionBuilder::*begin)(const char*, const char*);
     void (ExpressionBuilder::*end)(const char*);
     Body body;
@@ -94,12 +87,9 @@ struct EndCase
     nodekind_t type;  // NK_UNKNOWN: the type of the body
 };
 
-class DynamicEndTest : public DynamicTest, public ::testing::WithParamInterface<EndCase>
-{
-};
+class DynamicEndTest : public DynamicTest, public ::testing::WithParamInterface<EndCase> {};
 
-TEST_P(DynamicEndTest, BuildsTheNodeOfTheBody)
-{
+TEST_P(DynamicEndTest, BuildsTheNodeOfTheBody) {
     const EndCase& c = GetParam();
     builder.exprId("Q");
     (builder.*c.begin)("p", "Q");
@@ -133,40 +123,35 @@ TEST_P(DynamicEndTest, BuildsTheNodeOfTheBody)
     } else if (c.body == Body::Plain) {
         EXPECT_EQ(e.operandAt(2), comparison);
     }
-    if (c.type == NK_UNKNOWN)
-        EXPECT_EQ(e.typeOf(), bodyType);
+    if (c.type == NK_UNKNOWN) EXPECT_EQ(e.typeOf(), bodyType);
     else
         EXPECT_EQ(e.typeOf().kindCode(), c.type);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, DynamicEndTest,
-    ::testing::Values(
-        EndCase{&ExpressionBuilder::exprForAllDynamicBegin,
-                &ExpressionBuilder::exprForAllDynamicEnd, Body::Plain, NK_DYNAMIC_FORALL, NK_BOOL},
-        EndCase{&ExpressionBuilder::exprForAllDynamicBegin,
-                &ExpressionBuilder::exprForAllDynamicEnd, Body::Until, NK_MITL_DYNAMIC_FORALL,
-                NK_BOOL},
-        EndCase{&ExpressionBuilder::exprForAllDynamicBegin,
-                &ExpressionBuilder::exprForAllDynamicEnd, Body::Atom, NK_DYNAMIC_FORALL, NK_BOOL},
-        EndCase{&ExpressionBuilder::exprExistsAllDynamicBegin,
-                &ExpressionBuilder::exprExistsAllDynamicEnd, Body::Plain, NK_DYNAMIC_EXISTS,
-                NK_BOOL},
-        EndCase{&ExpressionBuilder::exprExistsAllDynamicBegin,
-                &ExpressionBuilder::exprExistsAllDynamicEnd, Body::Until, NK_MITL_DYNAMIC_EXISTS,
-                NK_BOOL},
-        EndCase{&ExpressionBuilder::exprSumDynamicBegin, &ExpressionBuilder::exprSumDynamicEnd,
-                Body::Plain, NK_DYNAMIC_SUM, NK_UNKNOWN},
-        EndCase{&ExpressionBuilder::exprSumDynamicBegin, &ExpressionBuilder::exprSumDynamicEnd,
-                Body::Until, NK_DYNAMIC_SUM, NK_UNKNOWN},
-        EndCase{&ExpressionBuilder::exprForeachDynamicBegin,
-                &ExpressionBuilder::exprForeachDynamicEnd, Body::Plain, NK_FOREACH, NK_INT}));
+    ::testing::Values(EndCase{&ExpressionBuilder::exprForAllDynamicBegin, &ExpressionBuilder::exprForAllDynamicEnd,
+                              Body::Plain, NK_DYNAMIC_FORALL, NK_BOOL},
+                      EndCase{&ExpressionBuilder::exprForAllDynamicBegin, &ExpressionBuilder::exprForAllDynamicEnd,
+                              Body::Until, NK_MITL_DYNAMIC_FORALL, NK_BOOL},
+                      EndCase{&ExpressionBuilder::exprForAllDynamicBegin, &ExpressionBuilder::exprForAllDynamicEnd,
+                              Body::Atom, NK_DYNAMIC_FORALL, NK_BOOL},
+                      EndCase{&ExpressionBuilder::exprExistsAllDynamicBegin,
+                              &ExpressionBuilder::exprExistsAllDynamicEnd, Body::Plain, NK_DYNAMIC_EXISTS, NK_BOOL},
+                      EndCase{&ExpressionBuilder::exprExistsAllDynamicBegin,
+                              &ExpressionBuilder::exprExistsAllDynamicEnd, Body::Until, NK_MITL_DYNAMIC_EXISTS,
+                              NK_BOOL},
+                      EndCase{&ExpressionBuilder::exprSumDynamicBegin, &ExpressionBuilder::exprSumDynamicEnd,
+                              Body::Plain, NK_DYNAMIC_SUM, NK_UNKNOWN},
+                      EndCase{&ExpressionBuilder::exprSumDynamicBegin, &ExpressionBuilder::exprSumDynamicEnd,
+                              Body::Until, NK_DYNAMIC_SUM, NK_UNKNOWN},
+                      EndCase{&ExpressionBuilder::exprForeachDynamicBegin, &ExpressionBuilder::exprForeachDynamicEnd,
+                              Body::Plain, NK_FOREACH, NK_INT}));
 
 // ---------------------------------------------------------------------------
 // Member access on a process variable
 
-TEST_F(DynamicTest, MemberAccessFindsTheTemplatesNames)
-{
+TEST_F(DynamicTest, MemberAccessFindsTheTemplatesNames) {
     forAllBegin("p", "Q");
     builder.exprId("p");
     const expression_t p = top();
@@ -182,8 +167,7 @@ TEST_F(DynamicTest, MemberAccessFindsTheTemplatesNames)
     EXPECT_EQ(builder.frameCount(), 2u);
 }
 
-TEST_F(DynamicTest, UnknownMemberLeavesFalseAndThrows)
-{
+TEST_F(DynamicTest, UnknownMemberLeavesFalseAndThrows) {
     forAllBegin("p", "Q");
     builder.exprId("p");
     try {
@@ -197,8 +181,7 @@ TEST_F(DynamicTest, UnknownMemberLeavesFalseAndThrows)
     EXPECT_EQ(builder.frameCount(), 2u);
 }
 
-TEST_F(DynamicTest, NestedQuantifiersOverOneNameRestoreTheOuterTemplate)
-{
+TEST_F(DynamicTest, NestedQuantifiersOverOneNameRestoreTheOuterTemplate) {
     forAllBegin("p", "Q");
     builder.exprId("R");
     builder.exprSumDynamicBegin("p", "R");
@@ -226,23 +209,18 @@ TEST_F(DynamicTest, NestedQuantifiersOverOneNameRestoreTheOuterTemplate)
 // ---------------------------------------------------------------------------
 // Failures of the begin operations
 
-struct UnknownCase
-{
+struct UnknownCase {
     void (ExpressionBuilder::*begin)(const char*, const char*);
     void (ExpressionBuilder::*end)(const char*);
     const char* message;
 };
 
-class UnknownTemplateTest : public DynamicTest, public ::testing::WithParamInterface<UnknownCase>
-{
-};
+class UnknownTemplateTest : public DynamicTest, public ::testing::WithParamInterface<UnknownCase> {};
 
-TEST_P(UnknownTemplateTest, BeginThrowsAndTheEndPopsOnlyItsFrame)
-{
+TEST_P(UnknownTemplateTest, BeginThrowsAndTheEndPopsOnlyItsFrame) {
     const UnknownCase& c = GetParam();
     // "x" names a global clock: not a dynamic template.
-    system.declareVariable(system.globalDeclarations(), type_t::makePrimitive(NK_CLOCK), "x",
-                           expression_t());
+    system.declareVariable(system.globalDeclarations(), type_t::makePrimitive(NK_CLOCK), "x", expression_t());
     builder.exprId("x");
     try {
         (builder.*c.begin)("p", "x");
@@ -259,21 +237,18 @@ TEST_P(UnknownTemplateTest, BeginThrowsAndTheEndPopsOnlyItsFrame)
 
 INSTANTIATE_TEST_SUITE_P(
     Begins, UnknownTemplateTest,
-    ::testing::Values(
-        UnknownCase{&ExpressionBuilder::exprForAllDynamicBegin,
-                    &ExpressionBuilder::exprForAllDynamicEnd,
-                    "Unknown dynamic template x used in for all"},
-        UnknownCase{&ExpressionBuilder::exprExistsAllDynamicBegin,
-                    &ExpressionBuilder::exprExistsAllDynamicEnd,
-                    "Unknown dynamic template x used in  exists"},
-        UnknownCase{&ExpressionBuilder::exprSumDynamicBegin,
-                    &ExpressionBuilder::exprSumDynamicEnd, "Unknown dynamic template x used in sum"},
-        UnknownCase{&ExpressionBuilder::exprForeachDynamicBegin,
-                    &ExpressionBuilder::exprForeachDynamicEnd,
-                    "Unknown dynamic template x used in foreach"}));
+    ::testing::Values(UnknownCase{&ExpressionBuilder::exprForAllDynamicBegin, &ExpressionBuilder::exprForAllDynamicEnd,
+                                  "Unknown dynamic template x used in for all"},
+                      UnknownCase{&ExpressionBuilder::exprExistsAllDynamicBegin,
+                                  &ExpressionBuilder::exprExistsAllDynamicEnd,
+                                  "Unknown dynamic template x used in  exists"},
+                      UnknownCase{&ExpressionBuilder::exprSumDynamicBegin, &ExpressionBuilder::exprSumDynamicEnd,
+                                  "Unknown dynamic template x used in sum"},
+                      UnknownCase{&ExpressionBuilder::exprForeachDynamicBegin,
+                                  &ExpressionBuilder::exprForeachDynamicEnd,
+                                  "Unknown dynamic template x used in foreach"}));
 
-TEST_F(DynamicTest, TemplateReferencedBeforeItsBodyIsRefused)
-{
+TEST_F(DynamicTest, TemplateReferencedBeforeItsBodyIsRefused) {
     system.declareDynamicTemplate("Ahead", scope_t::makeRoot());
     builder.exprId("Ahead");
     try {
@@ -287,8 +262,7 @@ TEST_F(DynamicTest, TemplateReferencedBeforeItsBodyIsRefused)
     EXPECT_EQ(builder.frameCount(), 1u);
 }
 
-TEST_F(DynamicTest, EndWhoseBeginWasSkippedKeepsTheEnclosingFrames)
-{
+TEST_F(DynamicTest, EndWhoseBeginWasSkippedKeepsTheEnclosingFrames) {
     // The reader skips the begin when the template identifier is unknown.
     forAllBegin("p", "Q");
     EXPECT_THROW(builder.exprId("Zz"), TypeException);

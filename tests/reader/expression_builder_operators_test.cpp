@@ -10,11 +10,9 @@
 namespace VESK {
 namespace {
 
-class OperatorTest : public ::testing::Test
-{
+class OperatorTest : public ::testing::Test {
 protected:
-    OperatorTest()
-    {
+    OperatorTest() {
         builder.recordPosition(1, 0, 1, "/nta/declaration");
         builder.markPosition(30, 40);
     }
@@ -22,25 +20,20 @@ protected:
     std::vector<expression_t>& stack() { return builder.fragmentStack(); }
     const expression_t& top() { return stack().back(); }
 
-    binding_t global(const std::string& name, const type_t& type)
-    {
-        return system.declareVariable(system.globalDeclarations(), type, name, expression_t())
-            .binding;
+    binding_t global(const std::string& name, const type_t& type) {
+        return system.declareVariable(system.globalDeclarations(), type, name, expression_t()).binding;
     }
 
     // Pushes a plain comparison x < 1 over a fresh clock x.
-    void pushComparison()
-    {
+    void pushComparison() {
         builder.exprId("x");
         builder.exprNar(1);
         builder.exprBinary(NK_LESS);
     }
 
-    std::vector<std::string> errors()
-    {
+    std::vector<std::string> errors() {
         std::vector<std::string> messages;
-        for (const diagnostic_t& d : system.errorList())
-            messages.push_back(d.message);
+        for (const diagnostic_t& d : system.errorList()) messages.push_back(d.message);
         return messages;
     }
 
@@ -51,8 +44,7 @@ protected:
 // ---------------------------------------------------------------------------
 // One-operand operators
 
-TEST_F(OperatorTest, UnaryPlusLeavesTheTopAndUnaryMinusNegates)
-{
+TEST_F(OperatorTest, UnaryPlusLeavesTheTopAndUnaryMinusNegates) {
     builder.exprNar(5);
     const expression_t five = top();
     builder.exprUnary(NK_ADD);
@@ -68,10 +60,8 @@ TEST_F(OperatorTest, UnaryPlusLeavesTheTopAndUnaryMinusNegates)
     EXPECT_EQ(top().nodeKind(), NK_NOT);
 }
 
-TEST_F(OperatorTest, IncrementsAndDecrementsWrapTheTop)
-{
-    struct Case
-    {
+TEST_F(OperatorTest, IncrementsAndDecrementsWrapTheTop) {
+    struct Case {
         void (ExpressionBuilder::*op)();
         nodekind_t kind;
     };
@@ -91,8 +81,7 @@ TEST_F(OperatorTest, IncrementsAndDecrementsWrapTheTop)
     }
 }
 
-TEST_F(OperatorTest, BuiltinFunctions)
-{
+TEST_F(OperatorTest, BuiltinFunctions) {
     builder.exprDouble(1.0);
     builder.exprBuiltinFunction1(NK_COS);
     EXPECT_EQ(top().nodeKind(), NK_COS);
@@ -107,26 +96,21 @@ TEST_F(OperatorTest, BuiltinFunctions)
 // ---------------------------------------------------------------------------
 // Two-operand operators and temporal-logic joins
 
-struct BinaryCase
-{
+struct BinaryCase {
     nodekind_t kind;
     bool leftMitl;
     bool rightMitl;
     nodekind_t expected;
 };
 
-class BinaryTest : public OperatorTest, public ::testing::WithParamInterface<BinaryCase>
-{
-};
+class BinaryTest : public OperatorTest, public ::testing::WithParamInterface<BinaryCase> {};
 
-TEST_P(BinaryTest, JoinsOperandsAndWrapsPlainOnesBesideTemporalLogic)
-{
+TEST_P(BinaryTest, JoinsOperandsAndWrapsPlainOnesBesideTemporalLogic) {
     const BinaryCase& c = GetParam();
     global("x", type_t::makePrimitive(NK_CLOCK));
     for (bool mitl : {c.leftMitl, c.rightMitl}) {
         pushComparison();
-        if (mitl)
-            builder.exprMitlNext();
+        if (mitl) builder.exprMitlNext();
     }
     builder.exprBinary(c.kind);
     ASSERT_EQ(stack().size(), 1u);
@@ -149,17 +133,12 @@ TEST_P(BinaryTest, JoinsOperandsAndWrapsPlainOnesBesideTemporalLogic)
 
 INSTANTIATE_TEST_SUITE_P(
     Binary, BinaryTest,
-    ::testing::Values(BinaryCase{NK_AND, false, false, NK_AND},
-                      BinaryCase{NK_ADD, false, false, NK_ADD},
-                      BinaryCase{NK_AND, true, false, NK_MITL_AND},
-                      BinaryCase{NK_AND, false, true, NK_MITL_AND},
-                      BinaryCase{NK_OR, true, false, NK_MITL_OR},
-                      BinaryCase{NK_LESS, false, true, NK_MITL_OR},
-                      BinaryCase{NK_AND, true, true, NK_MITL_AND},
-                      BinaryCase{NK_ADD, true, true, NK_MITL_OR}));
+    ::testing::Values(BinaryCase{NK_AND, false, false, NK_AND}, BinaryCase{NK_ADD, false, false, NK_ADD},
+                      BinaryCase{NK_AND, true, false, NK_MITL_AND}, BinaryCase{NK_AND, false, true, NK_MITL_AND},
+                      BinaryCase{NK_OR, true, false, NK_MITL_OR}, BinaryCase{NK_LESS, false, true, NK_MITL_OR},
+                      BinaryCase{NK_AND, true, true, NK_MITL_AND}, BinaryCase{NK_ADD, true, true, NK_MITL_OR}));
 
-TEST_F(OperatorTest, AssignmentCommaAndInlineIfTakeTheirTypes)
-{
+TEST_F(OperatorTest, AssignmentCommaAndInlineIfTakeTheirTypes) {
     const type_t intType = type_t::makePrimitive(NK_INT);
     const type_t clockType = type_t::makePrimitive(NK_CLOCK);
     global("i", intType);
@@ -185,8 +164,7 @@ TEST_F(OperatorTest, AssignmentCommaAndInlineIfTakeTheirTypes)
     EXPECT_EQ(top().typeOf(), clockType);
 }
 
-TEST_F(OperatorTest, TernaryTakesThreeOperandsOrAConstantOne)
-{
+TEST_F(OperatorTest, TernaryTakesThreeOperandsOrAConstantOne) {
     builder.exprNar(7);
     builder.exprNar(8);
     builder.exprNar(9);
@@ -203,8 +181,7 @@ TEST_F(OperatorTest, TernaryTakesThreeOperandsOrAConstantOne)
     EXPECT_EQ(top().operandAt(2).intValue(), 5);
 }
 
-TEST_F(OperatorTest, NaryKeepsTheOperandsOldestFirst)
-{
+TEST_F(OperatorTest, NaryKeepsTheOperandsOldestFirst) {
     builder.exprNar(1);
     builder.exprNar(2);
     builder.exprNar(3);
@@ -213,15 +190,13 @@ TEST_F(OperatorTest, NaryKeepsTheOperandsOldestFirst)
     ASSERT_EQ(stack().size(), 2u);
     EXPECT_EQ(top().nodeKind(), NK_LIST);
     ASSERT_EQ(top().operandCount(), 3u);
-    for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(top().operandAt(i).intValue(), static_cast<int32_t>(i + 2));
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(top().operandAt(i).intValue(), static_cast<int32_t>(i + 2));
 }
 
-TEST_F(OperatorTest, IndexingGivesTheElementTypeOfAnArray)
-{
+TEST_F(OperatorTest, IndexingGivesTheElementTypeOfAnArray) {
     const type_t element = type_t::makePrimitive(NK_CLOCK);
-    const type_t index = type_t::makeRange(type_t::makePrimitive(NK_INT),
-                                           expression_t::makeInt(0), expression_t::makeInt(3));
+    const type_t index = type_t::makeRange(type_t::makePrimitive(NK_INT), expression_t::makeInt(0),
+                                           expression_t::makeInt(3));
     global("a", type_t::makePrefixed(type_t::makeArray(element, index), NK_CONSTANT));
     global("i", type_t::makePrimitive(NK_INT));
 
@@ -242,8 +217,7 @@ TEST_F(OperatorTest, IndexingGivesTheElementTypeOfAnArray)
 // ---------------------------------------------------------------------------
 // Calls
 
-TEST_F(OperatorTest, CallOfAFunctionChecksTheArgumentCount)
-{
+TEST_F(OperatorTest, CallOfAFunctionChecksTheArgumentCount) {
     const type_t result = type_t::makePrimitive(NK_BOOL);
     const type_t param = type_t::makePrimitive(NK_INT);
     global("f", type_t::makeFunction(result, {param, param}, {"a", "b"}));
@@ -266,8 +240,7 @@ TEST_F(OperatorTest, CallOfAFunctionChecksTheArgumentCount)
     EXPECT_EQ(system.errorList().size(), 1u);
 }
 
-TEST_F(OperatorTest, CallOfSomethingElseIsReportedAndGivesZero)
-{
+TEST_F(OperatorTest, CallOfSomethingElseIsReportedAndGivesZero) {
     global("i", type_t::makePrimitive(NK_INT));
     builder.exprId("i");
     builder.exprNar(1);
@@ -281,18 +254,15 @@ TEST_F(OperatorTest, CallOfSomethingElseIsReportedAndGivesZero)
 // ---------------------------------------------------------------------------
 // Calls of process sets and member access on processes
 
-class ProcessTest : public OperatorTest
-{
+class ProcessTest : public OperatorTest {
 protected:
-    static type_t range(const expression_t& upper)
-    {
+    static type_t range(const expression_t& upper) {
         return type_t::makeRange(type_t::makePrimitive(NK_INT), expression_t::makeInt(0), upper);
     }
 
     // Template T(int[0,3] a, int[0,5] b) put on the system line with both
     // parameters unbound: T names a set of processes.
-    void processSet()
-    {
+    void processSet() {
         scope_t params = scope_t::makeRoot();
         a = params.declare("a", range(expression_t::makeInt(3)), nullptr);
         b = params.declare("b", range(expression_t::makeInt(5)), nullptr);
@@ -301,20 +271,17 @@ protected:
     }
 
     // The readers' sequence for the call T(1, ..., count).
-    void callT(int32_t count)
-    {
+    void callT(int32_t count) {
         builder.exprId("T");
         builder.exprCallBegin();
-        for (int32_t i = 1; i <= count; ++i)
-            builder.exprNar(i);
+        for (int32_t i = 1; i <= count; ++i) builder.exprNar(i);
         builder.exprCallEnd(static_cast<uint32_t>(count));
     }
 
     binding_t a, b;
 };
 
-TEST_F(ProcessTest, CallOfAProcessSetIndexesItByTheUnboundParameters)
-{
+TEST_F(ProcessTest, CallOfAProcessSetIndexesItByTheUnboundParameters) {
     processSet();
     callT(2);
     ASSERT_EQ(stack().size(), 1u);
@@ -337,8 +304,7 @@ TEST_F(ProcessTest, CallOfAProcessSetIndexesItByTheUnboundParameters)
     EXPECT_TRUE(system.errorList().empty());
 }
 
-TEST_F(ProcessTest, TooManyArgumentsDoNotIndexPastTheArrayLayers)
-{
+TEST_F(ProcessTest, TooManyArgumentsDoNotIndexPastTheArrayLayers) {
     processSet();
     callT(3);
     EXPECT_EQ(errors(), std::vector<std::string>{"$Wrong_number_of_arguments"});
@@ -348,8 +314,7 @@ TEST_F(ProcessTest, TooManyArgumentsDoNotIndexPastTheArrayLayers)
     EXPECT_EQ(top().operandAt(0).typeOf().kindCode(), NK_PROCESS);
 }
 
-TEST_F(ProcessTest, TooFewArgumentsLeaveAnArrayOfProcesses)
-{
+TEST_F(ProcessTest, TooFewArgumentsLeaveAnArrayOfProcesses) {
     processSet();
     callT(1);
     EXPECT_EQ(errors(), std::vector<std::string>{"$Wrong_number_of_arguments"});
@@ -358,20 +323,16 @@ TEST_F(ProcessTest, TooFewArgumentsLeaveAnArrayOfProcesses)
     EXPECT_EQ(top().typeOf().child(1), b.declaredType());
 }
 
-TEST_F(ProcessTest, MemberOfAProcessIsRelabelledAndInstantiated)
-{
+TEST_F(ProcessTest, MemberOfAProcessIsRelabelledAndInstantiated) {
     // process P = T(5) of template T(const int n) { int[0,n] x (in T's
     // scalar-set label); location L; }
     scope_t params = scope_t::makeRoot();
-    const binding_t n = params.declare(
-        "n", type_t::makePrefixed(type_t::makePrimitive(NK_INT), NK_CONSTANT), nullptr);
+    const binding_t n = params.declare("n", type_t::makePrefixed(type_t::makePrimitive(NK_INT), NK_CONSTANT), nullptr);
     templatedef_t& templ = system.declareTemplate("T", params, true, "", "");
-    system.declareVariable(templ.declarations,
-                           type_t::makeLabelled(range(expression_t::makeIdentifier(n)), "T::"),
-                           "x", expression_t());
+    system.declareVariable(templ.declarations, type_t::makeLabelled(range(expression_t::makeIdentifier(n)), "T::"), "x",
+                           expression_t());
     templ.declareLocation("L", expression_t(), expression_t());
-    instancedef_t& inst =
-        system.recordInstantiation("P", templ, scope_t::makeRoot(), {expression_t::makeInt(5)});
+    instancedef_t& inst = system.recordInstantiation("P", templ, scope_t::makeRoot(), {expression_t::makeInt(5)});
     system.enlistProcess(inst);
 
     builder.exprId("P");
@@ -399,11 +360,9 @@ TEST_F(ProcessTest, MemberOfAProcessIsRelabelledAndInstantiated)
 // ---------------------------------------------------------------------------
 // Member access on records
 
-TEST_F(OperatorTest, MemberOfARecord)
-{
+TEST_F(OperatorTest, MemberOfARecord) {
     const type_t clock = type_t::makePrimitive(NK_CLOCK);
-    const type_t record =
-        type_t::makeRecord({type_t::makePrimitive(NK_INT), clock}, {"a", "b"});
+    const type_t record = type_t::makeRecord({type_t::makePrimitive(NK_INT), clock}, {"a", "b"});
     global("s", type_t::makePrefixed(type_t::makeLabelled(record, "S"), NK_CONSTANT));
 
     builder.exprId("s");
@@ -416,8 +375,7 @@ TEST_F(OperatorTest, MemberOfARecord)
     EXPECT_TRUE(system.errorList().empty());
 }
 
-TEST_F(OperatorTest, MissingMemberAndNonStructureAreReported)
-{
+TEST_F(OperatorTest, MissingMemberAndNonStructureAreReported) {
     global("s", type_t::makeRecord({type_t::makePrimitive(NK_INT)}, {"a"}));
     global("i", type_t::makePrimitive(NK_INT));
 
@@ -434,18 +392,15 @@ TEST_F(OperatorTest, MissingMemberAndNonStructureAreReported)
     builder.exprDot("f");
     EXPECT_TRUE(top().sameAs(i));
     EXPECT_TRUE(top().errorReported());
-    EXPECT_EQ(errors(),
-              (std::vector<std::string>{"s $has_no_member_named f", "i $is_not_a_structure"}));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"s $has_no_member_named f", "i $is_not_a_structure"}));
 }
 
 // One fault in a chain is reported once: the operations over the fragment
 // that stands for it say nothing more.
-TEST_F(OperatorTest, FaultInAChainIsReportedOnce)
-{
+TEST_F(OperatorTest, FaultInAChainIsReportedOnce) {
     global("i", type_t::makePrimitive(NK_INT));
     builder.exprId("i");
-    for (int link = 0; link < 1000; ++link)
-        builder.exprDot("c");
+    for (int link = 0; link < 1000; ++link) builder.exprDot("c");
     builder.exprCallEnd(0);
     builder.exprCallEnd(0);
     EXPECT_EQ(errors(), (std::vector<std::string>{"i $is_not_a_structure"}));
@@ -464,26 +419,21 @@ TEST_F(OperatorTest, FaultInAChainIsReportedOnce)
 // Chains as the readers build them from left-leaning source text: a binary
 // chain (x+1+1...), a postfix chain (x-- --...) and a subscript chain
 // (x[1][1]...).
-class DepthTest : public OperatorTest, public ::testing::WithParamInterface<int>
-{
+class DepthTest : public OperatorTest, public ::testing::WithParamInterface<int> {
 protected:
-    void start()
-    {
+    void start() {
         global("x", type_t::makePrimitive(NK_INT));
         builder.exprId("x");
     }
 
     // One more level over the top fragment.
-    void extend()
-    {
+    void extend() {
         switch (GetParam()) {
         case 0:
             builder.exprNar(1);
             builder.exprBinary(NK_ADD);
             break;
-        case 1:
-            builder.exprPostDecrement();
-            break;
+        case 1: builder.exprPostDecrement(); break;
         default:
             builder.exprNar(1);
             builder.exprArray();
@@ -492,11 +442,9 @@ protected:
     }
 };
 
-TEST_P(DepthTest, TreesUpToTheLimitAreKeptDeeperOnesReportedOnce)
-{
+TEST_P(DepthTest, TreesUpToTheLimitAreKeptDeeperOnesReportedOnce) {
     start();
-    while (top().depth() < kMaxExpressionDepth)
-        extend();
+    while (top().depth() < kMaxExpressionDepth) extend();
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(top().depth(), kMaxExpressionDepth);
 
@@ -504,12 +452,10 @@ TEST_P(DepthTest, TreesUpToTheLimitAreKeptDeeperOnesReportedOnce)
     ASSERT_EQ(stack().size(), 1u);
     EXPECT_EQ(top().depth(), 1u);
     EXPECT_TRUE(top().errorReported());
-    EXPECT_EQ(errors(),
-              std::vector<std::string>{"Expression nested too deeply (more than 2000 levels)"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"Expression nested too deeply (more than 2000 levels)"});
 
     // The chain goes on over the stand-in and is cut again, silently.
-    for (uint32_t i = 0; i < 3 * kMaxExpressionDepth; ++i)
-        extend();
+    for (uint32_t i = 0; i < 3 * kMaxExpressionDepth; ++i) extend();
     EXPECT_EQ(errors().size(), 1u);
     EXPECT_LE(top().depth(), kMaxExpressionDepth);
 }
@@ -519,8 +465,7 @@ INSTANTIATE_TEST_SUITE_P(Chains, DepthTest, ::testing::Values(0, 1, 2));
 // ---------------------------------------------------------------------------
 // Quantifiers over a type
 
-TEST_F(OperatorTest, QuantifierDeclaresAConstantVariableInItsOwnFrame)
-{
+TEST_F(OperatorTest, QuantifierDeclaresAConstantVariableInItsOwnFrame) {
     global("i", type_t::makePrimitive(NK_CLOCK));
     const binding_t outer = system.globalDeclarations().scope.entry(1);
 
@@ -548,8 +493,7 @@ TEST_F(OperatorTest, QuantifierDeclaresAConstantVariableInItsOwnFrame)
     EXPECT_EQ(top().binding(), outer);
 }
 
-TEST_F(OperatorTest, QuantifierKeepsAnExistingConstLayer)
-{
+TEST_F(OperatorTest, QuantifierKeepsAnExistingConstLayer) {
     builder.exprNar(0);
     builder.exprNar(3);
     builder.typeBoundedInt(1);
@@ -563,12 +507,10 @@ TEST_F(OperatorTest, QuantifierKeepsAnExistingConstLayer)
     EXPECT_EQ(top().nodeKind(), NK_SUM);
 }
 
-TEST_F(OperatorTest, QuantifierOverBoolIsReportedButBuilt)
-{
+TEST_F(OperatorTest, QuantifierOverBoolIsReportedButBuilt) {
     builder.typeBool(0);
     builder.exprExistsBegin("b");
-    EXPECT_EQ(errors(),
-              std::vector<std::string>{"$Quantifier_must_range_over_integer_or_scalar_set"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"$Quantifier_must_range_over_integer_or_scalar_set"});
     builder.exprId("b");
     builder.exprExistsEnd("b");
     ASSERT_EQ(stack().size(), 1u);
@@ -576,8 +518,7 @@ TEST_F(OperatorTest, QuantifierOverBoolIsReportedButBuilt)
     EXPECT_EQ(builder.frameCount(), 1u);
 }
 
-TEST_F(OperatorTest, NestedQuantifiersOverOneNameEachUseTheirOwnVariable)
-{
+TEST_F(OperatorTest, NestedQuantifiersOverOneNameEachUseTheirOwnVariable) {
     builder.typeInt(0);
     builder.exprForAllBegin("i");
     builder.exprId("i");
@@ -600,8 +541,7 @@ TEST_F(OperatorTest, NestedQuantifiersOverOneNameEachUseTheirOwnVariable)
     EXPECT_EQ(top().operandAt(1).operandAt(0).operandAt(0).binding(), inner);
 }
 
-TEST_F(OperatorTest, QuantifierEndWithoutItsBeginKeepsTheGlobalFrame)
-{
+TEST_F(OperatorTest, QuantifierEndWithoutItsBeginKeepsTheGlobalFrame) {
     builder.exprNar(1);
     builder.exprForAllEnd("i");
     EXPECT_EQ(builder.frameCount(), 1u);

@@ -19,14 +19,12 @@ constexpr int32_t kEventually = 76;
 constexpr int32_t kAtLeast = NK_GREATER_EQUAL;
 constexpr int32_t kAtMost = NK_LESS_EQUAL;
 
-class QueryTest : public ::testing::Test
-{
+class QueryTest : public ::testing::Test {
 protected:
-    QueryTest()
-    {
+    QueryTest() {
         builder.recordPosition(1, 0, 1, "/nta/queries");
-        clock = system.declareVariable(system.globalDeclarations(),
-                                       type_t::makePrimitive(NK_CLOCK), "c", expression_t())
+        clock = system
+                    .declareVariable(system.globalDeclarations(), type_t::makePrimitive(NK_CLOCK), "c", expression_t())
                     .binding;
         builder.markPosition(50, 60);
     }
@@ -35,14 +33,11 @@ protected:
     const expression_t& top() { return stack().back(); }
 
     // The clock fragment when the bound kind asks for one.
-    void pushBound(int32_t boundKind)
-    {
-        if (boundKind == 2)
-            builder.exprId("c");
+    void pushBound(int32_t boundKind) {
+        if (boundKind == 2) builder.exprId("c");
     }
 
-    void expectBound(const expression_t& bound, int32_t boundKind)
-    {
+    void expectBound(const expression_t& bound, int32_t boundKind) {
         if (boundKind == 2) {
             EXPECT_EQ(bound.nodeKind(), NK_IDENTIFIER);
             EXPECT_EQ(bound.binding(), clock);
@@ -53,8 +48,7 @@ protected:
         }
     }
 
-    static void expectMarker(const expression_t& e, int32_t marker)
-    {
+    static void expectMarker(const expression_t& e, int32_t marker) {
         EXPECT_EQ(e.nodeKind(), NK_CONSTANT);
         EXPECT_EQ(e.intValue(), marker);
     }
@@ -67,8 +61,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Probability compared with a number
 
-struct QualitativeCase
-{
+struct QualitativeCase {
     int32_t boundKind;
     int32_t pathKind;
     int32_t comparison;
@@ -78,12 +71,9 @@ struct QualitativeCase
     double number;
 };
 
-class QualitativeTest : public QueryTest, public ::testing::WithParamInterface<QualitativeCase>
-{
-};
+class QualitativeTest : public QueryTest, public ::testing::WithParamInterface<QualitativeCase> {};
 
-TEST_P(QualitativeTest, Layout)
-{
+TEST_P(QualitativeTest, Layout) {
     const QualitativeCase& c = GetParam();
     builder.exprNar(1);  // below the query: must stay
     pushBound(c.boundKind);
@@ -110,36 +100,30 @@ TEST_P(QualitativeTest, Layout)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, QualitativeTest,
-    ::testing::Values(
-        QualitativeCase{1, kAlways, kAtLeast, 0.9, NK_PROB_BOX_TEST, false, 0.9},
-        QualitativeCase{1, kEventually, kAtLeast, 0.9, NK_PROB_DIAMOND_TEST, false, 0.9},
-        QualitativeCase{0, kAlways, kAtMost, 0.1, NK_PROB_DIAMOND_TEST, true, 1 - 0.1},
-        QualitativeCase{1, kEventually, kAtMost, 0.25, NK_PROB_BOX_TEST, true, 0.75},
-        QualitativeCase{2, kAlways, kAtLeast, 0.5, NK_PROB_BOX_TEST, false, 0.5},
-        QualitativeCase{2, kEventually, kAtMost, 0.5, NK_PROB_BOX_TEST, true, 0.5}));
+    ::testing::Values(QualitativeCase{1, kAlways, kAtLeast, 0.9, NK_PROB_BOX_TEST, false, 0.9},
+                      QualitativeCase{1, kEventually, kAtLeast, 0.9, NK_PROB_DIAMOND_TEST, false, 0.9},
+                      QualitativeCase{0, kAlways, kAtMost, 0.1, NK_PROB_DIAMOND_TEST, true, 1 - 0.1},
+                      QualitativeCase{1, kEventually, kAtMost, 0.25, NK_PROB_BOX_TEST, true, 0.75},
+                      QualitativeCase{2, kAlways, kAtLeast, 0.5, NK_PROB_BOX_TEST, false, 0.5},
+                      QualitativeCase{2, kEventually, kAtMost, 0.5, NK_PROB_BOX_TEST, true, 0.5}));
 
 // ---------------------------------------------------------------------------
 // Probability estimation
 
-struct QuantitativeCase
-{
+struct QuantitativeCase {
     int32_t boundKind;
     int32_t pathKind;
     bool until;
     nodekind_t kind;
 };
 
-class QuantitativeTest : public QueryTest, public ::testing::WithParamInterface<QuantitativeCase>
-{
-};
+class QuantitativeTest : public QueryTest, public ::testing::WithParamInterface<QuantitativeCase> {};
 
-TEST_P(QuantitativeTest, Layout)
-{
+TEST_P(QuantitativeTest, Layout) {
     const QuantitativeCase& c = GetParam();
     pushBound(c.boundKind);
     builder.exprNar(10);
-    if (c.until)
-        builder.exprNar(15);
+    if (c.until) builder.exprNar(15);
     builder.exprNar(20);
     builder.exprProbaQuantitative(c.boundKind, c.pathKind, c.until);
 
@@ -158,31 +142,26 @@ TEST_P(QuantitativeTest, Layout)
     expectMarker(q.operandAt(3), 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, QuantitativeTest,
-    ::testing::Values(QuantitativeCase{1, kAlways, false, NK_PROB_BOX_ESTIMATE},
-                      QuantitativeCase{0, kEventually, false, NK_PROB_DIAMOND_ESTIMATE},
-                      QuantitativeCase{2, kEventually, false, NK_PROB_DIAMOND_ESTIMATE},
-                      QuantitativeCase{1, kEventually, true, NK_PROB_DIAMOND_ESTIMATE},
-                      QuantitativeCase{2, kEventually, true, NK_PROB_DIAMOND_ESTIMATE}));
+INSTANTIATE_TEST_SUITE_P(Forms, QuantitativeTest,
+                         ::testing::Values(QuantitativeCase{1, kAlways, false, NK_PROB_BOX_ESTIMATE},
+                                           QuantitativeCase{0, kEventually, false, NK_PROB_DIAMOND_ESTIMATE},
+                                           QuantitativeCase{2, kEventually, false, NK_PROB_DIAMOND_ESTIMATE},
+                                           QuantitativeCase{1, kEventually, true, NK_PROB_DIAMOND_ESTIMATE},
+                                           QuantitativeCase{2, kEventually, true, NK_PROB_DIAMOND_ESTIMATE}));
 
 // ---------------------------------------------------------------------------
 // Comparison of two probabilities
 
-struct CompareCase
-{
+struct CompareCase {
     int32_t bound1;
     int32_t path1;
     int32_t bound2;
     int32_t path2;
 };
 
-class CompareTest : public QueryTest, public ::testing::WithParamInterface<CompareCase>
-{
-};
+class CompareTest : public QueryTest, public ::testing::WithParamInterface<CompareCase> {};
 
-TEST_P(CompareTest, Layout)
-{
+TEST_P(CompareTest, Layout) {
     const CompareCase& c = GetParam();
     builder.exprNar(1);
     pushBound(c.bound1);
@@ -209,26 +188,21 @@ TEST_P(CompareTest, Layout)
 
 INSTANTIATE_TEST_SUITE_P(Forms, CompareTest,
                          ::testing::Values(CompareCase{1, kAlways, 1, kEventually},
-                                           CompareCase{2, kEventually, 0, kAlways},
-                                           CompareCase{0, kAlways, 2, kAlways},
+                                           CompareCase{2, kEventually, 0, kAlways}, CompareCase{0, kAlways, 2, kAlways},
                                            CompareCase{2, kEventually, 2, kEventually}));
 
 // ---------------------------------------------------------------------------
 // Expected value
 
-struct ExpectedCase
-{
+struct ExpectedCase {
     int32_t boundKind;
     const char* aggregate;
     int32_t code;
 };
 
-class ExpectedTest : public QueryTest, public ::testing::WithParamInterface<ExpectedCase>
-{
-};
+class ExpectedTest : public QueryTest, public ::testing::WithParamInterface<ExpectedCase> {};
 
-TEST_P(ExpectedTest, Layout)
-{
+TEST_P(ExpectedTest, Layout) {
     const ExpectedCase& c = GetParam();
     pushBound(c.boundKind);
     builder.exprNar(10);
@@ -251,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, ExpectedTest,
                          ::testing::Values(ExpectedCase{1, "min", 0}, ExpectedCase{0, "max", 1},
                                            ExpectedCase{2, "max", 1}));
 
-TEST_F(QueryTest, ExpectedValueRefusesOtherAggregatesBeforeTouchingTheStack)
-{
+TEST_F(QueryTest, ExpectedValueRefusesOtherAggregatesBeforeTouchingTheStack) {
     builder.exprNar(10);
     builder.exprNar(11);
     builder.exprNar(20);
@@ -270,8 +243,7 @@ TEST_F(QueryTest, ExpectedValueRefusesOtherAggregatesBeforeTouchingTheStack)
 // ---------------------------------------------------------------------------
 // Simulation and bounded control
 
-struct SimulateCase
-{
+struct SimulateCase {
     int32_t runs;
     int32_t boundKind;
     uint32_t count;
@@ -279,20 +251,15 @@ struct SimulateCase
     int32_t k;
 };
 
-class SimulateTest : public QueryTest, public ::testing::WithParamInterface<SimulateCase>
-{
-};
+class SimulateTest : public QueryTest, public ::testing::WithParamInterface<SimulateCase> {};
 
-TEST_P(SimulateTest, Layout)
-{
+TEST_P(SimulateTest, Layout) {
     const SimulateCase& c = GetParam();
     builder.exprNar(1);
     pushBound(c.boundKind);
     builder.exprNar(10);
-    for (uint32_t i = 0; i < c.count; ++i)
-        builder.exprNar(20 + static_cast<int32_t>(i));
-    if (c.predicate)
-        builder.exprNar(99);
+    for (uint32_t i = 0; i < c.count; ++i) builder.exprNar(20 + static_cast<int32_t>(i));
+    if (c.predicate) builder.exprNar(99);
     builder.exprSimulate(c.runs, c.boundKind, c.count, c.predicate, c.k);
 
     ASSERT_EQ(stack().size(), 2u);
@@ -303,8 +270,7 @@ TEST_P(SimulateTest, Layout)
     expectMarker(q.operandAt(0), c.runs);
     expectBound(q.operandAt(1), c.boundKind);
     expectMarker(q.operandAt(2), 10);
-    for (uint32_t i = 0; i < c.count; ++i)
-        expectMarker(q.operandAt(3 + i), 20 + static_cast<int32_t>(i));
+    for (uint32_t i = 0; i < c.count; ++i) expectMarker(q.operandAt(3 + i), 20 + static_cast<int32_t>(i));
     if (c.predicate) {
         expectMarker(q.operandAt(expected - 2), 99);
         expectMarker(q.operandAt(expected - 1), c.k);
@@ -312,18 +278,13 @@ TEST_P(SimulateTest, Layout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SimulateTest,
-                         ::testing::Values(SimulateCase{5, 1, 2, false, 0},
-                                           SimulateCase{1, 0, 1, false, 0},
-                                           SimulateCase{3, 2, 3, false, 0},
-                                           SimulateCase{4, 1, 1, true, 7},
+                         ::testing::Values(SimulateCase{5, 1, 2, false, 0}, SimulateCase{1, 0, 1, false, 0},
+                                           SimulateCase{3, 2, 3, false, 0}, SimulateCase{4, 1, 1, true, 7},
                                            SimulateCase{2, 2, 2, true, 3}));
 
-class ControlTest : public QueryTest, public ::testing::WithParamInterface<int32_t>
-{
-};
+class ControlTest : public QueryTest, public ::testing::WithParamInterface<int32_t> {};
 
-TEST_P(ControlTest, Layout)
-{
+TEST_P(ControlTest, Layout) {
     const int32_t boundKind = GetParam();
     pushBound(boundKind);
     builder.exprNar(10);
@@ -342,10 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, ControlTest, ::testing::Values(0, 1, 2));
 // ---------------------------------------------------------------------------
 // Metric interval temporal logic
 
-TEST_F(QueryTest, IntervalFormsWrapPlainOperandsAsAtoms)
-{
-    struct Case
-    {
+TEST_F(QueryTest, IntervalFormsWrapPlainOperandsAsAtoms) {
+    struct Case {
         void (ExpressionBuilder::*op)(int32_t, int32_t);
         nodekind_t kind;
     };
@@ -368,10 +327,8 @@ TEST_F(QueryTest, IntervalFormsWrapPlainOperandsAsAtoms)
     }
 }
 
-TEST_F(QueryTest, EventuallyAndAlwaysAreUntilAndRelease)
-{
-    struct Case
-    {
+TEST_F(QueryTest, EventuallyAndAlwaysAreUntilAndRelease) {
+    struct Case {
         void (ExpressionBuilder::*op)(int32_t, int32_t);
         nodekind_t kind;
         int32_t left;
@@ -398,8 +355,7 @@ TEST_F(QueryTest, EventuallyAndAlwaysAreUntilAndRelease)
     }
 }
 
-TEST_F(QueryTest, PropertyAndNextWrapOnlyPlainFormulas)
-{
+TEST_F(QueryTest, PropertyAndNextWrapOnlyPlainFormulas) {
     builder.exprNar(20);
     builder.exprMitlNext();
     EXPECT_EQ(top().nodeKind(), NK_MITL_NEXT);
@@ -410,8 +366,7 @@ TEST_F(QueryTest, PropertyAndNextWrapOnlyPlainFormulas)
     EXPECT_EQ(top().operandAt(0).nodeKind(), NK_MITL_NEXT);
 }
 
-TEST_F(QueryTest, AtomWrapsAtTheCurrentRangeAndOnlyOnce)
-{
+TEST_F(QueryTest, AtomWrapsAtTheCurrentRangeAndOnlyOnce) {
     builder.exprNar(20);
     builder.exprMitlAtom();
     EXPECT_EQ(top().nodeKind(), NK_MITL_ATOM);
@@ -422,8 +377,7 @@ TEST_F(QueryTest, AtomWrapsAtTheCurrentRangeAndOnlyOnce)
     EXPECT_EQ(top(), next);
 }
 
-TEST_F(QueryTest, ConjunctionAndDisjunctionDoNotWrap)
-{
+TEST_F(QueryTest, ConjunctionAndDisjunctionDoNotWrap) {
     builder.exprNar(10);
     builder.exprNar(20);
     builder.exprMitlConj();
@@ -440,8 +394,7 @@ TEST_F(QueryTest, ConjunctionAndDisjunctionDoNotWrap)
 // ---------------------------------------------------------------------------
 // Scenarios and the observer condition
 
-TEST_F(QueryTest, ScenarioReferencesTheNamedBindingOrNone)
-{
+TEST_F(QueryTest, ScenarioReferencesTheNamedBindingOrNone) {
     builder.exprScenario("c");
     ASSERT_EQ(stack().size(), 1u);
     EXPECT_EQ(top().nodeKind(), NK_SCENARIO);
@@ -454,8 +407,7 @@ TEST_F(QueryTest, ScenarioReferencesTheNamedBindingOrNone)
     EXPECT_TRUE(system.errorList().empty());
 }
 
-TEST_F(QueryTest, ObserverConditionWithoutObserverHasNoMembers)
-{
+TEST_F(QueryTest, ObserverConditionWithoutObserverHasNoMembers) {
     const expression_t cond = builder.lminLmaxCondition();
     EXPECT_TRUE(stack().empty());
     EXPECT_EQ(cond.nodeKind(), NK_LMIN_LMAX);
@@ -468,12 +420,10 @@ TEST_F(QueryTest, ObserverConditionWithoutObserverHasNoMembers)
     }
 }
 
-TEST_F(QueryTest, ObserverConditionSelectsLminAndLmaxOfTheObserver)
-{
+TEST_F(QueryTest, ObserverConditionSelectsLminAndLmaxOfTheObserver) {
     const type_t boolType = type_t::makePrimitive(NK_BOOL);
     const binding_t observer = system.globalDeclarations().scope.declare(
-        "obsTA_o", type_t::makeRecord({boolType, boolType, boolType}, {"x", "lmax", "lmin"}),
-        nullptr);
+        "obsTA_o", type_t::makeRecord({boolType, boolType, boolType}, {"x", "lmax", "lmin"}), nullptr);
     system.setObserverName("obsTA_o");
     const expression_t cond = builder.lminLmaxCondition();
     ASSERT_EQ(cond.nodeKind(), NK_LMIN_LMAX);

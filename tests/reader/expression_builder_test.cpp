@@ -12,11 +12,9 @@
 namespace VESK {
 namespace {
 
-class ExpressionBuilderTest : public ::testing::Test
-{
+class ExpressionBuilderTest : public ::testing::Test {
 protected:
-    ExpressionBuilderTest()
-    {
+    ExpressionBuilderTest() {
         builder.recordPosition(1, 0, 1, "/nta/declaration");
         builder.markPosition(10, 20);
     }
@@ -25,15 +23,13 @@ protected:
     std::vector<type_t>& types() { return builder.typeFragmentStack(); }
 
     variabledef_t& globalVariable(const std::string& name, const type_t& type,
-                                  const expression_t& init = expression_t())
-    {
+                                  const expression_t& init = expression_t()) {
         return system.declareVariable(system.globalDeclarations(), type, name, init);
     }
 
     // Kinds of the layers of a type from the outside in, down to the first
     // node that is not a prefix.
-    static std::vector<int> prefixLayers(type_t type)
-    {
+    static std::vector<int> prefixLayers(type_t type) {
         std::vector<int> layers;
         while (type.isPrefixKind()) {
             layers.push_back(type.kindCode());
@@ -49,8 +45,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Construction and frames
 
-TEST_F(ExpressionBuilderTest, StartsWithTheGlobalFrameAndEmptyStacks)
-{
+TEST_F(ExpressionBuilderTest, StartsWithTheGlobalFrameAndEmptyStacks) {
     EXPECT_EQ(builder.frameCount(), 1u);
     EXPECT_EQ(builder.topFrame(), system.globalDeclarations().scope);
     EXPECT_TRUE(stack().empty());
@@ -58,8 +53,7 @@ TEST_F(ExpressionBuilderTest, StartsWithTheGlobalFrameAndEmptyStacks)
     EXPECT_FALSE(builder.isPropertyBuilder());
 }
 
-TEST_F(ExpressionBuilderTest, FindsNamesThroughEnclosingFrames)
-{
+TEST_F(ExpressionBuilderTest, FindsNamesThroughEnclosingFrames) {
     const binding_t global = globalVariable("x", type_t::makePrimitive(NK_CLOCK)).binding;
     scope_t inner = scope_t::makeNested(builder.topFrame());
     builder.enterScope(inner);
@@ -76,16 +70,14 @@ TEST_F(ExpressionBuilderTest, FindsNamesThroughEnclosingFrames)
     EXPECT_EQ(found, global);
 }
 
-TEST_F(ExpressionBuilderTest, FindSymbolLeavesTheOutputAloneWhenNotFound)
-{
+TEST_F(ExpressionBuilderTest, FindSymbolLeavesTheOutputAloneWhenNotFound) {
     const binding_t clock = system.globalDeclarations().scope.entry(0);
     binding_t out = clock;
     EXPECT_FALSE(builder.findSymbol("nothing", out));
     EXPECT_EQ(out, clock);
 }
 
-TEST_F(ExpressionBuilderTest, DropFragmentsPopsFromTheTop)
-{
+TEST_F(ExpressionBuilderTest, DropFragmentsPopsFromTheTop) {
     builder.exprNar(1);
     builder.exprNar(2);
     builder.exprNar(3);
@@ -97,8 +89,7 @@ TEST_F(ExpressionBuilderTest, DropFragmentsPopsFromTheTop)
 // ---------------------------------------------------------------------------
 // Constants and identifiers
 
-TEST_F(ExpressionBuilderTest, ConstantsCarryTheCurrentRangeExceptDoubles)
-{
+TEST_F(ExpressionBuilderTest, ConstantsCarryTheCurrentRangeExceptDoubles) {
     builder.exprNar(42);
     builder.exprTrue();
     builder.exprFalse();
@@ -112,16 +103,14 @@ TEST_F(ExpressionBuilderTest, ConstantsCarryTheCurrentRangeExceptDoubles)
     EXPECT_EQ(stack()[1].intValue(), 1);
     EXPECT_EQ(stack()[2].typeOf().kindCode(), NK_BOOL);
     EXPECT_EQ(stack()[2].intValue(), 0);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(stack()[i].span(), (textspan_t{10, 20})) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(stack()[i].span(), (textspan_t{10, 20})) << i;
 
     EXPECT_EQ(stack()[3].span(), NO_SPAN);
     EXPECT_EQ(stack()[3].typeOf().kindCode(), NK_DOUBLE);
     EXPECT_DOUBLE_EQ(stack()[3].realValue(), 2.5);
 }
 
-TEST_F(ExpressionBuilderTest, IdentifierIsBoundAndTypedByItsBinding)
-{
+TEST_F(ExpressionBuilderTest, IdentifierIsBoundAndTypedByItsBinding) {
     const type_t clock = type_t::makePrimitive(NK_CLOCK);
     const binding_t x = globalVariable("x", clock).binding;
     builder.exprId("x");
@@ -132,8 +121,7 @@ TEST_F(ExpressionBuilderTest, IdentifierIsBoundAndTypedByItsBinding)
     EXPECT_EQ(stack()[0].span(), (textspan_t{10, 20}));
 }
 
-TEST_F(ExpressionBuilderTest, UnknownIdentifierLeavesFalseAndThrows)
-{
+TEST_F(ExpressionBuilderTest, UnknownIdentifierLeavesFalseAndThrows) {
     try {
         builder.exprId("zz");
         FAIL() << "no exception";
@@ -146,8 +134,7 @@ TEST_F(ExpressionBuilderTest, UnknownIdentifierLeavesFalseAndThrows)
     EXPECT_EQ(stack()[0].typeOf().kindCode(), NK_BOOL);
 }
 
-TEST_F(ExpressionBuilderTest, DeadlockPredicate)
-{
+TEST_F(ExpressionBuilderTest, DeadlockPredicate) {
     builder.exprDeadlock();
     ASSERT_EQ(stack().size(), 1u);
     EXPECT_EQ(stack()[0].nodeKind(), NK_DEADLOCK);
@@ -157,8 +144,7 @@ TEST_F(ExpressionBuilderTest, DeadlockPredicate)
 // ---------------------------------------------------------------------------
 // Types
 
-TEST_F(ExpressionBuilderTest, PlainIntIsLimitedToPlusMinus32767)
-{
+TEST_F(ExpressionBuilderTest, PlainIntIsLimitedToPlusMinus32767) {
     builder.typeInt(0);
     ASSERT_EQ(types().size(), 1u);
     const type_t t = types()[0];
@@ -170,8 +156,7 @@ TEST_F(ExpressionBuilderTest, PlainIntIsLimitedToPlusMinus32767)
     EXPECT_EQ(t.span(), (textspan_t{10, 20}));
 }
 
-TEST_F(ExpressionBuilderTest, ConstIntHasNoRangeButMetaIntHas)
-{
+TEST_F(ExpressionBuilderTest, ConstIntHasNoRangeButMetaIntHas) {
     builder.typeInt(1);
     builder.typeInt(8);
     const type_t constant = types()[0];
@@ -183,33 +168,25 @@ TEST_F(ExpressionBuilderTest, ConstIntHasNoRangeButMetaIntHas)
     EXPECT_EQ(meta.child(0).kindCode(), NK_RANGE);
 }
 
-struct PrefixCase
-{
+struct PrefixCase {
     int32_t prefix;
     std::vector<int> layers;  // outermost first
 };
 
-class PrefixTest : public ExpressionBuilderTest,
-                   public ::testing::WithParamInterface<PrefixCase>
-{
-};
+class PrefixTest : public ExpressionBuilderTest, public ::testing::WithParamInterface<PrefixCase> {};
 
-TEST_P(PrefixTest, PrefixBitsGiveExactlyTheseLayers)
-{
+TEST_P(PrefixTest, PrefixBitsGiveExactlyTheseLayers) {
     const type_t base = type_t::makePrimitive(NK_CHANNEL);
     EXPECT_EQ(prefixLayers(builder.prefixedType(GetParam().prefix, base)), GetParam().layers);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prefixes, PrefixTest,
-    ::testing::Values(PrefixCase{0, {}}, PrefixCase{1, {NK_CONSTANT}},
-                      PrefixCase{2, {NK_URGENT}}, PrefixCase{4, {NK_BROADCAST}},
-                      PrefixCase{6, {NK_BROADCAST, NK_URGENT}}, PrefixCase{8, {NK_META}},
-                      PrefixCase{16, {NK_HYBRID}}, PrefixCase{3, {}}, PrefixCase{5, {}},
-                      PrefixCase{9, {}}, PrefixCase{32, {}}));
+INSTANTIATE_TEST_SUITE_P(Prefixes, PrefixTest,
+                         ::testing::Values(PrefixCase{0, {}}, PrefixCase{1, {NK_CONSTANT}}, PrefixCase{2, {NK_URGENT}},
+                                           PrefixCase{4, {NK_BROADCAST}}, PrefixCase{6, {NK_BROADCAST, NK_URGENT}},
+                                           PrefixCase{8, {NK_META}}, PrefixCase{16, {NK_HYBRID}}, PrefixCase{3, {}},
+                                           PrefixCase{5, {}}, PrefixCase{9, {}}, PrefixCase{32, {}}));
 
-TEST_F(ExpressionBuilderTest, PrimitiveTypesCarryTheirPrefixes)
-{
+TEST_F(ExpressionBuilderTest, PrimitiveTypesCarryTheirPrefixes) {
     builder.typeBool(1);
     builder.typeDouble(0);
     builder.typeChannel(6);
@@ -227,8 +204,7 @@ TEST_F(ExpressionBuilderTest, PrimitiveTypesCarryTheirPrefixes)
     EXPECT_EQ(types()[4].kindCode(), NK_VOID);
 }
 
-TEST_F(ExpressionBuilderTest, BoundedIntTakesLowerThenUpper)
-{
+TEST_F(ExpressionBuilderTest, BoundedIntTakesLowerThenUpper) {
     builder.exprNar(2);
     builder.exprNar(7);
     builder.typeBoundedInt(1);
@@ -242,8 +218,7 @@ TEST_F(ExpressionBuilderTest, BoundedIntTakesLowerThenUpper)
     EXPECT_EQ(upper.intValue(), 7);
 }
 
-TEST_F(ExpressionBuilderTest, DuplicateAndPopOfTypes)
-{
+TEST_F(ExpressionBuilderTest, DuplicateAndPopOfTypes) {
     builder.typeClock(0);
     builder.typeDuplicate();
     ASSERT_EQ(types().size(), 2u);
@@ -252,8 +227,7 @@ TEST_F(ExpressionBuilderTest, DuplicateAndPopOfTypes)
     EXPECT_EQ(types().size(), 1u);
 }
 
-TEST_F(ExpressionBuilderTest, ScalarSetsAreNumberedPerBuilder)
-{
+TEST_F(ExpressionBuilderTest, ScalarSetsAreNumberedPerBuilder) {
     builder.exprNar(3);
     builder.typeScalar(0);
     builder.exprNar(5);
@@ -282,11 +256,9 @@ TEST_F(ExpressionBuilderTest, ScalarSetsAreNumberedPerBuilder)
 // ---------------------------------------------------------------------------
 // Named types
 
-TEST_F(ExpressionBuilderTest, TypeNameWrapsTheDefinedTypeInItsLabel)
-{
+TEST_F(ExpressionBuilderTest, TypeNameWrapsTheDefinedTypeInItsLabel) {
     const type_t defined = type_t::makePrimitive(NK_CLOCK);
-    system.globalDeclarations().scope.declare(
-        "T", type_t::makeTypeDefinition("T", defined), nullptr);
+    system.globalDeclarations().scope.declare("T", type_t::makeTypeDefinition("T", defined), nullptr);
     EXPECT_TRUE(builder.isTypeName("T"));
 
     builder.typeName(1, "T");
@@ -298,8 +270,7 @@ TEST_F(ExpressionBuilderTest, TypeNameWrapsTheDefinedTypeInItsLabel)
     EXPECT_EQ(t.child(0).child(0), defined);
 }
 
-TEST_F(ExpressionBuilderTest, TypeNameOfAVariableLeavesVoidAndThrows)
-{
+TEST_F(ExpressionBuilderTest, TypeNameOfAVariableLeavesVoidAndThrows) {
     globalVariable("v", type_t::makePrimitive(NK_CLOCK));
     EXPECT_FALSE(builder.isTypeName("v"));
     EXPECT_FALSE(builder.isTypeName("undeclared"));
@@ -319,8 +290,7 @@ TEST_F(ExpressionBuilderTest, TypeNameOfAVariableLeavesVoidAndThrows)
 // ---------------------------------------------------------------------------
 // Diagnostics
 
-TEST_F(ExpressionBuilderTest, ErrorsAndWarningsCarryTheCurrentRange)
-{
+TEST_F(ExpressionBuilderTest, ErrorsAndWarningsCarryTheCurrentRange) {
     builder.markPosition(12, 15);
     builder.reportError("$Some_error");
     builder.reportWarning("$Some_warning");
@@ -334,8 +304,7 @@ TEST_F(ExpressionBuilderTest, ErrorsAndWarningsCarryTheCurrentRange)
     EXPECT_EQ(system.warningList()[0].message, "$Some_warning");
 }
 
-TEST(ExpressionBuilderRange, BeforeAnyMarkEverythingCarriesTheWholeText)
-{
+TEST(ExpressionBuilderRange, BeforeAnyMarkEverythingCarriesTheWholeText) {
     TimedAutomataSystem system;
     ExpressionBuilder builder(system);
     builder.recordPosition(1, 0, 1, "/nta/declaration");
@@ -347,16 +316,14 @@ TEST(ExpressionBuilderRange, BeforeAnyMarkEverythingCarriesTheWholeText)
     EXPECT_EQ(system.errorList()[0].endPosition, 0x7fffffffu);
 }
 
-TEST_F(ExpressionBuilderTest, FormattedErrorsAreCutTo255Characters)
-{
+TEST_F(ExpressionBuilderTest, FormattedErrorsAreCutTo255Characters) {
     const std::string longText(300, 'a');
     builder.reportErrorFormatted("%s", longText.c_str());
     ASSERT_EQ(system.errorList().size(), 1u);
     EXPECT_EQ(system.errorList()[0].message, std::string(255, 'a'));
 }
 
-TEST_F(ExpressionBuilderTest, MissingOperandsAreALogicErrorNotARead)
-{
+TEST_F(ExpressionBuilderTest, MissingOperandsAreALogicErrorNotARead) {
     EXPECT_THROW(builder.exprBinary(NK_ADD), std::logic_error);
     EXPECT_THROW(builder.exprCallEnd(0xffffffffu), std::logic_error);
     EXPECT_THROW(builder.typePop(), std::logic_error);
@@ -368,8 +335,7 @@ TEST_F(ExpressionBuilderTest, MissingOperandsAreALogicErrorNotARead)
 // ---------------------------------------------------------------------------
 // Operations this builder leaves refused
 
-TEST_F(ExpressionBuilderTest, StatementLevelOperationsAreRefused)
-{
+TEST_F(ExpressionBuilderTest, StatementLevelOperationsAreRefused) {
     try {
         builder.typeArrayOfSize(0);
         FAIL() << "no exception";

@@ -24,9 +24,7 @@ using testing::messagesOf;
 using Strings = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // e0 is "lol"; every further entity is ten references to the one before.
 std::string nestedEntities(int depth) {
@@ -59,9 +57,9 @@ std::vector<EntityCase> entityDocuments() {
          bomb + "<nta><template><name>P</name><location id=\"&e9;\"/><init ref=\"a\"/></template>"
                 "<system>system P;</system></nta>"},
         {"nested, in a text", bomb + "<nta><declaration>&e9;</declaration><system>system P;</system></nta>"},
-        {"one large text referenced many times",
-         "<!DOCTYPE nta [<!ENTITY big \"" + std::string(50000, 'x') + "\">]>\n<nta><system>" +
-             repeated("&big;", 20000) + "</system></nta>"},
+        {"one large text referenced many times", "<!DOCTYPE nta [<!ENTITY big \"" + std::string(50000, 'x') +
+                                                     "\">]>\n<nta><system>" + repeated("&big;", 20000) +
+                                                     "</system></nta>"},
         {"parameter entity", "<!DOCTYPE nta [<!ENTITY % p \"<!ENTITY q 'x'>\"> %p;]><nta><system/></nta>"},
         {"external entity",
          "<!DOCTYPE nta [<!ENTITY secret SYSTEM \"file:///etc/passwd\">]><nta><declaration>&secret;</declaration>"
@@ -123,8 +121,9 @@ TEST(HostileDocument, NothingIsLoadedFromOutsideTheDocument) {
     const std::string text = scratchFile("hostile_outside.txt", "OUTSIDE\n");
     const std::string documents[] = {
         // External subset: never read, so its entity stays unknown.
-        "<!DOCTYPE nta SYSTEM \"" + dtd + "\"><nta><declaration>int x; &secret;</declaration>"
-        "<system>system P;</system></nta>",
+        "<!DOCTYPE nta SYSTEM \"" + dtd +
+            "\"><nta><declaration>int x; &secret;</declaration>"
+            "<system>system P;</system></nta>",
         // XInclude is not processed: the include element is an unknown tag.
         "<nta xmlns:xi=\"http://www.w3.org/2001/XInclude\"><declaration><xi:include href=\"" + text +
             "\" parse=\"text\"/></declaration><system>system P;</system></nta>",
@@ -190,8 +189,8 @@ constexpr double kVolumeSeconds = 60.0;
 
 TEST(HostileDocument, ManyTemplatesWithoutLocationStayLinear) {
     constexpr int kTemplates = 100000;
-    const std::string document =
-        "<nta>" + repeated("<template><name>T</name></template>", kTemplates) + "<system>system T;</system></nta>";
+    const std::string document = "<nta>" + repeated("<template><name>T</name></template>", kTemplates) +
+                                 "<system>system T;</system></nta>";
     TimedAutomataSystem system;
     EXPECT_LT(loadAndQuote(document, system), kVolumeSeconds);
     // The records stop at the cap; the last one counts the templates left out.

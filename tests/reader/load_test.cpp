@@ -42,23 +42,22 @@ TEST_P(LoadFaultTest, BrokenDocumentIsAFailedLoadWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, LoadFaultTest,
-    ::testing::Values(
-        FaultCase{"", "Unexpected end of XML document", ""},
-        FaultCase{"hello", "Unexpected end of XML document", ""},
-        FaultCase{"<nta><foo/></nta>", "Unknown tag in XML file", "/nta"},
-        FaultCase{"<system/>", "Missing nta or project element", "/system"},
-        FaultCase{"<nta><template><location id=\"a\"/><init ref=\"a\"/><transition><source ref=\"q\"/>"
-                  "</transition></template></nta>",
-                  "Missing reference", "/nta/template[1]/transition[1]/source"},
-        FaultCase{"<nta><template><location id=\"a\"/><init ref=\"a\"/><transition><nail/></transition>"
-                  "</template></nta>",
-                  "Missing source element", "/nta/template[1]/transition[1]/nail[1]"},
-        FaultCase{"<nta><declaration>int x;</declaration></nta>", "Unexpected end of XML document", "/nta"}));
+    ::testing::Values(FaultCase{"", "Unexpected end of XML document", ""},
+                      FaultCase{"hello", "Unexpected end of XML document", ""},
+                      FaultCase{"<nta><foo/></nta>", "Unknown tag in XML file", "/nta"},
+                      FaultCase{"<system/>", "Missing nta or project element", "/system"},
+                      FaultCase{"<nta><template><location id=\"a\"/><init ref=\"a\"/><transition><source ref=\"q\"/>"
+                                "</transition></template></nta>",
+                                "Missing reference", "/nta/template[1]/transition[1]/source"},
+                      FaultCase{"<nta><template><location id=\"a\"/><init ref=\"a\"/><transition><nail/></transition>"
+                                "</template></nta>",
+                                "Missing source element", "/nta/template[1]/transition[1]/nail[1]"},
+                      FaultCase{"<nta><declaration>int x;</declaration></nta>", "Unexpected end of XML document",
+                                "/nta"}));
 
 TEST(Load, DiagnosticsBeforeAFaultStay) {
     TimedAutomataSystem system;
-    loadXmlBuffer("<nta><declaration>int x = 2147483648;</declaration><template><foo/></template></nta>", system,
-                  true);
+    loadXmlBuffer("<nta><declaration>int x = 2147483648;</declaration><template><foo/></template></nta>", system, true);
     EXPECT_EQ(messagesOf(system.errorList()),
               (Strings{"$syntax_error: $unexpected T_POS_NEG_MAX", "Unknown tag in XML file"}));
     EXPECT_EQ(system.errorList()[0].start.path, "/nta/declaration");

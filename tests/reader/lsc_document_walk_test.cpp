@@ -125,16 +125,8 @@ TEST_F(ChartWalkTest, ChartCallsInDocumentOrder) {
                    std::string(kEvents) + "</lsc><system>system ;</system></nta>"),
               "");
     const Strings expected = {
-        "procBegin C chart",
-        "procInstanceLine",
-        "procInstanceLine",
-        "hasPrechart 1",
-        "procMessage A B 2 1",
-        "procMessage B A 3 0",
-        "procCondition A B 1 1 1",
-        "procLscUpdate B 4 0",
-        "procEnd",
-        "documentComplete",
+        "procBegin C chart",   "procInstanceLine",        "procInstanceLine",    "hasPrechart 1", "procMessage A B 2 1",
+        "procMessage B A 3 0", "procCondition A B 1 1 1", "procLscUpdate B 4 0", "procEnd",       "documentComplete",
     };
     EXPECT_EQ(builder.calls, expected);
     EXPECT_EQ(builder.lscTemplateNames, Strings{"C"});
@@ -152,18 +144,17 @@ TEST_F(ChartWalkTest, ChartCallsInDocumentOrder) {
     EXPECT_FALSE(c.conditions[0].isHot);
     EXPECT_EQ(pathOf(system.warningList(), "$In_the_prechart_all_conditions_are_cold"),
               "/nta/lscTemplate[1]/condition[1]/temperature[1]");
-    for (const char* path : {"/nta/lscTemplate[1]/parameter", "/nta/lscTemplate[1]/declaration",
-                             "/nta/lscTemplate[1]/instance[2]/name", "/nta/lscTemplate[1]/prechart/lsclocation",
-                             "/nta/lscTemplate[1]/message[2]/label[1]", "/nta/lscTemplate[1]/condition[1]/label[1]",
-                             "/nta/lscTemplate[1]/update[1]/label[1]"}) {
+    for (const char* path :
+         {"/nta/lscTemplate[1]/parameter", "/nta/lscTemplate[1]/declaration", "/nta/lscTemplate[1]/instance[2]/name",
+          "/nta/lscTemplate[1]/prechart/lsclocation", "/nta/lscTemplate[1]/message[2]/label[1]",
+          "/nta/lscTemplate[1]/condition[1]/label[1]", "/nta/lscTemplate[1]/update[1]/label[1]"}) {
         EXPECT_TRUE(visited(path)) << path;
     }
 }
 
 TEST_F(ChartWalkTest, ExistentialChartMustNotHaveAPrechart) {
     walk(document("existential", kEvents));
-    EXPECT_EQ(pathOf(system.errorList(), "$Existential_charts_must_not_have_prechart"),
-              "/nta/lscTemplate[1]/prechart");
+    EXPECT_EQ(pathOf(system.errorList(), "$Existential_charts_must_not_have_prechart"), "/nta/lscTemplate[1]/prechart");
     // The prechart is read all the same.
     Strings calls = chartCalls();
     ASSERT_GE(calls.size(), 5u);
@@ -183,8 +174,8 @@ TEST_F(ChartWalkTest, ChartWithoutPrechartHasNoEventInIt) {
     doc.insert(doc.find("<system>"), second);
     walk(doc);
     Strings calls = chartCalls();
-    const Strings tail = {"procBegin D chart", "procInstanceLine", "hasPrechart 0", "procMessage L L 2 0",
-                          "procMessage L L -5 0", "procCondition L -7 0 1", "procEnd", "documentComplete"};
+    const Strings tail = {"procBegin D chart",    "procInstanceLine",       "hasPrechart 0", "procMessage L L 2 0",
+                          "procMessage L L -5 0", "procCondition L -7 0 1", "procEnd",       "documentComplete"};
     ASSERT_GE(calls.size(), tail.size());
     EXPECT_EQ(Strings(calls.end() - static_cast<std::ptrdiff_t>(tail.size()), calls.end()), tail);
     // Only the first chart's condition lies in a prechart.
@@ -203,14 +194,10 @@ TEST_F(ChartWalkTest, TemperatureAndLocationTexts) {
         bool keywordError;
     };
     const Case cases[] = {
-        {"hot", "5", "procCondition A 5 0 1", false},
-        {" hot ", "5", "procCondition A 5 0 1", false},
-        {"cold", "5", "procCondition A 5 0 0", false},
-        {"Hot", "5", "procCondition A 5 0 0", false},
-        {"int", "5", "procCondition A 5 0 0", true},
-        {"hot", "12abc", "procCondition A 12 0 1", false},
-        {"hot", "abc", "procCondition A 0 0 1", false},
-        {"hot", "99999999999", "procCondition A 2147483647 0 1", false},
+        {"hot", "5", "procCondition A 5 0 1", false},   {" hot ", "5", "procCondition A 5 0 1", false},
+        {"cold", "5", "procCondition A 5 0 0", false},  {"Hot", "5", "procCondition A 5 0 0", false},
+        {"int", "5", "procCondition A 5 0 0", true},    {"hot", "12abc", "procCondition A 12 0 1", false},
+        {"hot", "abc", "procCondition A 0 0 1", false}, {"hot", "99999999999", "procCondition A 2147483647 0 1", false},
     };
     for (const Case& c : cases) {
         TimedAutomataSystem fresh;
@@ -228,11 +215,12 @@ TEST_F(ChartWalkTest, TemperatureAndLocationTexts) {
 }
 
 TEST_F(ChartWalkTest, InstanceNames) {
-    walk("<nta><lsc><instance id=\"a\"><name>A B</name></instance><instance id=\"b\"><name>int</name></instance>"
-         "<instance id=\"c\"/>"
-         "<message><source ref=\"a\"/><target ref=\"b\"/><lsclocation>1</lsclocation></message>"
-         "<update><anchor instanceid=\"c\"/><lsclocation>1</lsclocation></update>"
-         "</lsc><system>system ;</system></nta>");
+    walk(
+        "<nta><lsc><instance id=\"a\"><name>A B</name></instance><instance id=\"b\"><name>int</name></instance>"
+        "<instance id=\"c\"/>"
+        "<message><source ref=\"a\"/><target ref=\"b\"/><lsclocation>1</lsclocation></message>"
+        "<update><anchor instanceid=\"c\"/><lsclocation>1</lsclocation></update>"
+        "</lsc><system>system ;</system></nta>");
     // A chart without a name still has its entry.
     EXPECT_EQ(builder.lscTemplateNames, Strings{""});
     // Names are taken whole; a refused or missing name is recorded empty.
@@ -272,8 +260,7 @@ TEST_F(ChartWalkTest, StructuralFaults) {
         {"<message><source ref=\"i1\"/><target ref=\"i2\"/><lsclocation>-1</lsclocation></message>",
          "Missing LSC location"},
         {"<prechart/>", "Missing LSC location"},
-        {"<condition><lsclocation>1</lsclocation><temperature>hot</temperature></condition>",
-         "Missing anchor element"},
+        {"<condition><lsclocation>1</lsclocation><temperature>hot</temperature></condition>", "Missing anchor element"},
         {"<condition><anchor instanceid=\"i1\"/><lsclocation>1</lsclocation></condition><update/>",
          "Missing temperature"},
         {"<condition><anchor/><lsclocation>1</lsclocation></condition>", "Missing reference"},

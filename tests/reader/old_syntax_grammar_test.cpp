@@ -14,22 +14,16 @@ namespace {
 
 constexpr bool oldSyntax = false;
 
-Parsed parseOld(const std::string& text, int part)
-{
-    return parse(text, part, oldSyntax);
-}
+Parsed parseOld(const std::string& text, int part) { return parse(text, part, oldSyntax); }
 
-Calls edgeCalls(const Calls& names)
-{
+Calls edgeCalls(const Calls& names) {
     Calls edges;
     for (const std::string& call : names)
-        if (call.rfind("procEdge", 0) == 0)
-            edges.push_back(call);
+        if (call.rfind("procEdge", 0) == 0) edges.push_back(call);
     return edges;
 }
 
-TEST(OldSyntaxGrammar, ConstantsInOrder)
-{
+TEST(OldSyntaxGrammar, ConstantsInOrder) {
     //                    0         1         2
     //                    01234567890123456789012
     Parsed p = parseOld("const N 5, M[2] {1, 2};", VESK::PART_DECLARATIONS);
@@ -52,8 +46,7 @@ TEST(OldSyntaxGrammar, ConstantsInOrder)
                        }));
 }
 
-TEST(OldSyntaxGrammar, NewStyleConstantIsASyntaxError)
-{
+TEST(OldSyntaxGrammar, NewStyleConstantIsASyntaxError) {
     Parsed p = parseOld("const int N = 5; int y;", VESK::PART_DECLARATIONS);
     EXPECT_EQ(messages(p), Calls{"$syntax_error: $unexpected T_INT"});
     EXPECT_FALSE(contains(p.names, "typeInt(1)"));
@@ -61,75 +54,98 @@ TEST(OldSyntaxGrammar, NewStyleConstantIsASyntaxError)
     EXPECT_TRUE(contains(p.names, "declVar(y,false)"));
 }
 
-TEST(OldSyntaxGrammar, ParameterGroupsBeforeTheTemplate)
-{
-    Parsed p = parseOld("process P(int a, b; const c) { state s; init s; }",
-                        VESK::PART_DECLARATIONS);
+TEST(OldSyntaxGrammar, ParameterGroupsBeforeTheTemplate) {
+    Parsed p = parseOld("process P(int a, b; const c) { state s; init s; }", VESK::PART_DECLARATIONS);
     EXPECT_EQ(p.result, 0);
     EXPECT_EQ(p.names, (Calls{
                            "typeInt(0)",
-                           "typeDuplicate()", "declParameter(a,true)",
-                           "typeDuplicate()", "declParameter(b,true)",
+                           "typeDuplicate()",
+                           "declParameter(a,true)",
+                           "typeDuplicate()",
+                           "declParameter(b,true)",
                            "typePop()",
-                           "typeInt(1)", "declParameter(c,false)",
+                           "typeInt(1)",
+                           "declParameter(c,false)",
                            "procBegin(P,true,,)",
-                           "procState(s,false,false)", "procStateInit(s)",
+                           "procState(s,false,false)",
+                           "procStateInit(s)",
                            "procEnd()",
                        }));
 }
 
-TEST(OldSyntaxGrammar, TemplateBodyWithInvariantsGuardsAndShorthand)
-{
-    Parsed p = parseOld("process P() {\n"
-                        "  clock x, y; chan c;\n"
-                        "  state s0 {x < 3, y < 2}, s1;\n"
-                        "  commit s1;\n"
-                        "  init s0;\n"
-                        "  trans s0 -> s1 { guard x >= 1, y =< 2; sync c!; assign x := 0; },\n"
-                        "        -> s0 { };\n"
-                        "}",
-                        VESK::PART_DECLARATIONS);
+TEST(OldSyntaxGrammar, TemplateBodyWithInvariantsGuardsAndShorthand) {
+    Parsed p = parseOld(
+        "process P() {\n"
+        "  clock x, y; chan c;\n"
+        "  state s0 {x < 3, y < 2}, s1;\n"
+        "  commit s1;\n"
+        "  init s0;\n"
+        "  trans s0 -> s1 { guard x >= 1, y =< 2; sync c!; assign x := 0; },\n"
+        "        -> s0 { };\n"
+        "}",
+        VESK::PART_DECLARATIONS);
     EXPECT_EQ(p.result, 0);
     EXPECT_TRUE(p.errors.empty()) << ::testing::PrintToString(p.errors);
     EXPECT_EQ(p.names, (Calls{
                            "procBegin(P,true,,)",
-                           "typeClock(0)", "typeDuplicate()", "declVar(x,false)",
-                           "typeDuplicate()", "declVar(y,false)", "typePop()",
-                           "typeChannel(0)", "typeDuplicate()", "declVar(c,false)", "typePop()",
-                           "exprId(x)", "exprNar(3)", "exprBinary(17)",
-                           "exprId(y)", "exprNar(2)", "exprBinary(17)",
-                           "exprBinary(10)", "procState(s0,true,false)",
+                           "typeClock(0)",
+                           "typeDuplicate()",
+                           "declVar(x,false)",
+                           "typeDuplicate()",
+                           "declVar(y,false)",
+                           "typePop()",
+                           "typeChannel(0)",
+                           "typeDuplicate()",
+                           "declVar(c,false)",
+                           "typePop()",
+                           "exprId(x)",
+                           "exprNar(3)",
+                           "exprBinary(17)",
+                           "exprId(y)",
+                           "exprNar(2)",
+                           "exprBinary(17)",
+                           "exprBinary(10)",
+                           "procState(s0,true,false)",
                            "procState(s1,false,false)",
-                           "procStateCommit(s1)", "procStateInit(s0)",
+                           "procStateCommit(s1)",
+                           "procStateInit(s0)",
                            "procEdgeBegin(s0,s1,true,)",
-                           "exprId(x)", "exprNar(1)", "exprBinary(21)",
-                           "exprId(y)", "exprNar(2)", "exprBinary(18)",
-                           "exprBinary(10)", "procGuard()",
-                           "exprId(c)", "procSync(1)",
-                           "exprId(x)", "exprNar(0)", "exprAssignment(45)", "procUpdate()",
+                           "exprId(x)",
+                           "exprNar(1)",
+                           "exprBinary(21)",
+                           "exprId(y)",
+                           "exprNar(2)",
+                           "exprBinary(18)",
+                           "exprBinary(10)",
+                           "procGuard()",
+                           "exprId(c)",
+                           "procSync(1)",
+                           "exprId(x)",
+                           "exprNar(0)",
+                           "exprAssignment(45)",
+                           "procUpdate()",
                            "procEdgeEnd(s0,s1)",
-                           "procEdgeBegin(s0,s0,true,)", "procEdgeEnd(s0,s0)",
+                           "procEdgeBegin(s0,s0,true,)",
+                           "procEdgeEnd(s0,s0)",
                            "procEnd()",
                        }));
 }
 
-TEST(OldSyntaxGrammar, ShorthandTransitionsContinueFromTheFirstSource)
-{
-    Parsed p = parseOld("process P() { state a, b, c; init a;"
-                        " trans a -> b { guard g; }, -> c { }; }",
-                        VESK::PART_DECLARATIONS);
+TEST(OldSyntaxGrammar, ShorthandTransitionsContinueFromTheFirstSource) {
+    Parsed p = parseOld(
+        "process P() { state a, b, c; init a;"
+        " trans a -> b { guard g; }, -> c { }; }",
+        VESK::PART_DECLARATIONS);
     EXPECT_EQ(p.result, 0);
-    EXPECT_EQ(edgeCalls(p.names), (Calls{"procEdgeBegin(a,b,true,)", "procEdgeEnd(a,b)",
-                                         "procEdgeBegin(a,c,true,)", "procEdgeEnd(a,c)"}));
+    EXPECT_EQ(edgeCalls(p.names),
+              (Calls{"procEdgeBegin(a,b,true,)", "procEdgeEnd(a,b)", "procEdgeBegin(a,c,true,)", "procEdgeEnd(a,c)"}));
     EXPECT_TRUE(contains(p.names, "procGuard()"));
 }
 
-TEST(OldSyntaxGrammar, TemplateAndEdgeRanges)
-{
+TEST(OldSyntaxGrammar, TemplateAndEdgeRanges) {
     //                    0         1         2         3         4         5
     //                    0123456789012345678901234567890123456789012345678901234567
-    Parsed p = parseOld("process P() { state a; init a; trans a -> a { }; }",
-                        VESK::PART_DECLARATIONS);
+    Parsed p = parseOld("process P() { state a; init a; trans a -> a { }; }", VESK::PART_DECLARATIONS);
     EXPECT_TRUE(contains(p.calls, "procBegin(P,true,,) @0..13"));
     EXPECT_TRUE(contains(p.calls, "procEdgeBegin(a,a,true,) @37..43"));
     // The end of an edge and of a template leave their closing brace out.
@@ -137,28 +153,25 @@ TEST(OldSyntaxGrammar, TemplateAndEdgeRanges)
     EXPECT_TRUE(contains(p.calls, "procEnd() @13..48"));
 }
 
-TEST(OldSyntaxGrammar, WholeModel)
-{
+TEST(OldSyntaxGrammar, WholeModel) {
     RecordingBuilder builder;
-    const int result = VESK::readText("int x;\n"
-                                      "process P() { state a; init a; }\n"
-                                      "Q := P();\n"
-                                      "system Q;",
-                                      builder, oldSyntax);
+    const int result = VESK::readText(
+        "int x;\n"
+        "process P() { state a; init a; }\n"
+        "Q := P();\n"
+        "system Q;",
+        builder, oldSyntax);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(builder.errors.empty()) << ::testing::PrintToString(builder.errors);
     EXPECT_EQ(builder.names(),
-              (Calls{"typeInt(0)", "typeDuplicate()", "declVar(x,false)", "typePop()",
-                     "procBegin(P,true,,)", "procState(a,false,false)", "procStateInit(a)",
-                     "procEnd()", "instantiationBegin(Q,0,P)", "instantiationEnd(Q,0,P,0)",
-                     "process(Q)", "documentComplete()"}));
+              (Calls{"typeInt(0)", "typeDuplicate()", "declVar(x,false)", "typePop()", "procBegin(P,true,,)",
+                     "procState(a,false,false)", "procStateInit(a)", "procEnd()", "instantiationBegin(Q,0,P)",
+                     "instantiationEnd(Q,0,P,0)", "process(Q)", "documentComplete()"}));
 }
 
-TEST(OldSyntaxGrammar, TopLevelErrorContinuesInTheInstantiations)
-{
+TEST(OldSyntaxGrammar, TopLevelErrorContinuesInTheInstantiations) {
     RecordingBuilder builder;
-    const int result =
-        VESK::readText("int x = ; int y; Q := P(); system Q;", builder, oldSyntax);
+    const int result = VESK::readText("int x = ; int y; Q := P(); system Q;", builder, oldSyntax);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(builder.errors.size(), 1u) << ::testing::PrintToString(builder.errors);
     EXPECT_FALSE(contains(builder.names(), "declVar(y,false)"));
@@ -167,10 +180,8 @@ TEST(OldSyntaxGrammar, TopLevelErrorContinuesInTheInstantiations)
     EXPECT_EQ(builder.names().back(), "documentComplete()");
 }
 
-TEST(OldSyntaxGrammar, NewSyntaxWordsAreNamesAndOldKeywordsAreNot)
-{
-    Parsed names = parseOld("int cos, forall, select, struct, typedef, meta;",
-                            VESK::PART_DECLARATIONS);
+TEST(OldSyntaxGrammar, NewSyntaxWordsAreNamesAndOldKeywordsAreNot) {
+    Parsed names = parseOld("int cos, forall, select, struct, typedef, meta;", VESK::PART_DECLARATIONS);
     EXPECT_EQ(names.result, 0);
     EXPECT_TRUE(names.errors.empty());
     for (const char* name : {"cos", "forall", "select", "struct", "typedef", "meta"})
@@ -187,8 +198,7 @@ struct HeaderCase {
 
 class OldHeaderErrors : public ::testing::TestWithParam<HeaderCase> {};
 
-TEST_P(OldHeaderErrors, StillOpenTheTemplate)
-{
+TEST_P(OldHeaderErrors, StillOpenTheTemplate) {
     const HeaderCase& c = GetParam();
     Parsed p = parseOld(c.text, VESK::PART_DECLARATIONS);
     EXPECT_EQ(p.result, 0) << c.text;
@@ -198,15 +208,13 @@ TEST_P(OldHeaderErrors, StillOpenTheTemplate)
     EXPECT_EQ(p.names.back(), "procEnd()") << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, OldHeaderErrors,
-    ::testing::Values(HeaderCase{"process 3 { state s; init s; }", "procBegin(_,true,,)"},
-                      HeaderCase{"process P x { state s; init s; }", "procBegin(P,true,,)"},
-                      HeaderCase{"process P() x { state s; init s; }", "procBegin(P,true,,)"},
-                      HeaderCase{"process P(int) { state s; init s; }", "procBegin(P,true,,)"}));
+INSTANTIATE_TEST_SUITE_P(Headers, OldHeaderErrors,
+                         ::testing::Values(HeaderCase{"process 3 { state s; init s; }", "procBegin(_,true,,)"},
+                                           HeaderCase{"process P x { state s; init s; }", "procBegin(P,true,,)"},
+                                           HeaderCase{"process P() x { state s; init s; }", "procBegin(P,true,,)"},
+                                           HeaderCase{"process P(int) { state s; init s; }", "procBegin(P,true,,)"}));
 
-TEST(OldSyntaxGrammar, BrokenConjunctOfAnInvariantIsDroppedAtItsComma)
-{
+TEST(OldSyntaxGrammar, BrokenConjunctOfAnInvariantIsDroppedAtItsComma) {
     Parsed p = parseOld("x < 1 2,", VESK::PART_INVARIANT);
     EXPECT_EQ(messages(p), Calls{"$syntax_error: $unexpected T_NAT"});
     EXPECT_EQ(p.result, 0);
@@ -214,10 +222,8 @@ TEST(OldSyntaxGrammar, BrokenConjunctOfAnInvariantIsDroppedAtItsComma)
     EXPECT_FALSE(contains(p.names, "exprBinary(10)"));
 }
 
-TEST(OldSyntaxGrammar, BrokenGuardStillDeliversItsConjunction)
-{
-    Parsed p = parseOld("process P() { state s; init s; trans s -> s { guard a, b c; }; }",
-                        VESK::PART_DECLARATIONS);
+TEST(OldSyntaxGrammar, BrokenGuardStillDeliversItsConjunction) {
+    Parsed p = parseOld("process P() { state s; init s; trans s -> s { guard a, b c; }; }", VESK::PART_DECLARATIONS);
     EXPECT_EQ(p.result, 0);
     EXPECT_EQ(messages(p), Calls{"$syntax_error: $unexpected T_ID, $expecting ';' $or ','"});
     EXPECT_TRUE(contains(p.names, "procGuard()"));
@@ -231,8 +237,7 @@ struct OldPartCase {
 
 class OldDocumentParts : public ::testing::TestWithParam<OldPartCase> {};
 
-TEST_P(OldDocumentParts, BuilderCalls)
-{
+TEST_P(OldDocumentParts, BuilderCalls) {
     const OldPartCase& c = GetParam();
     Parsed p = parseOld(c.text, c.part);
     EXPECT_EQ(p.result, 0) << c.text;
@@ -242,42 +247,45 @@ TEST_P(OldDocumentParts, BuilderCalls)
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, OldDocumentParts,
-    ::testing::Values(
-        OldPartCase{"int x; const N 1;", VESK::PART_LOCAL_DECLARATIONS,
-                    {"typeInt(0)", "typeDuplicate()", "declVar(x,false)", "typePop()",
-                     "typeInt(1)", "typeDuplicate()", "exprNar(1)", "declVar(N,true)",
-                     "typePop()"}},
-        OldPartCase{"P1 := P(1);", VESK::PART_INSTANTIATION,
-                    {"instantiationBegin(P1,0,P)", "exprNar(1)", "instantiationEnd(P1,0,P,1)"}},
-        OldPartCase{"system P, Q;", VESK::PART_SYSTEM, {"process(P)", "process(Q)"}},
-        OldPartCase{"int a[2]; const b, c", VESK::PART_PARAMETERS,
-                    {"typeInt(0)", "typeDuplicate()", "exprNar(2)", "typeArrayOfSize(0)",
-                     "declParameter(a,true)", "typePop()", "typeInt(1)",
-                     "declParameter(b,false)", "typeInt(1)", "declParameter(c,false)"}},
-        OldPartCase{"x < 1, y < 2", VESK::PART_INVARIANT,
-                    {"exprId(x)", "exprNar(1)", "exprBinary(17)", "exprId(y)", "exprNar(2)",
-                     "exprBinary(17)", "exprBinary(10)"}},
-        OldPartCase{"x => 1, y =< 2", VESK::PART_GUARD,
-                    {"exprId(x)", "exprNar(1)", "exprBinary(21)", "exprId(y)", "exprNar(2)",
-                     "exprBinary(18)", "exprBinary(10)", "procGuard()"}},
-        OldPartCase{"x =< 2, x := 1", VESK::PART_GUARD,
-                    {"exprId(x)", "exprNar(2)", "exprBinary(18)", "exprId(x)", "exprNar(1)",
-                     "exprAssignment(45)", "exprBinary(10)", "procGuard()"}},
-        OldPartCase{"x := 1, y := 2", VESK::PART_ASSIGNMENT,
-                    {"exprId(x)", "exprNar(1)", "exprAssignment(45)", "exprId(y)", "exprNar(2)",
-                     "exprAssignment(45)", "exprComma()", "procUpdate()"}},
-        OldPartCase{"c?", VESK::PART_SYNC, {"exprId(c)", "procSync(0)"}}));
+    ::testing::Values(OldPartCase{"int x; const N 1;",
+                                  VESK::PART_LOCAL_DECLARATIONS,
+                                  {"typeInt(0)", "typeDuplicate()", "declVar(x,false)", "typePop()", "typeInt(1)",
+                                   "typeDuplicate()", "exprNar(1)", "declVar(N,true)", "typePop()"}},
+                      OldPartCase{"P1 := P(1);",
+                                  VESK::PART_INSTANTIATION,
+                                  {"instantiationBegin(P1,0,P)", "exprNar(1)", "instantiationEnd(P1,0,P,1)"}},
+                      OldPartCase{"system P, Q;", VESK::PART_SYSTEM, {"process(P)", "process(Q)"}},
+                      OldPartCase{"int a[2]; const b, c",
+                                  VESK::PART_PARAMETERS,
+                                  {"typeInt(0)", "typeDuplicate()", "exprNar(2)", "typeArrayOfSize(0)",
+                                   "declParameter(a,true)", "typePop()", "typeInt(1)", "declParameter(b,false)",
+                                   "typeInt(1)", "declParameter(c,false)"}},
+                      OldPartCase{"x < 1, y < 2",
+                                  VESK::PART_INVARIANT,
+                                  {"exprId(x)", "exprNar(1)", "exprBinary(17)", "exprId(y)", "exprNar(2)",
+                                   "exprBinary(17)", "exprBinary(10)"}},
+                      OldPartCase{"x => 1, y =< 2",
+                                  VESK::PART_GUARD,
+                                  {"exprId(x)", "exprNar(1)", "exprBinary(21)", "exprId(y)", "exprNar(2)",
+                                   "exprBinary(18)", "exprBinary(10)", "procGuard()"}},
+                      OldPartCase{"x =< 2, x := 1",
+                                  VESK::PART_GUARD,
+                                  {"exprId(x)", "exprNar(2)", "exprBinary(18)", "exprId(x)", "exprNar(1)",
+                                   "exprAssignment(45)", "exprBinary(10)", "procGuard()"}},
+                      OldPartCase{"x := 1, y := 2",
+                                  VESK::PART_ASSIGNMENT,
+                                  {"exprId(x)", "exprNar(1)", "exprAssignment(45)", "exprId(y)", "exprNar(2)",
+                                   "exprAssignment(45)", "exprComma()", "procUpdate()"}},
+                      OldPartCase{"c?", VESK::PART_SYNC, {"exprId(c)", "procSync(0)"}}));
 
-TEST(OldSyntaxGrammar, GuardRangeCoversTheWholeConjunction)
-{
+TEST(OldSyntaxGrammar, GuardRangeCoversTheWholeConjunction) {
     //                    0123456789012345
     Parsed p = parseOld("x =< 2, x := 1", VESK::PART_GUARD);
     EXPECT_TRUE(contains(p.calls, "exprBinary(10) @0..14"));
     EXPECT_TRUE(contains(p.calls, "procGuard() @0..14"));
 }
 
-TEST(OldSyntaxGrammar, OldComparisonsAreUnknownInTheNewSyntax)
-{
+TEST(OldSyntaxGrammar, OldComparisonsAreUnknownInTheNewSyntax) {
     Parsed p = parse("x =< 2, x := 1", VESK::PART_GUARD);
     EXPECT_EQ(messages(p), (Calls{"$Unknown_symbol", "$syntax_error: $unexpected T_ERROR"}));
     EXPECT_EQ(p.errors[0].substr(p.errors[0].rfind(" @")), " @2..4");

@@ -19,8 +19,7 @@ using Calls = std::vector<std::string>;
 
 namespace {
 
-TEST(ParseDrivers, FragmentPositionsCarryThePath)
-{
+TEST(ParseDrivers, FragmentPositionsCarryThePath) {
     RecordingBuilder builder;
     parseWith(builder, "x\n+ y", VESK::PART_EXPRESSION);
     ASSERT_EQ(builder.lineMarks.size(), 2u);
@@ -31,8 +30,7 @@ TEST(ParseDrivers, FragmentPositionsCarryThePath)
     EXPECT_EQ(builder.lineMarks[1].offset, 2);
 }
 
-TEST(ParseDrivers, ReadTextUsesAnEmptyPath)
-{
+TEST(ParseDrivers, ReadTextUsesAnEmptyPath) {
     RecordingBuilder builder;
     VESK::readText("int x;", builder, true);
     ASSERT_FALSE(builder.lineMarks.empty());
@@ -45,21 +43,19 @@ struct PartText {
     const char* text;
 };
 
-TEST(ParseDrivers, EveryDocumentPartSelectsItsSubGrammar)
-{
+TEST(ParseDrivers, EveryDocumentPartSelectsItsSubGrammar) {
     const std::vector<PartText> newParts = {
-        {0, "system P;"}, {1, "int x;"}, {2, "int x;"}, {3, "P1 = P();"},
-        {4, "system P;"}, {5, "int a, int b"}, {6, "x < 1"}, {7, "1 : 2"},
-        {8, "i : int[0,1]"}, {9, "x < 1"}, {10, "c!"}, {11, "x = 1, y = 2"},
-        {12, "x + 1"}, {13, "x, y"}, {15, "process P() { }"}, {16, "3"},
-        {17, "L(1)"}, {18, "m"}, {19, "x = 1"}, {20, "x > 1"}};
+        {0, "system P;"},    {1, "int x;"},        {2, "int x;"}, {3, "P1 = P();"},    {4, "system P;"},
+        {5, "int a, int b"}, {6, "x < 1"},         {7, "1 : 2"},  {8, "i : int[0,1]"}, {9, "x < 1"},
+        {10, "c!"},          {11, "x = 1, y = 2"}, {12, "x + 1"}, {13, "x, y"},        {15, "process P() { }"},
+        {16, "3"},           {17, "L(1)"},         {18, "m"},     {19, "x = 1"},       {20, "x > 1"}};
     for (const PartText& c : newParts) {
         Parsed p = parse(c.text, c.part, true);
         EXPECT_EQ(p.result, 0) << c.part;
         EXPECT_TRUE(p.errors.empty()) << c.part << ::testing::PrintToString(p.errors);
     }
     const std::vector<PartText> oldParts = {
-        {0, "system P;"}, {1, "const N 1;"}, {2, "const N 1;"}, {3, "P1 := P();"},
+        {0, "system P;"},         {1, "const N 1;"},   {2, "const N 1;"},    {3, "P1 := P();"},
         {5, "int a, b; const c"}, {6, "x < 1, y < 2"}, {9, "x =< 1, y < 2"}, {11, "x := 1"}};
     for (const PartText& c : oldParts) {
         Parsed p = parse(c.text, c.part, false);
@@ -71,16 +67,14 @@ TEST(ParseDrivers, EveryDocumentPartSelectsItsSubGrammar)
     EXPECT_TRUE(query.errors.empty());
 }
 
-TEST(ParseDrivers, PartOutOfRangeHasNoStartToken)
-{
+TEST(ParseDrivers, PartOutOfRangeHasNoStartToken) {
     Parsed p = parse("x", 21);
     EXPECT_EQ(p.result, -1);
     EXPECT_EQ(messages(p), Calls{"$syntax_error: $unexpected T_ID"});
     EXPECT_EQ(parse("x", -1).result, -1);
 }
 
-TEST(ParseDrivers, ReadsFromAFile)
-{
+TEST(ParseDrivers, ReadsFromAFile) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     std::fputs("whatever", file);
@@ -90,12 +84,10 @@ TEST(ParseDrivers, ReadsFromAFile)
     EXPECT_EQ(builder.errors.size(), 1u);
     std::fclose(file);
     // The next text parse is not disturbed by the file buffer.
-    EXPECT_EQ(parse("1 + 2", VESK::PART_EXPRESSION).names,
-              (Calls{"exprNar(1)", "exprNar(2)", "exprBinary(0)"}));
+    EXPECT_EQ(parse("1 + 2", VESK::PART_EXPRESSION).names, (Calls{"exprNar(1)", "exprNar(2)", "exprBinary(0)"}));
 }
 
-TEST(ParseDrivers, TypeExceptionIsReportedAtTheActionsRangeAndParsingGoesOn)
-{
+TEST(ParseDrivers, TypeExceptionIsReportedAtTheActionsRangeAndParsingGoesOn) {
     RecordingBuilder builder;
     builder.failOn["exprId"] = [] { throw VESK::TypeException("$Unknown_identifier: 100%s"); };
     Parsed p = parseWith(builder, "x + y", VESK::PART_EXPRESSION);
@@ -105,11 +97,10 @@ TEST(ParseDrivers, TypeExceptionIsReportedAtTheActionsRangeAndParsingGoesOn)
 }
 
 // The calls of a clean parse of "int b[2];".
-const Calls cleanDeclaration{"typeInt(0)", "typeDuplicate()", "exprNar(2)", "typeArrayOfSize(0)",
-                             "declVar(b,false)", "typePop()"};
+const Calls cleanDeclaration{"typeInt(0)",         "typeDuplicate()",  "exprNar(2)",
+                             "typeArrayOfSize(0)", "declVar(b,false)", "typePop()"};
 
-void expectNextParseIsClean()
-{
+void expectNextParseIsClean() {
     RecordingBuilder builder;
     Parsed p = parseWith(builder, "int b[2];", VESK::PART_DECLARATIONS);
     EXPECT_EQ(p.result, 0);
@@ -117,31 +108,26 @@ void expectNextParseIsClean()
     EXPECT_EQ(p.names, cleanDeclaration);
 }
 
-TEST(ParseDrivers, OtherBuilderExceptionsLeaveTheParseButNotABrokenReader)
-{
+TEST(ParseDrivers, OtherBuilderExceptionsLeaveTheParseButNotABrokenReader) {
     RecordingBuilder builder;
     builder.typeNames = {"T"};
     builder.failOn["typeName"] = [] { throw std::runtime_error("builder failure"); };
-    EXPECT_THROW(parseWith(builder, "int a[T][2]; int c;", VESK::PART_DECLARATIONS),
-                 std::runtime_error);
+    EXPECT_THROW(parseWith(builder, "int a[T][2]; int c;", VESK::PART_DECLARATIONS), std::runtime_error);
     expectNextParseIsClean();
 }
 
-TEST(ParseDrivers, BuilderFailureWhileReportingASyntaxErrorLeavesTheParse)
-{
+TEST(ParseDrivers, BuilderFailureWhileReportingASyntaxErrorLeavesTheParse) {
     class FailingReports : public RecordingBuilder {
     public:
         void reportError(const std::string&) override { throw std::runtime_error("no report"); }
     } builder;
-    EXPECT_THROW(parseWith(builder, "int x = ; int y;", VESK::PART_DECLARATIONS),
-                 std::runtime_error);
+    EXPECT_THROW(parseWith(builder, "int x = ; int y;", VESK::PART_DECLARATIONS), std::runtime_error);
     // Nothing after the failed report reached the builder.
     EXPECT_FALSE(contains(builder.names(), "declVar(y,false)"));
     expectNextParseIsClean();
 }
 
-TEST(ParseDrivers, RefusalOfAnAbstractBuilderLeavesTheParse)
-{
+TEST(ParseDrivers, RefusalOfAnAbstractBuilderLeavesTheParse) {
     class Refusing : public VESK::AbstractBuilder {
     public:
         void recordPosition(uint32_t, int32_t, int32_t, const std::string&) override {}
@@ -161,12 +147,10 @@ TEST(ParseDrivers, RefusalOfAnAbstractBuilderLeavesTheParse)
     expectNextParseIsClean();
 }
 
-TEST(ParseDrivers, ExceptionFromTheScannersBuilderCallsLeavesACleanScanner)
-{
+TEST(ParseDrivers, ExceptionFromTheScannersBuilderCallsLeavesACleanScanner) {
     RecordingBuilder builder;
     builder.failOn["isTypeName"] = [] { throw std::runtime_error("lookup failure"); };
-    EXPECT_THROW(parseWith(builder, "int longer_name;", VESK::PART_DECLARATIONS),
-                 std::runtime_error);
+    EXPECT_THROW(parseWith(builder, "int longer_name;", VESK::PART_DECLARATIONS), std::runtime_error);
     expectNextParseIsClean();
 
     // A failure inside a block comment must not leave the scanner in the
@@ -174,16 +158,13 @@ TEST(ParseDrivers, ExceptionFromTheScannersBuilderCallsLeavesACleanScanner)
     RecordingBuilder inComment;
     int marks = 0;
     inComment.failOn["recordPosition"] = [&marks] {
-        if (++marks == 2)
-            throw std::runtime_error("index failure");
+        if (++marks == 2) throw std::runtime_error("index failure");
     };
-    EXPECT_THROW(parseWith(inComment, "/* a\n b */ int c;", VESK::PART_DECLARATIONS),
-                 std::runtime_error);
+    EXPECT_THROW(parseWith(inComment, "/* a\n b */ int c;", VESK::PART_DECLARATIONS), std::runtime_error);
     expectNextParseIsClean();
 }
 
-TEST(ParseDrivers, ScannerInputFailureIsATypeExceptionAndLeavesACleanReader)
-{
+TEST(ParseDrivers, ScannerInputFailureIsATypeExceptionAndLeavesACleanReader) {
     std::FILE* file = std::fopen("/dev/null", "w");  // reading it fails
     ASSERT_NE(file, nullptr);
     RecordingBuilder builder;
@@ -201,15 +182,13 @@ TEST(ParseDrivers, ScannerInputFailureIsATypeExceptionAndLeavesACleanReader)
 
 // Parses a deeply nested expression on a thread with a small stack: the
 // parser stacks must not need hundreds of kilobytes of automatic storage.
-void* parseDeeply(void* out)
-{
+void* parseDeeply(void* out) {
     const std::string deep = std::string(190, '(') + "x" + std::string(190, ')');
     *static_cast<int*>(out) = parse(deep, VESK::PART_EXPRESSION).result;
     return nullptr;
 }
 
-TEST(ParseDrivers, DeepParseFitsASmallThreadStack)
-{
+TEST(ParseDrivers, DeepParseFitsASmallThreadStack) {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, 128 * 1024);

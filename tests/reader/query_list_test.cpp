@@ -118,8 +118,7 @@ TEST_F(QueryReadingTest, StructuralFaults) {
          "Only <formula> and <comment> allowed in <query>"},
         {"<queries><name>n</name></queries>", "Only <query> allowed in <queries>"},
         {"<queries>text<query><comment>c</comment></query></queries>", "Only <query> allowed in <queries>"},
-        {"<queries><query><formula>A</formula><comment>c</comment></query><foo/></queries>",
-         "Unknown tag in XML file"},
+        {"<queries><query><formula>A</formula><comment>c</comment></query><foo/></queries>", "Unknown tag in XML file"},
     };
     for (const Case& c : cases) {
         TimedAutomataSystem fresh;

@@ -36,46 +36,37 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     std::vector<LineMark> lineMarks;
-    std::set<std::string> typeNames;          // names isTypeName answers true for
+    std::set<std::string> typeNames;                      // names isTypeName answers true for
     std::map<std::string, std::function<void()>> failOn;  // operation -> thrower
     int32_t start = 0;
     int32_t end = INT32_MAX;
-    uint32_t base = 0;                       // position of the fragment's first line mark
+    uint32_t base = 0;  // position of the fragment's first line mark
 
     // Calls without their ranges.
-    std::vector<std::string> names() const
-    {
+    std::vector<std::string> names() const {
         std::vector<std::string> result;
-        for (const std::string& call : calls)
-            result.push_back(call.substr(0, call.rfind(" @")));
+        for (const std::string& call : calls) result.push_back(call.substr(0, call.rfind(" @")));
         return result;
     }
 
-    void recordPosition(uint32_t position, int32_t offset, int32_t line,
-                        const std::string& path) override
-    {
-        if (offset == 0 && line == 1)
-            base = position;
+    void recordPosition(uint32_t position, int32_t offset, int32_t line, const std::string& path) override {
+        if (offset == 0 && line == 1) base = position;
         lineMarks.push_back({position, offset, line, path});
         fail("recordPosition");
     }
-    void markPosition(int32_t s, int32_t e) override
-    {
+    void markPosition(int32_t s, int32_t e) override {
         start = s;
         end = e;
     }
-    void reportError(const std::string& message) override
-    {
+    void reportError(const std::string& message) override {
         errors.push_back(message + range());
         calls.push_back("error(" + message + ")" + range());
     }
-    void reportWarning(const std::string& message) override
-    {
+    void reportWarning(const std::string& message) override {
         warnings.push_back(message + range());
         calls.push_back("warning(" + message + ")" + range());
     }
-    bool isTypeName(const char* name) override
-    {
+    bool isTypeName(const char* name) override {
         fail("isTypeName");
         return typeNames.count(name) != 0;
     }
@@ -92,11 +83,17 @@ public:
     void typeArrayOfSize(uint32_t depth) override { record("typeArrayOfSize", args() << show(depth)); }
     void typeArrayOfType(uint32_t depth) override { record("typeArrayOfType", args() << show(depth)); }
     void typeScalar(int32_t prefix) override { record("typeScalar", args() << show(prefix)); }
-    void typeName(int32_t prefix, const char* name) override { record("typeName", args() << show(prefix) << "," << show(name)); }
-    void typeStruct(int32_t prefix, uint32_t fields) override { record("typeStruct", args() << show(prefix) << "," << show(fields)); }
+    void typeName(int32_t prefix, const char* name) override {
+        record("typeName", args() << show(prefix) << "," << show(name));
+    }
+    void typeStruct(int32_t prefix, uint32_t fields) override {
+        record("typeStruct", args() << show(prefix) << "," << show(fields));
+    }
     void structField(const char* name) override { record("structField", args() << show(name)); }
     void declTypeDef(const char* name) override { record("declTypeDef", args() << show(name)); }
-    void declVar(const char* name, bool hasInitialiser) override { record("declVar", args() << show(name) << "," << show(hasInitialiser)); }
+    void declVar(const char* name, bool hasInitialiser) override {
+        record("declVar", args() << show(name) << "," << show(hasInitialiser));
+    }
     void declInitialieserList(uint32_t count) override { record("declInitialieserList", args() << show(count)); }
     void declFieldInit(const char* name) override { record("declFieldInit", args() << show(name)); }
     void declProgress(bool hasGuard) override { record("declProgress", args() << show(hasGuard)); }
@@ -106,17 +103,29 @@ public:
     void ganttStart() override { record("ganttStart", args()); }
     void ganttEntrySelect(const char* name) override { record("ganttEntrySelect", args() << show(name)); }
     void ganttEntryEnd() override { record("ganttEntryEnd", args()); }
-    void declParameter(const char* name, bool isReference) override { record("declParameter", args() << show(name) << "," << show(isReference)); }
+    void declParameter(const char* name, bool isReference) override {
+        record("declParameter", args() << show(name) << "," << show(isReference));
+    }
     void declFuncBegin(const char* name) override { record("declFuncBegin", args() << show(name)); }
     void declFuncEnd() override { record("declFuncEnd", args()); }
-    void procBegin(const char* name, bool isTimedAutomaton, const std::string& type, const std::string& mode) override { record("procBegin", args() << show(name) << "," << show(isTimedAutomaton) << "," << show(type) << "," << show(mode)); }
+    void procBegin(const char* name, bool isTimedAutomaton, const std::string& type, const std::string& mode) override {
+        record("procBegin",
+               args() << show(name) << "," << show(isTimedAutomaton) << "," << show(type) << "," << show(mode));
+    }
     void procEnd() override { record("procEnd", args()); }
-    void procState(const char* name, bool hasInvariant, bool hasRate) override { record("procState", args() << show(name) << "," << show(hasInvariant) << "," << show(hasRate)); }
+    void procState(const char* name, bool hasInvariant, bool hasRate) override {
+        record("procState", args() << show(name) << "," << show(hasInvariant) << "," << show(hasRate));
+    }
     void procStateCommit(const char* name) override { record("procStateCommit", args() << show(name)); }
     void procStateUrgent(const char* name) override { record("procStateUrgent", args() << show(name)); }
     void procStateInit(const char* name) override { record("procStateInit", args() << show(name)); }
-    void procEdgeBegin(const char* source, const char* target, bool controllable, const char* actionName) override { record("procEdgeBegin", args() << show(source) << "," << show(target) << "," << show(controllable) << "," << show(actionName)); }
-    void procEdgeEnd(const char* source, const char* target) override { record("procEdgeEnd", args() << show(source) << "," << show(target)); }
+    void procEdgeBegin(const char* source, const char* target, bool controllable, const char* actionName) override {
+        record("procEdgeBegin",
+               args() << show(source) << "," << show(target) << "," << show(controllable) << "," << show(actionName));
+    }
+    void procEdgeEnd(const char* source, const char* target) override {
+        record("procEdgeEnd", args() << show(source) << "," << show(target));
+    }
     void procSelect(const char* name) override { record("procSelect", args() << show(name)); }
     void procGuard() override { record("procGuard", args()); }
     void procSync(int32_t direction) override { record("procSync", args() << show(direction)); }
@@ -124,14 +133,26 @@ public:
     void procProb() override { record("procProb", args()); }
     void procBranchpoint(const char* name) override { record("procBranchpoint", args() << show(name)); }
     void procInstanceLine() override { record("procInstanceLine", args()); }
-    void instanceName(const char* name, bool hasArguments) override { record("instanceName", args() << show(name) << "," << show(hasArguments)); }
+    void instanceName(const char* name, bool hasArguments) override {
+        record("instanceName", args() << show(name) << "," << show(hasArguments));
+    }
     void instanceNameBegin(const char* name) override { record("instanceNameBegin", args() << show(name)); }
-    void instancNameEnd(const char* name, uint32_t arguments) override { record("instancNameEnd", args() << show(name) << "," << show(arguments)); }
-    void procMessage(const char* source, const char* target, int32_t location, bool inPrechart) override { record("procMessage", args() << show(source) << "," << show(target) << "," << show(location) << "," << show(inPrechart)); }
+    void instancNameEnd(const char* name, uint32_t arguments) override {
+        record("instancNameEnd", args() << show(name) << "," << show(arguments));
+    }
+    void procMessage(const char* source, const char* target, int32_t location, bool inPrechart) override {
+        record("procMessage",
+               args() << show(source) << "," << show(target) << "," << show(location) << "," << show(inPrechart));
+    }
     void procMessage(int32_t direction) override { record("procMessage", args() << show(direction)); }
-    void procCondition(std::vector<std::string> anchors, int32_t location, bool inPrechart, bool hot) override { record("procCondition", args() << show(anchors) << "," << show(location) << "," << show(inPrechart) << "," << show(hot)); }
+    void procCondition(std::vector<std::string> anchors, int32_t location, bool inPrechart, bool hot) override {
+        record("procCondition",
+               args() << show(anchors) << "," << show(location) << "," << show(inPrechart) << "," << show(hot));
+    }
     void procCondition() override { record("procCondition", args()); }
-    void procLscUpdate(const char* anchor, int32_t location, bool inPrechart) override { record("procLscUpdate", args() << show(anchor) << "," << show(location) << "," << show(inPrechart)); }
+    void procLscUpdate(const char* anchor, int32_t location, bool inPrechart) override {
+        record("procLscUpdate", args() << show(anchor) << "," << show(location) << "," << show(inPrechart));
+    }
     void procLscUpdate() override { record("procLscUpdate", args()); }
     void hasPrechart(bool present) override { record("hasPrechart", args() << show(present)); }
     void blockStatementBegin() override { record("blockStatementBegin", args()); }
@@ -174,9 +195,13 @@ public:
     void exprAssignment(VESK::nodekind_t kind) override { record("exprAssignment", args() << show(kind)); }
     void exprUnary(VESK::nodekind_t kind) override { record("exprUnary", args() << show(kind)); }
     void exprBinary(VESK::nodekind_t kind) override { record("exprBinary", args() << show(kind)); }
-    void exprNary(VESK::nodekind_t kind, uint32_t count) override { record("exprNary", args() << show(kind) << "," << show(count)); }
+    void exprNary(VESK::nodekind_t kind, uint32_t count) override {
+        record("exprNary", args() << show(kind) << "," << show(count));
+    }
     void exprScenario(const char* name) override { record("exprScenario", args() << show(name)); }
-    void exprTernary(VESK::nodekind_t kind, bool firstIsOne) override { record("exprTernary", args() << show(kind) << "," << show(firstIsOne)); }
+    void exprTernary(VESK::nodekind_t kind, bool firstIsOne) override {
+        record("exprTernary", args() << show(kind) << "," << show(firstIsOne));
+    }
     void exprInlineIf() override { record("exprInlineIf", args()); }
     void exprComma() override { record("exprComma", args()); }
     void exprDot(const char* name) override { record("exprDot", args() << show(name)); }
@@ -188,26 +213,55 @@ public:
     void exprSumBegin(const char* name) override { record("exprSumBegin", args() << show(name)); }
     void exprSumEnd(const char* name) override { record("exprSumEnd", args() << show(name)); }
     void exprSync(int32_t kind) override { record("exprSync", args() << show(kind)); }
-    void declIO(const char* name, uint32_t parameters, uint32_t syncs) override { record("declIO", args() << show(name) << "," << show(parameters) << "," << show(syncs)); }
+    void declIO(const char* name, uint32_t parameters, uint32_t syncs) override {
+        record("declIO", args() << show(name) << "," << show(parameters) << "," << show(syncs));
+    }
     void exprSMCControl(int32_t boundKind) override { record("exprSMCControl", args() << show(boundKind)); }
-    void exprProbaQualitative(int32_t boundKind, int32_t pathKind, int32_t comparison, double probability) override { record("exprProbaQualitative", args() << show(boundKind) << "," << show(pathKind) << "," << show(comparison) << "," << show(probability)); }
-    void exprProbaQuantitative(int32_t boundKind, int32_t pathKind, bool until) override { record("exprProbaQuantitative", args() << show(boundKind) << "," << show(pathKind) << "," << show(until)); }
-    void exprProbaCompare(int32_t boundKind1, int32_t pathKind1, int32_t boundKind2, int32_t pathKind2) override { record("exprProbaCompare", args() << show(boundKind1) << "," << show(pathKind1) << "," << show(boundKind2) << "," << show(pathKind2)); }
-    void exprProbaExpected(int32_t boundKind, const char* aggregate) override { record("exprProbaExpected", args() << show(boundKind) << "," << show(aggregate)); }
+    void exprProbaQualitative(int32_t boundKind, int32_t pathKind, int32_t comparison, double probability) override {
+        record("exprProbaQualitative", args() << show(boundKind) << "," << show(pathKind) << "," << show(comparison)
+                                              << "," << show(probability));
+    }
+    void exprProbaQuantitative(int32_t boundKind, int32_t pathKind, bool until) override {
+        record("exprProbaQuantitative", args() << show(boundKind) << "," << show(pathKind) << "," << show(until));
+    }
+    void exprProbaCompare(int32_t boundKind1, int32_t pathKind1, int32_t boundKind2, int32_t pathKind2) override {
+        record("exprProbaCompare", args() << show(boundKind1) << "," << show(pathKind1) << "," << show(boundKind2)
+                                          << "," << show(pathKind2));
+    }
+    void exprProbaExpected(int32_t boundKind, const char* aggregate) override {
+        record("exprProbaExpected", args() << show(boundKind) << "," << show(aggregate));
+    }
     void exprBuiltinFunction1(VESK::nodekind_t kind) override { record("exprBuiltinFunction1", args() << show(kind)); }
     void exprBuiltinFunction2(VESK::nodekind_t kind) override { record("exprBuiltinFunction2", args() << show(kind)); }
     void exprMitlProperty() override { record("exprMitlProperty", args()); }
-    void exprMitlUntil(int32_t lower, int32_t upper) override { record("exprMitlUntil", args() << show(lower) << "," << show(upper)); }
-    void exprMitlRelease(int32_t lower, int32_t upper) override { record("exprMitlRelease", args() << show(lower) << "," << show(upper)); }
+    void exprMitlUntil(int32_t lower, int32_t upper) override {
+        record("exprMitlUntil", args() << show(lower) << "," << show(upper));
+    }
+    void exprMitlRelease(int32_t lower, int32_t upper) override {
+        record("exprMitlRelease", args() << show(lower) << "," << show(upper));
+    }
     void exprMitlDisj() override { record("exprMitlDisj", args()); }
     void exprMitlConj() override { record("exprMitlConj", args()); }
     void exprMitlNext() override { record("exprMitlNext", args()); }
     void exprMitlAtom() override { record("exprMitlAtom", args()); }
-    void exprMitlEventually(int32_t lower, int32_t upper) override { record("exprMitlEventually", args() << show(lower) << "," << show(upper)); }
-    void exprMitlAlways(int32_t lower, int32_t upper) override { record("exprMitlAlways", args() << show(lower) << "," << show(upper)); }
-    void exprSimulate(int32_t runs, int32_t boundKind, uint32_t count, bool hasPredicate, int32_t k) override { record("exprSimulate", args() << show(runs) << "," << show(boundKind) << "," << show(count) << "," << show(hasPredicate) << "," << show(k)); }
-    void instantiationBegin(const char* name, uint32_t parameters, const char* templateName) override { record("instantiationBegin", args() << show(name) << "," << show(parameters) << "," << show(templateName)); }
-    void instantiationEnd(const char* name, uint32_t parameters, const char* templateName, uint32_t arguments) override { record("instantiationEnd", args() << show(name) << "," << show(parameters) << "," << show(templateName) << "," << show(arguments)); }
+    void exprMitlEventually(int32_t lower, int32_t upper) override {
+        record("exprMitlEventually", args() << show(lower) << "," << show(upper));
+    }
+    void exprMitlAlways(int32_t lower, int32_t upper) override {
+        record("exprMitlAlways", args() << show(lower) << "," << show(upper));
+    }
+    void exprSimulate(int32_t runs, int32_t boundKind, uint32_t count, bool hasPredicate, int32_t k) override {
+        record("exprSimulate", args() << show(runs) << "," << show(boundKind) << "," << show(count) << ","
+                                      << show(hasPredicate) << "," << show(k));
+    }
+    void instantiationBegin(const char* name, uint32_t parameters, const char* templateName) override {
+        record("instantiationBegin", args() << show(name) << "," << show(parameters) << "," << show(templateName));
+    }
+    void instantiationEnd(const char* name, uint32_t parameters, const char* templateName,
+                          uint32_t arguments) override {
+        record("instantiationEnd",
+               args() << show(name) << "," << show(parameters) << "," << show(templateName) << "," << show(arguments));
+    }
     void process(const char* name) override { record("process", args() << show(name)); }
     void documentComplete() override { record("documentComplete", args()); }
     void property() override { record("property", args()); }
@@ -224,19 +278,37 @@ public:
     void exprSpawn(uint32_t arguments) override { record("exprSpawn", args() << show(arguments)); }
     void exprExit() override { record("exprExit", args()); }
     void exprNumOf() override { record("exprNumOf", args()); }
-    void exprForAllDynamicBegin(const char* name, const char* templateName) override { record("exprForAllDynamicBegin", args() << show(name) << "," << show(templateName)); }
+    void exprForAllDynamicBegin(const char* name, const char* templateName) override {
+        record("exprForAllDynamicBegin", args() << show(name) << "," << show(templateName));
+    }
     void exprForAllDynamicEnd(const char* name) override { record("exprForAllDynamicEnd", args() << show(name)); }
-    void exprExistsAllDynamicBegin(const char* name, const char* templateName) override { record("exprExistsAllDynamicBegin", args() << show(name) << "," << show(templateName)); }
+    void exprExistsAllDynamicBegin(const char* name, const char* templateName) override {
+        record("exprExistsAllDynamicBegin", args() << show(name) << "," << show(templateName));
+    }
     void exprExistsAllDynamicEnd(const char* name) override { record("exprExistsAllDynamicEnd", args() << show(name)); }
-    void exprSumDynamicBegin(const char* name, const char* templateName) override { record("exprSumDynamicBegin", args() << show(name) << "," << show(templateName)); }
+    void exprSumDynamicBegin(const char* name, const char* templateName) override {
+        record("exprSumDynamicBegin", args() << show(name) << "," << show(templateName));
+    }
     void exprSumDynamicEnd(const char* name) override { record("exprSumDynamicEnd", args() << show(name)); }
-    void exprForeachDynamicBegin(const char* name, const char* templateName) override { record("exprForeachDynamicBegin", args() << show(name) << "," << show(templateName)); }
+    void exprForeachDynamicBegin(const char* name, const char* templateName) override {
+        record("exprForeachDynamicBegin", args() << show(name) << "," << show(templateName));
+    }
     void exprForeachDynamicEnd(const char* name) override { record("exprForeachDynamicEnd", args() << show(name)); }
-    void exprMITLDynamicForAllBegin(const char* name, const char* templateName) override { record("exprMITLDynamicForAllBegin", args() << show(name) << "," << show(templateName)); }
-    void exprMITLDynamicForAllEnd(const char* name) override { record("exprMITLDynamicForAllEnd", args() << show(name)); }
-    void exprMITLDynamicExistsBegin(const char* name, const char* templateName) override { record("exprMITLDynamicExistsBegin", args() << show(name) << "," << show(templateName)); }
-    void exprMITLDynamicExistsEnd(const char* name) override { record("exprMITLDynamicExistsEnd", args() << show(name)); }
-    void exprDynamicProcessExpr(VESK::nodekind_t kind) override { record("exprDynamicProcessExpr", args() << show(kind)); }
+    void exprMITLDynamicForAllBegin(const char* name, const char* templateName) override {
+        record("exprMITLDynamicForAllBegin", args() << show(name) << "," << show(templateName));
+    }
+    void exprMITLDynamicForAllEnd(const char* name) override {
+        record("exprMITLDynamicForAllEnd", args() << show(name));
+    }
+    void exprMITLDynamicExistsBegin(const char* name, const char* templateName) override {
+        record("exprMITLDynamicExistsBegin", args() << show(name) << "," << show(templateName));
+    }
+    void exprMITLDynamicExistsEnd(const char* name) override {
+        record("exprMITLDynamicExistsEnd", args() << show(name));
+    }
+    void exprDynamicProcessExpr(VESK::nodekind_t kind) override {
+        record("exprDynamicProcessExpr", args() << show(kind));
+    }
 
 private:
     using Args = std::ostringstream;
@@ -249,40 +321,31 @@ private:
     static std::string show(int32_t v) { return std::to_string(v); }
     static std::string show(uint32_t v) { return std::to_string(v); }
     static std::string show(VESK::nodekind_t k) { return std::to_string(static_cast<int>(k)); }
-    static std::string show(double v)
-    {
+    static std::string show(double v) {
         std::ostringstream s;
         s << v;
         return s.str();
     }
-    static std::string show(const std::vector<std::string>& v)
-    {
+    static std::string show(const std::vector<std::string>& v) {
         std::string joined;
-        for (const std::string& s : v)
-            joined += (joined.empty() ? "" : "|") + s;
+        for (const std::string& s : v) joined += (joined.empty() ? "" : "|") + s;
         return "[" + joined + "]";
     }
 
-    std::string range() const
-    {
-        if (start == 0 && end == INT32_MAX)
-            return " @none";
+    std::string range() const {
+        if (start == 0 && end == INT32_MAX) return " @none";
         return " @" + std::to_string(int64_t(start) - int64_t(base)) + ".." +
                std::to_string(int64_t(end) - int64_t(base));
     }
 
-    void record(const char* name, const std::ostream& args)
-    {
-        calls.push_back(std::string(name) + "(" + static_cast<const Args&>(args).str() + ")" +
-                        range());
+    void record(const char* name, const std::ostream& args) {
+        calls.push_back(std::string(name) + "(" + static_cast<const Args&>(args).str() + ")" + range());
         fail(name);
     }
 
-    void fail(const char* name)
-    {
+    void fail(const char* name) {
         auto it = failOn.find(name);
-        if (it != failOn.end())
-            it->second();
+        if (it != failOn.end()) it->second();
     }
 };
 

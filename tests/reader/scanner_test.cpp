@@ -23,18 +23,15 @@ struct TokenCase {
     std::vector<std::string> errors;  // without ranges
 };
 
-std::vector<std::string> messages(const RecordingBuilder& builder)
-{
+std::vector<std::string> messages(const RecordingBuilder& builder) {
     std::vector<std::string> result;
-    for (const std::string& e : builder.errors)
-        result.push_back(e.substr(0, e.rfind(" @")));
+    for (const std::string& e : builder.errors) result.push_back(e.substr(0, e.rfind(" @")));
     return result;
 }
 
 class TokenTable : public ::testing::TestWithParam<TokenCase> {};
 
-TEST_P(TokenTable, YieldsTokensAndErrors)
-{
+TEST_P(TokenTable, YieldsTokensAndErrors) {
     const TokenCase& c = GetParam();
     RecordingBuilder builder;
     std::vector<Token> tokens = scan(c.input, c.mask, builder);
@@ -48,67 +45,59 @@ const std::vector<std::string> unknown{"$Unknown_symbol"};
 INSTANTIATE_TEST_SUITE_P(
     Scanner, TokenTable,
     ::testing::Values(
-        TokenCase{"007", SYNTAX_NEW, {T_NAT}, none},
-        TokenCase{"02147483648", SYNTAX_NEW, {T_POS_NEG_MAX}, none},
+        TokenCase{"007", SYNTAX_NEW, {T_NAT}, none}, TokenCase{"02147483648", SYNTAX_NEW, {T_POS_NEG_MAX}, none},
         TokenCase{"2147483648", SYNTAX_NEW, {T_POS_NEG_MAX}, none},
         TokenCase{"2147483649", SYNTAX_NEW, {T_ERROR}, {"$Overflow"}},
         TokenCase{"99999999999999999999999", SYNTAX_NEW, {T_ERROR}, {"$Overflow"}},
-        TokenCase{"1.", SYNTAX_NEW, {T_NAT, '.'}, none},
-        TokenCase{".5", SYNTAX_NEW, {'.', T_NAT}, none},
+        TokenCase{"1.", SYNTAX_NEW, {T_NAT, '.'}, none}, TokenCase{".5", SYNTAX_NEW, {'.', T_NAT}, none},
         TokenCase{"1e5 2.5E-1", SYNTAX_NEW, {T_FLOATING, T_FLOATING}, none},
-        TokenCase{"0x1F", SYNTAX_NEW, {T_NAT, T_ID}, none},
-        TokenCase{"const", SYNTAX_OLD, {T_OLDCONST}, none},
-        TokenCase{"const", SYNTAX_NEW, {T_CONST}, none},
-        TokenCase{"const", SYNTAX_PROPERTY, {T_ID}, none},
-        TokenCase{"$x", SYNTAX_NEW, {T_ERROR, T_ID}, unknown},
-        TokenCase{"x$#1", SYNTAX_NEW, {T_ID}, none},
-        TokenCase{"A AB A[] A[]+ A [ ]", SYNTAX_PROPERTY,
-                  {'A', T_ID, T_AG, T_AG_PLUS, 'A', '[', ']'}, none},
+        TokenCase{"0x1F", SYNTAX_NEW, {T_NAT, T_ID}, none}, TokenCase{"const", SYNTAX_OLD, {T_OLDCONST}, none},
+        TokenCase{"const", SYNTAX_NEW, {T_CONST}, none}, TokenCase{"const", SYNTAX_PROPERTY, {T_ID}, none},
+        TokenCase{"$x", SYNTAX_NEW, {T_ERROR, T_ID}, unknown}, TokenCase{"x$#1", SYNTAX_NEW, {T_ID}, none},
+        TokenCase{"A AB A[] A[]+ A [ ]", SYNTAX_PROPERTY, {'A', T_ID, T_AG, T_AG_PLUS, 'A', '[', ']'}, none},
         TokenCase{"E<> E[] A<> U W R", SYNTAX_NEW, {T_EF, T_EG, T_AF, 'U', 'W', 'R'}, none},
         TokenCase{"a-u->b", SYNTAX_NEW, {T_ID, T_UNCONTROL_ARROW, T_ID}, none},
         TokenCase{"a-->b->c", SYNTAX_PROPERTY, {T_ID, T_LEADSTO, T_ID, T_ARROW, T_ID}, none},
-        TokenCase{"=< =>", SYNTAX_OLD, {T_LEQ, T_GEQ}, none},
-        TokenCase{"=<", SYNTAX_NEW, {T_ERROR}, unknown},
+        TokenCase{"=< =>", SYNTAX_OLD, {T_LEQ, T_GEQ}, none}, TokenCase{"=<", SYNTAX_NEW, {T_ERROR}, unknown},
         TokenCase{"=>", SYNTAX_PROPERTY, {T_ERROR}, unknown},
         TokenCase{":= =", SYNTAX_PROPERTY, {T_ASSIGNMENT, T_ASSIGNMENT}, none},
-        TokenCase{"+= -= *= /= %= |= &= ^= <<= >>=", SYNTAX_NEW,
-                  {T_ASSPLUS, T_ASSMINUS, T_ASSMULT, T_ASSDIV, T_ASSMOD, T_ASSOR, T_ASSAND,
-                   T_ASSXOR, T_ASSLSHIFT, T_ASSRSHIFT},
+        TokenCase{"+= -= *= /= %= |= &= ^= <<= >>=",
+                  SYNTAX_NEW,
+                  {T_ASSPLUS, T_ASSMINUS, T_ASSMULT, T_ASSDIV, T_ASSMOD, T_ASSOR, T_ASSAND, T_ASSXOR, T_ASSLSHIFT,
+                   T_ASSRSHIFT},
                   none},
-        TokenCase{"<? >? << >> || && /\\ \\/ & ! != ==", SYNTAX_NEW,
-                  {T_MIN, T_MAX, T_LSHIFT, T_RSHIFT, T_BOOL_OR, T_BOOL_AND, T_MITL_AND,
-                   T_MITL_OR, '&', T_EXCLAM, T_NEQ, T_EQ},
+        TokenCase{"<? >? << >> || && /\\ \\/ & ! != ==",
+                  SYNTAX_NEW,
+                  {T_MIN, T_MAX, T_LSHIFT, T_RSHIFT, T_BOOL_OR, T_BOOL_AND, T_MITL_AND, T_MITL_OR, '&', T_EXCLAM, T_NEQ,
+                   T_EQ},
                   none},
-        TokenCase{"[] <> # ++ --", SYNTAX_PROPERTY,
-                  {T_BOX, T_DIAMOND, T_HASH, T_INCREMENT, T_DECREMENT}, none},
-        TokenCase{". , ; : { } [ ] ( ) ? ' \\", SYNTAX_NEW,
-                  {'.', ',', ';', ':', '{', '}', '[', ']', '(', ')', '?', '\'', '\\'}, none},
-        TokenCase{"\"", SYNTAX_NEW, {T_ERROR}, unknown},
-        TokenCase{"a\rb", SYNTAX_NEW, {T_ID, T_ERROR, T_ID}, unknown},
-        TokenCase{"\x80", SYNTAX_NEW, {T_ERROR}, unknown},
-        TokenCase{"a\r\nb", SYNTAX_NEW, {T_ID, T_ID}, none},
+        TokenCase{"[] <> # ++ --", SYNTAX_PROPERTY, {T_BOX, T_DIAMOND, T_HASH, T_INCREMENT, T_DECREMENT}, none},
+        TokenCase{". , ; : { } [ ] ( ) ? ' \\",
+                  SYNTAX_NEW,
+                  {'.', ',', ';', ':', '{', '}', '[', ']', '(', ')', '?', '\'', '\\'},
+                  none},
+        TokenCase{"\"", SYNTAX_NEW, {T_ERROR}, unknown}, TokenCase{"a\rb", SYNTAX_NEW, {T_ID, T_ERROR, T_ID}, unknown},
+        TokenCase{"\x80", SYNTAX_NEW, {T_ERROR}, unknown}, TokenCase{"a\r\nb", SYNTAX_NEW, {T_ID, T_ID}, none},
         TokenCase{"a\n\nb", SYNTAX_PROPERTY, {T_ID, '\n', T_ID}, none},
         TokenCase{"a\n \nb", SYNTAX_PROPERTY, {T_ID, '\n', '\n', T_ID}, none},
         TokenCase{"a\r\n\r\nb", SYNTAX_PROPERTY, {T_ID, '\n', T_ID}, none},
         TokenCase{"a\n\nb", SYNTAX_NEW, {T_ID, T_ID}, none},
-        TokenCase{"switch break continue case M", SYNTAX_NEW, {T_ID, T_ID, T_ID, T_ID, T_ID},
-                  none},
+        TokenCase{"switch break continue case M", SYNTAX_NEW, {T_ID, T_ID, T_ID, T_ID, T_ID}, none},
         TokenCase{"control refinement", SYNTAX_PROPERTY, {T_ID, T_ID}, none},
         TokenCase{"deadlock sup Pr", SYNTAX_NEW, {T_ID, T_ID, T_ID}, none},
-        TokenCase{"deadlock sup Pr Pmax X numOf", SYNTAX_PROPERTY,
-                  {T_DEADLOCK, T_SUP, T_PROBA, T_PMAX, T_MITL_NEXT, T_NUMOF}, none},
+        TokenCase{"deadlock sup Pr Pmax X numOf",
+                  SYNTAX_PROPERTY,
+                  {T_DEADLOCK, T_SUP, T_PROBA, T_PMAX, T_MITL_NEXT, T_NUMOF},
+                  none},
         TokenCase{"cos forall spawn", SYNTAX_OLD, {T_ID, T_ID, T_ID}, none},
         TokenCase{"cos forall spawn", SYNTAX_NEW, {T_COS, T_FORALL, T_SPAWN}, none},
-        TokenCase{"and or not imply xor", SYNTAX_NEW,
-                  {T_KW_AND, T_KW_OR, T_KW_NOT, T_KW_IMPLY, T_KW_XOR}, none},
-        TokenCase{"xor", SYNTAX_PROPERTY, {T_ID}, none},
-        TokenCase{"a // comment\nb", SYNTAX_NEW, {T_ID, T_ID}, none},
+        TokenCase{"and or not imply xor", SYNTAX_NEW, {T_KW_AND, T_KW_OR, T_KW_NOT, T_KW_IMPLY, T_KW_XOR}, none},
+        TokenCase{"xor", SYNTAX_PROPERTY, {T_ID}, none}, TokenCase{"a // comment\nb", SYNTAX_NEW, {T_ID, T_ID}, none},
         TokenCase{"a /* x * / */ b", SYNTAX_NEW, {T_ID, T_ID}, none},
         TokenCase{"a /* open", SYNTAX_NEW, {T_ID}, {"$Comment_not_closed"}},
         TokenCase{"a \\  \n b", SYNTAX_PROPERTY, {T_ID, T_ID}, none}));
 
-TEST(Scanner, NaturalValues)
-{
+TEST(Scanner, NaturalValues) {
     RecordingBuilder builder;
     std::vector<Token> tokens = scan("007 000 2147483647 1e5", SYNTAX_NEW, builder);
     ASSERT_EQ(tokens.size(), 4u);
@@ -118,15 +107,13 @@ TEST(Scanner, NaturalValues)
     EXPECT_DOUBLE_EQ(tokens[3].floating, 100000.0);
 }
 
-TEST(Scanner, ErrorsAreReportedAtTheLexeme)
-{
+TEST(Scanner, ErrorsAreReportedAtTheLexeme) {
     RecordingBuilder builder;
     scan("ab 2147483649", SYNTAX_NEW, builder);
     ASSERT_EQ(builder.errors, std::vector<std::string>{"$Overflow @3..13"});
 }
 
-TEST(Scanner, UnclosedCommentIsReportedAtTheLastLexeme)
-{
+TEST(Scanner, UnclosedCommentIsReportedAtTheLastLexeme) {
     RecordingBuilder builder;
     std::vector<Token> tokens = scan("x /* ab", SYNTAX_NEW, builder);
     EXPECT_EQ(codes(tokens), std::vector<int>{T_ID});
@@ -136,16 +123,14 @@ TEST(Scanner, UnclosedCommentIsReportedAtTheLastLexeme)
     EXPECT_EQ(codes(scan("y", SYNTAX_NEW, next)), std::vector<int>{T_ID});
 }
 
-TEST(Scanner, LongIdentifierIsCutAndReported)
-{
+TEST(Scanner, LongIdentifierIsCutAndReported) {
     const std::string name(4001, 'n');
     RecordingBuilder builder;
     std::vector<Token> tokens = scan(name.c_str(), SYNTAX_NEW, builder);
     ASSERT_EQ(tokens.size(), 1u);
     EXPECT_EQ(tokens[0].code, T_ID);
     EXPECT_EQ(tokens[0].text, std::string(4000, 'n'));
-    EXPECT_EQ(builder.errors,
-              std::vector<std::string>{"$Identifier_is_too_long._Limit_length_is_4000. @0..4001"});
+    EXPECT_EQ(builder.errors, std::vector<std::string>{"$Identifier_is_too_long._Limit_length_is_4000. @0..4001"});
 
     RecordingBuilder exact;
     const std::string limit(4000, 'm');
@@ -153,8 +138,7 @@ TEST(Scanner, LongIdentifierIsCutAndReported)
     EXPECT_TRUE(exact.errors.empty());
 }
 
-TEST(Scanner, TypeNamesComeFromTheBuilder)
-{
+TEST(Scanner, TypeNamesComeFromTheBuilder) {
     RecordingBuilder builder;
     builder.typeNames = {"T"};
     std::vector<Token> tokens = scan("T U2 switch", SYNTAX_NEW, builder);
@@ -162,8 +146,7 @@ TEST(Scanner, TypeNamesComeFromTheBuilder)
     EXPECT_EQ(tokens[0].text, "T");
 }
 
-TEST(Scanner, RangesAndLineMarks)
-{
+TEST(Scanner, RangesAndLineMarks) {
     RecordingBuilder builder;
     std::vector<Token> tokens = scan("ab  cd\n\nef", SYNTAX_NEW, builder);
     ASSERT_EQ(tokens.size(), 3u);
@@ -178,16 +161,14 @@ TEST(Scanner, RangesAndLineMarks)
     EXPECT_EQ(builder.lineMarks[1].position, builder.base + 8);
 }
 
-TEST(Scanner, LineContinuationCountsALine)
-{
+TEST(Scanner, LineContinuationCountsALine) {
     RecordingBuilder builder;
     scan("a \\ \t\nb", SYNTAX_NEW, builder);
     ASSERT_EQ(builder.lineMarks.size(), 2u);
     EXPECT_EQ(builder.lineMarks[1].line, 2);
 }
 
-TEST(Scanner, GlobalPositionGrowsAcrossFragments)
-{
+TEST(Scanner, GlobalPositionGrowsAcrossFragments) {
     RecordingBuilder first;
     scan("abc", SYNTAX_NEW, first);
     RecordingBuilder second;
@@ -196,8 +177,7 @@ TEST(Scanner, GlobalPositionGrowsAcrossFragments)
     EXPECT_EQ(second.base, first.base + 3 + 1);
 }
 
-TEST(Keywords, TableAndReservation)
-{
+TEST(Keywords, TableAndReservation) {
     EXPECT_EQ(VESK::keywordCount, 80u);
     const VESK::Keyword* k = VESK::lookupKeyword("before_update", 13);
     ASSERT_NE(k, nullptr);

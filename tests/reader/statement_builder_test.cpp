@@ -17,11 +17,9 @@ namespace {
 
 using TestStatementBuilder = test_reader::DeclaringBuilder;
 
-class StatementBuilderTest : public ::testing::Test
-{
+class StatementBuilderTest : public ::testing::Test {
 protected:
-    StatementBuilderTest()
-    {
+    StatementBuilderTest() {
         builder.recordPosition(1, 0, 1, "/nta/declaration");
         builder.markPosition(5, 8);
     }
@@ -29,34 +27,28 @@ protected:
     std::vector<expression_t>& stack() { return builder.fragmentStack(); }
     std::vector<type_t>& types() { return builder.typeFragmentStack(); }
 
-    std::vector<std::string> errors()
-    {
+    std::vector<std::string> errors() {
         std::vector<std::string> messages;
-        for (const diagnostic_t& d : system.errorList())
-            messages.push_back(d.message);
+        for (const diagnostic_t& d : system.errorList()) messages.push_back(d.message);
         return messages;
     }
 
-    binding_t lookup(const std::string& name)
-    {
+    binding_t lookup(const std::string& name) {
         binding_t found;
         EXPECT_TRUE(builder.findSymbol(name, found)) << name;
         return found;
     }
 
     // int[0,size-1] array of int, announced as the grammar does for a[size].
-    void intArrayOfSize(int32_t size)
-    {
+    void intArrayOfSize(int32_t size) {
         builder.typeInt(0);
         builder.exprNar(size);
         builder.typeArrayOfSize(0);
     }
 
     // Begins a function `name` with the return type announced before it.
-    void functionBegin(const char* name, bool returnsInt)
-    {
-        if (returnsInt)
-            builder.typeInt(0);
+    void functionBegin(const char* name, bool returnsInt) {
+        if (returnsInt) builder.typeInt(0);
         else
             builder.typeVoid();
         builder.declFuncBegin(name);
@@ -69,8 +61,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Array types
 
-TEST_F(StatementBuilderTest, ArrayOfSizeGetsTheIndexRangeZeroToSizeMinusOne)
-{
+TEST_F(StatementBuilderTest, ArrayOfSizeGetsTheIndexRangeZeroToSizeMinusOne) {
     intArrayOfSize(4);
     EXPECT_TRUE(stack().empty());
     ASSERT_EQ(types().size(), 1u);
@@ -87,8 +78,7 @@ TEST_F(StatementBuilderTest, ArrayOfSizeGetsTheIndexRangeZeroToSizeMinusOne)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(StatementBuilderTest, ArrayOfTypeReplacesTheNthTypeFromTheTop)
-{
+TEST_F(StatementBuilderTest, ArrayOfTypeReplacesTheNthTypeFromTheTop) {
     builder.typeClock(0);  // element
     builder.typeBool(0);   // an unrelated type above it
     builder.exprNar(0);
@@ -102,8 +92,7 @@ TEST_F(StatementBuilderTest, ArrayOfTypeReplacesTheNthTypeFromTheTop)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(StatementBuilderTest, ArrayOverAScalarSetIsAccepted)
-{
+TEST_F(StatementBuilderTest, ArrayOverAScalarSetIsAccepted) {
     builder.typeInt(0);
     builder.exprNar(3);
     builder.typeScalar(0);
@@ -112,8 +101,7 @@ TEST_F(StatementBuilderTest, ArrayOverAScalarSetIsAccepted)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(StatementBuilderTest, ArrayOverBoolOrDoubleIsReportedButBuilt)
-{
+TEST_F(StatementBuilderTest, ArrayOverBoolOrDoubleIsReportedButBuilt) {
     builder.typeInt(0);
     builder.typeBool(0);
     builder.typeArrayOfType(1);
@@ -130,14 +118,11 @@ TEST_F(StatementBuilderTest, ArrayOverBoolOrDoubleIsReportedButBuilt)
 // ---------------------------------------------------------------------------
 // Template dependencies of sizes and ranges
 
-class TemplateTest : public StatementBuilderTest
-{
+class TemplateTest : public StatementBuilderTest {
 protected:
-    TemplateTest()
-    {
+    TemplateTest() {
         scope_t params = scope_t::makeRoot();
-        m = params.declare("M", type_t::makePrefixed(type_t::makePrimitive(NK_INT), NK_CONSTANT),
-                           nullptr);
+        m = params.declare("M", type_t::makePrefixed(type_t::makePrimitive(NK_INT), NK_CONSTANT), nullptr);
         unused = params.declare("U", type_t::makePrimitive(NK_INT), nullptr);
         templ = &system.declareTemplate("P", params, true, "", "");
         builder.beginTemplate(templ);
@@ -154,8 +139,7 @@ protected:
     binding_t m, unused, n;
 };
 
-TEST_F(TemplateTest, ArraySizeRestrictsTheParametersItReads)
-{
+TEST_F(TemplateTest, ArraySizeRestrictsTheParametersItReads) {
     builder.typeInt(0);
     builder.exprId("N");
     builder.typeArrayOfSize(0);
@@ -165,8 +149,7 @@ TEST_F(TemplateTest, ArraySizeRestrictsTheParametersItReads)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(TemplateTest, ScalarSetSizeRestrictsAndIsLabelledByTheTemplate)
-{
+TEST_F(TemplateTest, ScalarSetSizeRestrictsAndIsLabelledByTheTemplate) {
     builder.exprId("N");
     builder.typeScalar(0);
     const type_t t = types().back();
@@ -177,8 +160,7 @@ TEST_F(TemplateTest, ScalarSetSizeRestrictsAndIsLabelledByTheTemplate)
     EXPECT_EQ(templ->restricted.count(m), 1u);
 }
 
-TEST_F(TemplateTest, FunctionCallsInSizesAreNotReadAsVariables)
-{
+TEST_F(TemplateTest, FunctionCallsInSizesAreNotReadAsVariables) {
     // int f() { return M; }  int a[f()];
     functionBegin("f", true);
     builder.exprId("M");
@@ -196,8 +178,7 @@ TEST_F(TemplateTest, FunctionCallsInSizesAreNotReadAsVariables)
 // ---------------------------------------------------------------------------
 // Structures
 
-TEST_F(StatementBuilderTest, StructureOfTheLastFields)
-{
+TEST_F(StatementBuilderTest, StructureOfTheLastFields) {
     builder.typeInt(0);
     builder.structField("a");
     builder.typeBool(0);
@@ -223,8 +204,7 @@ TEST_F(StatementBuilderTest, StructureOfTheLastFields)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(StatementBuilderTest, FieldTypesAreChecked)
-{
+TEST_F(StatementBuilderTest, FieldTypesAreChecked) {
     builder.typeClock(0);
     builder.structField("c");
     builder.typeDouble(0);
@@ -238,8 +218,7 @@ TEST_F(StatementBuilderTest, FieldTypesAreChecked)
     builder.typeArrayOfSize(0);  // array of structures
     builder.structField("s");
     builder.typeStruct(0, 4);
-    EXPECT_EQ(errors(), (std::vector<std::string>{"$Invalid_type_in_structure",
-                                                  "$Invalid_type_in_structure",
+    EXPECT_EQ(errors(), (std::vector<std::string>{"$Invalid_type_in_structure", "$Invalid_type_in_structure",
                                                   "$Constant_fields_not_allowed_in_struct"}));
     ASSERT_EQ(types().size(), 1u);
     EXPECT_EQ(types()[0].childCount(), 4u);
@@ -248,8 +227,7 @@ TEST_F(StatementBuilderTest, FieldTypesAreChecked)
 // ---------------------------------------------------------------------------
 // Type definitions
 
-TEST_F(StatementBuilderTest, TypeDefinitionDeclaresATypeName)
-{
+TEST_F(StatementBuilderTest, TypeDefinitionDeclaresATypeName) {
     builder.typeClock(0);
     builder.declTypeDef("T");
     EXPECT_TRUE(types().empty());
@@ -258,8 +236,7 @@ TEST_F(StatementBuilderTest, TypeDefinitionDeclaresATypeName)
     EXPECT_TRUE(types()[0].hasKind(NK_CLOCK));
 }
 
-TEST_F(StatementBuilderTest, DuplicateTypeDefinitionThrowsButInnerScopesMayReuseTheName)
-{
+TEST_F(StatementBuilderTest, DuplicateTypeDefinitionThrowsButInnerScopesMayReuseTheName) {
     builder.typeClock(0);
     builder.declTypeDef("T");
     builder.typeInt(0);
@@ -286,8 +263,7 @@ TEST_F(StatementBuilderTest, DuplicateTypeDefinitionThrowsButInnerScopesMayReuse
 // ---------------------------------------------------------------------------
 // Variables
 
-struct VariableCase
-{
+struct VariableCase {
     const char* what;
     void (*announce)(TestStatementBuilder&);  // pushes the type
     bool initialiser;
@@ -295,18 +271,13 @@ struct VariableCase
     std::vector<std::string> messages;
 };
 
-class VariableTest : public StatementBuilderTest, public ::testing::WithParamInterface<VariableCase>
-{
-};
+class VariableTest : public StatementBuilderTest, public ::testing::WithParamInterface<VariableCase> {};
 
-TEST_P(VariableTest, ReportsAndDeclares)
-{
+TEST_P(VariableTest, ReportsAndDeclares) {
     const VariableCase& c = GetParam();
-    if (c.inFunction)
-        functionBegin("f", false);
+    if (c.inFunction) functionBegin("f", false);
     c.announce(builder);
-    if (c.initialiser)
-        builder.exprNar(1);
+    if (c.initialiser) builder.exprNar(1);
     builder.declVar("v", c.initialiser);
     EXPECT_EQ(errors(), c.messages) << c.what;
     EXPECT_FALSE(lookup("v").isNull());
@@ -327,22 +298,20 @@ INSTANTIATE_TEST_SUITE_P(
     Declarations, VariableTest,
     ::testing::Values(
         VariableCase{"int", [](TestStatementBuilder& b) { b.typeInt(0); }, true, false, {}},
-        VariableCase{"const int", [](TestStatementBuilder& b) { b.typeInt(1); }, false, false,
-                     {kConstants}},
-        VariableCase{"const int =", [](TestStatementBuilder& b) { b.typeInt(1); }, true, false,
-                     {}},
+        VariableCase{"const int", [](TestStatementBuilder& b) { b.typeInt(1); }, false, false, {kConstants}},
+        VariableCase{"const int =", [](TestStatementBuilder& b) { b.typeInt(1); }, true, false, {}},
         VariableCase{"struct with const field",
                      [](TestStatementBuilder& b) {
                          b.typeInt(1);
                          b.structField("k");
                          b.typeStruct(0, 1);
                      },
-                     false, false, {"$Constant_fields_not_allowed_in_struct", kConstants}},
-        VariableCase{"chan =", [](TestStatementBuilder& b) { b.typeChannel(0); }, true, false,
-                     {kCannot}},
+                     false,
+                     false,
+                     {"$Constant_fields_not_allowed_in_struct", kConstants}},
+        VariableCase{"chan =", [](TestStatementBuilder& b) { b.typeChannel(0); }, true, false, {kCannot}},
         VariableCase{"clock =", [](TestStatementBuilder& b) { b.typeClock(0); }, true, false, {}},
-        VariableCase{"double =", [](TestStatementBuilder& b) { b.typeDouble(0); }, true, false,
-                     {}},
+        VariableCase{"double =", [](TestStatementBuilder& b) { b.typeDouble(0); }, true, false, {}},
         VariableCase{"int[scalar] =",
                      [](TestStatementBuilder& b) {
                          b.typeInt(0);
@@ -350,13 +319,13 @@ INSTANTIATE_TEST_SUITE_P(
                          b.typeScalar(0);
                          b.typeArrayOfType(1);
                      },
-                     true, false, {kCannot}},
-        VariableCase{"local int =", [](TestStatementBuilder& b) { b.typeInt(0); }, true, true,
-                     {}},
-        VariableCase{"local chan", [](TestStatementBuilder& b) { b.typeChannel(0); }, false,
-                     true, {kNotInFunctions}},
-        VariableCase{"local chan =", [](TestStatementBuilder& b) { b.typeChannel(0); }, true,
-                     true, {kCannot, kNotInFunctions}},
+                     true,
+                     false,
+                     {kCannot}},
+        VariableCase{"local int =", [](TestStatementBuilder& b) { b.typeInt(0); }, true, true, {}},
+        VariableCase{"local chan", [](TestStatementBuilder& b) { b.typeChannel(0); }, false, true, {kNotInFunctions}},
+        VariableCase{
+            "local chan =", [](TestStatementBuilder& b) { b.typeChannel(0); }, true, true, {kCannot, kNotInFunctions}},
         VariableCase{"local int[scalar]",
                      [](TestStatementBuilder& b) {
                          b.typeInt(0);
@@ -364,10 +333,11 @@ INSTANTIATE_TEST_SUITE_P(
                          b.typeScalar(0);
                          b.typeArrayOfType(1);
                      },
-                     false, true, {kNotInFunctions}}));
+                     false,
+                     true,
+                     {kNotInFunctions}}));
 
-TEST_F(StatementBuilderTest, DuplicateVariableIsEnteredAndThrown)
-{
+TEST_F(StatementBuilderTest, DuplicateVariableIsEnteredAndThrown) {
     builder.typeInt(0);
     builder.declVar("v", false);
     builder.typeInt(0);
@@ -375,8 +345,7 @@ TEST_F(StatementBuilderTest, DuplicateVariableIsEnteredAndThrown)
     EXPECT_EQ(system.globalDeclarations().variables.size(), 3u);  // with the clock t(0)
 }
 
-TEST_F(StatementBuilderTest, InitialiserListBecomesAStructuredList)
-{
+TEST_F(StatementBuilderTest, InitialiserListBecomesAStructuredList) {
     // int a[3] = { 1, 2, 3 };
     intArrayOfSize(3);
     for (int32_t i = 1; i <= 3; ++i) {
@@ -398,8 +367,7 @@ TEST_F(StatementBuilderTest, InitialiserListBecomesAStructuredList)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(StatementBuilderTest, NamedFieldInitialisers)
-{
+TEST_F(StatementBuilderTest, NamedFieldInitialisers) {
     builder.exprNar(1);
     builder.declFieldInit("x");
     builder.exprTrue();
@@ -414,8 +382,7 @@ TEST_F(StatementBuilderTest, NamedFieldInitialisers)
 // ---------------------------------------------------------------------------
 // Parameters and functions
 
-TEST_F(StatementBuilderTest, FunctionTypeHoldsTheParametersAndTheBodySeesThem)
-{
+TEST_F(StatementBuilderTest, FunctionTypeHoldsTheParametersAndTheBodySeesThem) {
     builder.typeInt(0);
     builder.declParameter("a", true);
     builder.typeBool(0);
@@ -439,20 +406,16 @@ TEST_F(StatementBuilderTest, FunctionTypeHoldsTheParametersAndTheBodySeesThem)
     EXPECT_FALSE(builder.findSymbol("a", missing));
 }
 
-struct ReturnCase
-{
+struct ReturnCase {
     const char* what;
     bool returnsInt;
     void (*body)(TestStatementBuilder&);
     std::vector<std::string> messages;
 };
 
-class ReturnTest : public StatementBuilderTest, public ::testing::WithParamInterface<ReturnCase>
-{
-};
+class ReturnTest : public StatementBuilderTest, public ::testing::WithParamInterface<ReturnCase> {};
 
-TEST_P(ReturnTest, ReturnAnalysis)
-{
+TEST_P(ReturnTest, ReturnAnalysis) {
     const ReturnCase& c = GetParam();
     functionBegin("f", c.returnsInt);
     c.body(builder);
@@ -466,73 +429,71 @@ const std::string kExpected = "$Return_statement_expected";
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, ReturnTest,
-    ::testing::Values(
-        ReturnCase{"int without return", true, [](TestStatementBuilder&) {}, {kExpected}},
-        ReturnCase{"void without return", false, [](TestStatementBuilder&) {}, {}},
-        ReturnCase{"int returning",
-                   true,
-                   [](TestStatementBuilder& b) {
-                       b.exprNar(1);
-                       b.returnStatement(true);
-                   },
-                   {}},
-        ReturnCase{"if with both branches returning",
-                   true,
-                   [](TestStatementBuilder& b) {
-                       b.ifBegin();
-                       b.exprTrue();
-                       b.exprNar(1);
-                       b.returnStatement(true);
-                       b.ifElse();
-                       b.exprNar(2);
-                       b.returnStatement(true);
-                       b.ifEnd(true);
-                   },
-                   {}},
-        ReturnCase{"if without else",
-                   true,
-                   [](TestStatementBuilder& b) {
-                       b.ifBegin();
-                       b.exprTrue();
-                       b.exprNar(1);
-                       b.returnStatement(true);
-                       b.ifEnd(false);
-                   },
-                   {kExpected}},
-        ReturnCase{"return without value in int function",
-                   true,
-                   [](TestStatementBuilder& b) { b.returnStatement(false); },
-                   {"$return_with_no_value_in_function_returning_non-void"}},
-        ReturnCase{"return with value in void function",
-                   false,
-                   [](TestStatementBuilder& b) {
-                       b.exprNar(1);
-                       b.returnStatement(true);
-                   },
-                   {"$return_with_a_value_in_function_returning_void"}},
-        ReturnCase{"do-while whose body returns",
-                   true,
-                   [](TestStatementBuilder& b) {
-                       b.doWhileBegin();
-                       b.blockStatementBegin();
-                       b.exprNar(1);
-                       b.returnStatement(true);
-                       b.blockStatementEnd();
-                       b.exprTrue();
-                       b.doWhileEnd();
-                   },
-                   {}},
-        ReturnCase{"block left open",
-                   true,
-                   [](TestStatementBuilder& b) {
-                       b.blockStatementBegin();
-                       b.exprNar(1);
-                       b.returnStatement(true);
-                   },
-                   {kExpected}}));
+    ::testing::Values(ReturnCase{"int without return", true, [](TestStatementBuilder&) {}, {kExpected}},
+                      ReturnCase{"void without return", false, [](TestStatementBuilder&) {}, {}},
+                      ReturnCase{"int returning",
+                                 true,
+                                 [](TestStatementBuilder& b) {
+                                     b.exprNar(1);
+                                     b.returnStatement(true);
+                                 },
+                                 {}},
+                      ReturnCase{"if with both branches returning",
+                                 true,
+                                 [](TestStatementBuilder& b) {
+                                     b.ifBegin();
+                                     b.exprTrue();
+                                     b.exprNar(1);
+                                     b.returnStatement(true);
+                                     b.ifElse();
+                                     b.exprNar(2);
+                                     b.returnStatement(true);
+                                     b.ifEnd(true);
+                                 },
+                                 {}},
+                      ReturnCase{"if without else",
+                                 true,
+                                 [](TestStatementBuilder& b) {
+                                     b.ifBegin();
+                                     b.exprTrue();
+                                     b.exprNar(1);
+                                     b.returnStatement(true);
+                                     b.ifEnd(false);
+                                 },
+                                 {kExpected}},
+                      ReturnCase{"return without value in int function",
+                                 true,
+                                 [](TestStatementBuilder& b) { b.returnStatement(false); },
+                                 {"$return_with_no_value_in_function_returning_non-void"}},
+                      ReturnCase{"return with value in void function",
+                                 false,
+                                 [](TestStatementBuilder& b) {
+                                     b.exprNar(1);
+                                     b.returnStatement(true);
+                                 },
+                                 {"$return_with_a_value_in_function_returning_void"}},
+                      ReturnCase{"do-while whose body returns",
+                                 true,
+                                 [](TestStatementBuilder& b) {
+                                     b.doWhileBegin();
+                                     b.blockStatementBegin();
+                                     b.exprNar(1);
+                                     b.returnStatement(true);
+                                     b.blockStatementEnd();
+                                     b.exprTrue();
+                                     b.doWhileEnd();
+                                 },
+                                 {}},
+                      ReturnCase{"block left open",
+                                 true,
+                                 [](TestStatementBuilder& b) {
+                                     b.blockStatementBegin();
+                                     b.exprNar(1);
+                                     b.returnStatement(true);
+                                 },
+                                 {kExpected}}));
 
-TEST_F(StatementBuilderTest, RecursionIsReportedOncePerCall)
-{
+TEST_F(StatementBuilderTest, RecursionIsReportedOncePerCall) {
     functionBegin("f", false);
     for (int i = 0; i < 2; ++i) {
         builder.exprId("f");
@@ -541,8 +502,7 @@ TEST_F(StatementBuilderTest, RecursionIsReportedOncePerCall)
         builder.exprStatement();
     }
     builder.declFuncEnd();
-    EXPECT_EQ(errors(), (std::vector<std::string>{"$Recursion_is_not_allowed",
-                                                  "$Recursion_is_not_allowed"}));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"$Recursion_is_not_allowed", "$Recursion_is_not_allowed"}));
 
     // Outside the function the same call is no recursion.
     builder.exprId("f");
@@ -551,8 +511,7 @@ TEST_F(StatementBuilderTest, RecursionIsReportedOncePerCall)
     EXPECT_EQ(system.errorList().size(), 2u);
 }
 
-TEST_F(StatementBuilderTest, DuplicateFunctionIsReportedAndBuilt)
-{
+TEST_F(StatementBuilderTest, DuplicateFunctionIsReportedAndBuilt) {
     functionBegin("f", false);
     builder.declFuncEnd();
     functionBegin("f", false);
@@ -562,25 +521,21 @@ TEST_F(StatementBuilderTest, DuplicateFunctionIsReportedAndBuilt)
     EXPECT_EQ(system.globalDeclarations().functions.size(), 2u);
 }
 
-TEST_F(StatementBuilderTest, ReturnOutsideAFunctionBuildsNothing)
-{
+TEST_F(StatementBuilderTest, ReturnOutsideAFunctionBuildsNothing) {
     builder.exprNar(1);
     builder.returnStatement(true);
     builder.returnStatement(false);
-    EXPECT_EQ(errors(), (std::vector<std::string>{
-                            "$Cannot_return_outside_of_function_declaration",
-                            "$Cannot_return_outside_of_function_declaration"}));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"$Cannot_return_outside_of_function_declaration",
+                                                  "$Cannot_return_outside_of_function_declaration"}));
     EXPECT_TRUE(stack().empty());
 }
 
 // ---------------------------------------------------------------------------
 // Statement forms
 
-class BodyTest : public StatementBuilderTest
-{
+class BodyTest : public StatementBuilderTest {
 protected:
-    BodyTest()
-    {
+    BodyTest() {
         builder.typeInt(0);
         builder.declVar("x", false);
         functionBegin("f", false);
@@ -589,8 +544,7 @@ protected:
 
     Statement* last() const { return body->lastStatement(); }
 
-    void assignX()
-    {
+    void assignX() {
         builder.exprId("x");
         builder.exprNar(1);
         builder.exprAssignment(NK_ASSIGN);
@@ -600,8 +554,7 @@ protected:
     BlockStatement* body = nullptr;
 };
 
-TEST_F(BodyTest, ForWhileAndDoWhile)
-{
+TEST_F(BodyTest, ForWhileAndDoWhile) {
     builder.forBegin();
     builder.exprId("x");
     builder.exprNar(0);
@@ -642,8 +595,7 @@ TEST_F(BodyTest, ForWhileAndDoWhile)
     builder.declFuncEnd();
 }
 
-TEST_F(BodyTest, IfWithAndWithoutElse)
-{
+TEST_F(BodyTest, IfWithAndWithoutElse) {
     builder.ifBegin();
     builder.exprTrue();
     assignX();
@@ -666,8 +618,7 @@ TEST_F(BodyTest, IfWithAndWithoutElse)
     builder.declFuncEnd();
 }
 
-TEST_F(BodyTest, BlocksNestWithTheirOwnScopes)
-{
+TEST_F(BodyTest, BlocksNestWithTheirOwnScopes) {
     const binding_t outer = lookup("x");
     builder.blockStatementBegin();
     EXPECT_EQ(builder.frameCount(), 3u);
@@ -690,8 +641,7 @@ TEST_F(BodyTest, BlocksNestWithTheirOwnScopes)
     builder.declFuncEnd();
 }
 
-TEST_F(BodyTest, AssertAndExpressionStatements)
-{
+TEST_F(BodyTest, AssertAndExpressionStatements) {
     builder.exprTrue();
     builder.assertStatement();
     EXPECT_NE(dynamic_cast<AssertStatement*>(last()), nullptr);
@@ -700,8 +650,7 @@ TEST_F(BodyTest, AssertAndExpressionStatements)
     builder.declFuncEnd();
 }
 
-TEST_F(BodyTest, RangedLoopVariableIsConstantInItsOwnScope)
-{
+TEST_F(BodyTest, RangedLoopVariableIsConstantInItsOwnScope) {
     builder.exprNar(0);
     builder.exprNar(3);
     builder.typeBoundedInt(0);
@@ -719,8 +668,7 @@ TEST_F(BodyTest, RangedLoopVariableIsConstantInItsOwnScope)
     builder.declFuncEnd();
 }
 
-TEST_F(BodyTest, EndsWithoutAStatementGetAnEmptyBody)
-{
+TEST_F(BodyTest, EndsWithoutAStatementGetAnEmptyBody) {
     builder.whileBegin();
     builder.exprTrue();
     builder.whileEnd();
@@ -730,8 +678,7 @@ TEST_F(BodyTest, EndsWithoutAStatementGetAnEmptyBody)
     builder.declFuncEnd();
 }
 
-TEST_F(BodyTest, BlockLeftOpenIsDiscardedWithItsFrame)
-{
+TEST_F(BodyTest, BlockLeftOpenIsDiscardedWithItsFrame) {
     builder.blockStatementBegin();
     builder.blockStatementBegin();
     assignX();
@@ -745,8 +692,7 @@ TEST_F(BodyTest, BlockLeftOpenIsDiscardedWithItsFrame)
 // A syntax error cut f short inside an inner block, so declFuncEnd never ran
 // for it; the next function must neither take f's open block as its own nor
 // destroy a body that a record holds.
-TEST_F(BodyTest, FunctionCutShortKeepsItsBodyWhenTheNextOneIsBuilt)
-{
+TEST_F(BodyTest, FunctionCutShortKeepsItsBodyWhenTheNextOneIsBuilt) {
     functiondef_t* f = builder.function();
     builder.blockStatementBegin();
     assignX();
@@ -765,16 +711,13 @@ TEST_F(BodyTest, FunctionCutShortKeepsItsBodyWhenTheNextOneIsBuilt)
     // The system, destroyed after the builder, releases both bodies once.
 }
 
-TEST_F(BodyTest, UnsupportedStatementsAreRefused)
-{
-    struct Case
-    {
+TEST_F(BodyTest, UnsupportedStatementsAreRefused) {
+    struct Case {
         void (ParserBuilder::*op)();
         const char* message;
     };
     for (const Case& c : {Case{&ParserBuilder::breakStatement, "breakStatement is not supported"},
-                          Case{&ParserBuilder::continueStatement,
-                               "continueStatement is not supported"},
+                          Case{&ParserBuilder::continueStatement, "continueStatement is not supported"},
                           Case{&ParserBuilder::switchStatement, "switchStatement is not supported"},
                           Case{&ParserBuilder::caseBegin, "caseBegin is not supported"},
                           Case{&ParserBuilder::defaultBegin, "defaultBegin is not supported"}}) {

@@ -80,9 +80,9 @@ TEST_F(ChartBuilderTest, InstanceLineWithArgumentsBindsTheTemplate) {
     EXPECT_TRUE(b.fragmentStack().empty());
     EXPECT_TRUE(errors().empty()) << errors()[0];
     instancelinedef_t& line = chart.instanceLines.back();
-    std::string expectedName = "P(" + expression_t::makeBinaryNode(NK_ADD, expression_t::makeInt(1),
-                                                                   expression_t::makeInt(1))
-                                          .render() +
+    std::string expectedName = "P(" +
+                               expression_t::makeBinaryNode(NK_ADD, expression_t::makeInt(1), expression_t::makeInt(1))
+                                   .render() +
                                ",g)";
     EXPECT_EQ(line.binding.name(), expectedName);
     EXPECT_EQ(expectedName.find(", "), std::string::npos);

@@ -199,8 +199,8 @@ TEST_F(SystemBuilderTest, EdgeWithUnknownEndsDropsItsLabels) {
     b.procEdgeEnd("nowhere", "x");
     b.procEdgeBegin("A", "x", true, "SKIP");
     b.procEdgeEnd("A", "x");
-    EXPECT_EQ(errors(), (Strings{"$No_such_location_or_branchpoint_(source)",
-                                 "$No_such_location_or_branchpoint_(destination)"}));
+    EXPECT_EQ(errors(),
+              (Strings{"$No_such_location_or_branchpoint_(source)", "$No_such_location_or_branchpoint_(destination)"}));
     ASSERT_EQ(system.templates().back().edges.size(), 1u);
     EXPECT_EQ(system.templates().back().edges.front().assign.intValue(), 1);
     EXPECT_TRUE(b.fragmentStack().empty());

@@ -19,13 +19,12 @@ using testing::messagesOf;
 using testing::WalkRecorder;
 
 TEST(XmlTags, EveryNameOfTheVocabularyHasItsId) {
-    const char* names[] = {"nta",       "imports",     "declaration", "template",    "instantiation", "system",
-                           "name",      "parameter",   "location",    "init",        "transition",    "urgent",
-                           "committed", "branchpoint", "source",      "target",      "label",         "nail",
-                           nullptr,     "project",     "lsc",         "type",        "mode",          nullptr,
-                           "yloccoord", "lsclocation", "prechart",    "instance",    "temperature",   "message",
-                           "condition", "update",      "anchor",      "sbml",        "queries",       "query",
-                           "formula",   "comment"};
+    const char* names[] = {
+        "nta",       "imports",     "declaration", "template", "instantiation", "system",      "name",      "parameter",
+        "location",  "init",        "transition",  "urgent",   "committed",     "branchpoint", "source",    "target",
+        "label",     "nail",        nullptr,       "project",  "lsc",           "type",        "mode",      nullptr,
+        "yloccoord", "lsclocation", "prechart",    "instance", "temperature",   "message",     "condition", "update",
+        "anchor",    "sbml",        "queries",     "query",    "formula",       "comment"};
     for (int32_t id = 0; id < static_cast<int32_t>(std::size(names)); ++id) {
         if (names[id]) {
             EXPECT_EQ(lookupXmlTag(names[id]), id) << names[id];
@@ -222,8 +221,7 @@ TEST_P(NameTest, ReadsTheNameOfANameElement) {
     if (c.error) {
         // The diagnostic covers the name's text and carries its element's path.
         EXPECT_EQ(system.errorList()[0].start.path, "/nta/name");
-        EXPECT_EQ(system.errorList()[0].endPosition - system.errorList()[0].startPosition,
-                  std::string(c.text).size());
+        EXPECT_EQ(system.errorList()[0].endPosition - system.errorList()[0].startPosition, std::string(c.text).size());
     }
 }
 
@@ -231,8 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, NameTest,
     ::testing::Values(NameCase{" x1 ", false, "x1", nullptr}, NameCase{"a#$_9", false, "a#$_9", nullptr},
                       NameCase{"_", false, "_", nullptr}, NameCase{"1x", false, "", "Invalid identifier"},
-                      NameCase{"a b", false, "", "Invalid identifier"},
-                      NameCase{"x-", false, "", "Invalid identifier"},
+                      NameCase{"a b", false, "", "Invalid identifier"}, NameCase{"x-", false, "", "Invalid identifier"},
                       NameCase{"int", false, "", "$Keywords_are_not_allowed_here"},
                       NameCase{"sum", false, "", "$Keywords_are_not_allowed_here"},
                       NameCase{"select", false, "select", nullptr}, NameCase{"while", false, "while", nullptr},

@@ -29,7 +29,7 @@ TEST(XmlTextAtPath, AnswersTheElementsOwnText) {
         {"/nta/template[1]/transition[3]", ""},
         {"/nta/lscTemplate[1]/name", ""},
         {"/nta/template[1]/transition", ""},  // a transition has no text of its own
-        {"][", ""},                            // not an XPath expression
+        {"][", ""},                           // not an XPath expression
         {"", ""},
     };
     DocumentTexts texts(kDocument);
@@ -50,11 +50,25 @@ TEST(XmlTextAtPath, IndexAnswersAsXPathDoes) {
         "<declaration>first</declaration><declaration>second</declaration><![CDATA[<raw>]]>"
         "<system>a<![CDATA[ < b]]> &amp; c</system></nta>";
     const char* paths[] = {
-        "/nta/template[1]/name", "/nta/template[2]/name", "/nta/template[2]/parameter",
-        "/nta/template[2]/location[1]/name", "/nta/template[2]/location[2]/name", "/nta/template[2]/location[3]/name",
-        "/nta/template[2]/location[4]/name", "/nta/template[3]/location[2]/name", "/nta/template/location/name",
-        "/nta/template/location[2]/name", "/nta/template/parameter", "/nta/declaration", "/nta/declaration[2]",
-        "/nta/system", "/nta", "/nta/template[0]/name", "/nta/template[4]", "/template", "/nta/template[99999999999]",
+        "/nta/template[1]/name",
+        "/nta/template[2]/name",
+        "/nta/template[2]/parameter",
+        "/nta/template[2]/location[1]/name",
+        "/nta/template[2]/location[2]/name",
+        "/nta/template[2]/location[3]/name",
+        "/nta/template[2]/location[4]/name",
+        "/nta/template[3]/location[2]/name",
+        "/nta/template/location/name",
+        "/nta/template/location[2]/name",
+        "/nta/template/parameter",
+        "/nta/declaration",
+        "/nta/declaration[2]",
+        "/nta/system",
+        "/nta",
+        "/nta/template[0]/name",
+        "/nta/template[4]",
+        "/template",
+        "/nta/template[99999999999]",
     };
     DocumentTexts texts(document);
     for (const char* path : paths) {

@@ -98,8 +98,7 @@ TEST(ClockExpr, ANegatedBoundIsAProductAndStaysDynamic) {
 
 TEST(ClockExpr, ABoundOutsideTheClockConstantsCannotBeEvaluated) {
     FakeState state;
-    Ref e = clockExpr(Constraint(constant(1), constant(0), Ref(new Probe(INT_MAX)), false, {1}, {0}, 0,
-                                 10, {}));
+    Ref e = clockExpr(Constraint(constant(1), constant(0), Ref(new Probe(INT_MAX)), false, {1}, {0}, 0, 10, {}));
     EXPECT_THROW(e->evaluate(state), CannotEvaluateExpression);
 }
 

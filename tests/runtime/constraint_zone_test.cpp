@@ -22,8 +22,8 @@ Ref clockLe(int32_t i, int32_t j, int32_t c) {
     return Ref(new ClockExpr(Constraint(constant(i), constant(j), constant(c), false, {i}, {j}, c, c, {})));
 }
 
-Ref atMost(int32_t c) { return clockLe(1, 0, c); }     // x <= c
-Ref atLeast(int32_t c) { return clockLe(0, 1, -c); }   // x >= c
+Ref atMost(int32_t c) { return clockLe(1, 0, c); }    // x <= c
+Ref atLeast(int32_t c) { return clockLe(0, 1, -c); }  // x >= c
 
 // Zones over the reference clock and one clock x.
 class OneClock : public ::testing::Test {

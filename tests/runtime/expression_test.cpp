@@ -2,12 +2,12 @@
 #include "runtime/constant.h"
 #include "runtime/dynamic_sum_expression.h"
 #include "runtime/foreach_expr.h"
+#include "runtime/fp_variable.h"
 #include "runtime/increment_variable.h"
 #include "runtime/not_expression.h"
 #include "runtime/product.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/state_variables.h"
-#include "runtime/fp_variable.h"
 
 #include "fake_state.h"
 #include "visit_recorder.h"
@@ -112,9 +112,8 @@ TEST(Expressions, CompositesVisitOperandsFirst) {
 TEST(Expressions, OnlyForeachAnswersTheIterationOperations) {
     Ref plain = constant(1);
     EXPECT_FALSE(plain->isForeach());
-    for (auto call : std::vector<std::function<void()>>{
-             [&] { plain->setVal(1); }, [&] { plain->getVariable(); }, [&] { plain->getRange(); },
-             [&] { plain->getName(); }}) {
+    for (auto call : std::vector<std::function<void()>>{[&] { plain->setVal(1); }, [&] { plain->getVariable(); },
+                                                        [&] { plain->getRange(); }, [&] { plain->getName(); }}) {
         EXPECT_THROW(call(), Bug);
     }
 }
@@ -133,8 +132,7 @@ class ForeachTest : public ::testing::Test {
 protected:
     FakeState state;
     base::ObjectRef<StateVariable> iterator{new StateVariable(0, -1, 100, "FOREACH", 0)};
-    base::ObjectRef<ForeachExpr> foreach{
-        new ForeachExpr("x + 1", iterator.get(), 2, Ref(new DoubleConstant(4.5)))};
+    base::ObjectRef<ForeachExpr> foreach{new ForeachExpr("x + 1", iterator.get(), 2, Ref(new DoubleConstant(4.5)))};
 };
 
 TEST_F(ForeachTest, EvaluatesOnceAfterEachSetVal) {
@@ -142,12 +140,14 @@ TEST_F(ForeachTest, EvaluatesOnceAfterEachSetVal) {
     EXPECT_EQ(foreach->getName(), "x + 1");
     EXPECT_EQ(foreach->getRange(), 2);
     EXPECT_EQ(foreach->getVariable(), iterator.get());
-    foreach->setVal(7);
+    foreach
+        ->setVal(7);
     EXPECT_EQ(foreach->evaluate(state), 1);
     EXPECT_EQ(state.vars[0], 7);
     EXPECT_DOUBLE_EQ(state.doubleRet, 4.5);
     try {
-        foreach->evaluate(state);
+        foreach
+            ->evaluate(state);
         FAIL();
     } catch (const Bug& bug) {
         EXPECT_STREQ(bug.what(), "Evaluate called before setVal");
@@ -157,7 +157,8 @@ TEST_F(ForeachTest, EvaluatesOnceAfterEachSetVal) {
 TEST_F(ForeachTest, NegatesToItselfAndRefusesGetReads) {
     EXPECT_EQ(foreach->negate().get(), foreach.get());
     try {
-        foreach->getReads();
+        foreach
+            ->getReads();
         FAIL();
     } catch (const Bug& bug) {
         EXPECT_STREQ(bug.what(), "getReads should not be called on ForeachExpressions");
@@ -169,8 +170,7 @@ protected:
     DynamicSumTest() { state.floats = {2.5, 1.25, 0.0, 0.0, 3e9, 0.0, 0.0, 0.0}; }
     // Body: the float at the slot the iterator names.
     Ref sum(int32_t dynamicTemplate) {
-        return Ref(new DynamicSumExpression(dynamicTemplate, Ref(new FloatAt(iterator.get())),
-                                            iterator.get()));
+        return Ref(new DynamicSumExpression(dynamicTemplate, Ref(new FloatAt(iterator.get())), iterator.get()));
     }
     class FloatAt : public TrivialExpression {
     public:

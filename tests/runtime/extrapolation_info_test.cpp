@@ -1,8 +1,8 @@
+#include "runtime/extrapolation_info.h"
 #include "runtime/clock_bound_expr.h"
 #include "runtime/clock_expr.h"
 #include "runtime/connectives.h"
 #include "runtime/constant.h"
-#include "runtime/extrapolation_info.h"
 #include "runtime/location.h"
 #include "runtime/simple_constraint_expr.h"
 
@@ -23,8 +23,8 @@ Ref simple(uint32_t i, uint32_t j, int32_t bound) { return Ref(new SimpleConstra
 
 // x_i - x_j <= c (or < c) for i in clocksI, j in clocksJ, c in [min, max].
 Ref ranged(ClockSet clocksI, ClockSet clocksJ, int32_t min, int32_t max, bool strict) {
-    return Ref(new ClockExpr(
-        Constraint(constant(0), constant(0), constant(min), strict, std::move(clocksI), std::move(clocksJ), min, max, {})));
+    return Ref(new ClockExpr(Constraint(constant(0), constant(0), constant(min), strict, std::move(clocksI),
+                                        std::move(clocksJ), min, max, {})));
 }
 
 std::vector<std::tuple<uint32_t, uint32_t, int32_t>> differences(const ExtrapolationInfo& info) {
@@ -58,13 +58,13 @@ TEST(ExtrapolationInfo, SimpleConstraintsGiveLowerUpperAndDifferenceBounds) {
         int32_t lower1, upper1, lower2, upper2;
         size_t differences;
     } cases[] = {
-        {{1, 0, 11}, kAbsent, 5, kAbsent, kAbsent, 0},   // x <= 5
-        {{0, 1, -6}, 3, kAbsent, kAbsent, kAbsent, 0},   // x > 3
-        {{0, 1, 1}, kAbsent, kAbsent, kAbsent, kAbsent, 0},  // 0 - x <= 0: no lower bound
+        {{1, 0, 11}, kAbsent, 5, kAbsent, kAbsent, 0},        // x <= 5
+        {{0, 1, -6}, 3, kAbsent, kAbsent, kAbsent, 0},        // x > 3
+        {{0, 1, 1}, kAbsent, kAbsent, kAbsent, kAbsent, 0},   // 0 - x <= 0: no lower bound
         {{1, 0, -3}, kAbsent, kAbsent, kAbsent, kAbsent, 0},  // x <= -2: negative upper bound ignored
-        {{1, 2, -3}, kAbsent, kAbsent, 2, 2, 1},         // x - y <= -2
-        {{1, 2, 1}, 0, 0, 0, 0, 1},                      // x - y <= 0
-        {{1, 2, 7}, 3, 3, kAbsent, kAbsent, 1},          // x - y <= 3
+        {{1, 2, -3}, kAbsent, kAbsent, 2, 2, 1},              // x - y <= -2
+        {{1, 2, 1}, 0, 0, 0, 0, 1},                           // x - y <= 0
+        {{1, 2, 7}, 3, 3, kAbsent, kAbsent, 1},               // x - y <= 3
         {{2, 2, 7}, kAbsent, kAbsent, kAbsent, kAbsent, 0},
     };
     for (const auto& c : cases) {
@@ -94,8 +94,7 @@ TEST(ExtrapolationInfo, RangesAcrossZeroRecordTheNegationsToo) {
     ranged({1}, {2}, -1, 1, true)->accept(info);  // x - y < k, k in [-1, 1]
     EXPECT_EQ(info.getUpperBound(1), 1);
     EXPECT_EQ(info.getLowerBound(2), 1);
-    EXPECT_EQ(differences(info), (Diffs{{1, 2, -2}, {1, 2, 0}, {1, 2, 2},
-                                        {2, 1, -1}, {2, 1, 1}, {2, 1, 3}}));
+    EXPECT_EQ(differences(info), (Diffs{{1, 2, -2}, {1, 2, 0}, {1, 2, 2}, {2, 1, -1}, {2, 1, 1}, {2, 1, 3}}));
 }
 
 TEST(ExtrapolationInfo, ClockExpressionsAgainstTheReferenceClock) {
@@ -197,7 +196,7 @@ TEST(ExtrapolationInfo, RemapCarriesBoundsAndDifferencesToTheTargetClocks) {
     ExtrapolationInfo source;
     source.raiseUpperBound(1, 5);
     source.raiseLowerBound(1, 2);
-    source.raiseUpperBound(9, 8);  // not in the mapped set
+    source.raiseUpperBound(9, 8);     // not in the mapped set
     simple(1, 3, 7)->accept(source);  // x1 - x3 <= 3: only i is mapped
     simple(4, 1, 3)->accept(source);  // x4 - x1 <= 1: only j is mapped
     simple(1, 1, 3)->accept(source);  // ignored (i = j)

@@ -16,8 +16,7 @@
 class FakeState : public PublicState {
 public:
     explicit FakeState(size_t variables = 8, size_t clocks = 4)
-        : vars(variables, 0), meta(variables, 0), floats(variables, 0.0), clocks(clocks, 0.0),
-          locations(4, nullptr) {}
+        : vars(variables, 0), meta(variables, 0), floats(variables, 0.0), clocks(clocks, 0.0), locations(4, nullptr) {}
 
     int32_t* getMutableVariables() override { return vars.data(); }
     const int32_t* getVariables() const override { return vars.data(); }
@@ -38,18 +37,14 @@ public:
         const double d = clocks[i] - clocks[j];
         return strict ? d < bound : d <= bound + 1e-14;
     }
-    bool satisfies(int32_t i, int32_t j, int32_t bound) override {
-        return holds(clocks[i] - clocks[j], bound);
-    }
+    bool satisfies(int32_t i, int32_t j, int32_t bound) override { return holds(clocks[i] - clocks[j], bound); }
     void resetClock(int32_t i, int32_t value) override { clocks[i] = value; }
     void copyClock(int32_t i, int32_t j) override { clocks[i] = clocks[j]; }
     Location* getLocation(int32_t p) override { return locations[p]; }
     System* getSystem() override { return nullptr; }
     void setClockValue(int32_t i, double value) override { clocks[i] = value; }
     void getClockValue(int32_t i, double& value) override { value = clocks[i]; }
-    ConcreteState* asConcrete() override {
-        return concrete ? reinterpret_cast<ConcreteState*>(this) : nullptr;
-    }
+    ConcreteState* asConcrete() override { return concrete ? reinterpret_cast<ConcreteState*>(this) : nullptr; }
     void beginEvaluation() override { ++evaluations; }
     void endEvaluation() override { --evaluations; }
     std::span<const int32_t> getLiveInstances(int32_t dynamicTemplate) override {

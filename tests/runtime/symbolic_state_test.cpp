@@ -223,8 +223,8 @@ TEST_F(Symbolic, KeyFunctionRefinesTheRelation) {
     };
     using dbm::Different, dbm::Equal, dbm::Subset, dbm::Superset;
     const Case cases[] = {
-        {3, 5, false, false, Superset}, {5, 3, false, false, Subset},    {4, 4, false, false, Equal},
-        {3, 5, true, false, Superset},  {5, 3, true, false, Different},  {3, 5, false, true, Different},
+        {3, 5, false, false, Superset}, {5, 3, false, false, Subset},   {4, 4, false, false, Equal},
+        {3, 5, true, false, Superset},  {5, 3, true, false, Different}, {3, 5, false, true, Different},
         {5, 3, false, true, Subset},
     };
     for (const Case& c : cases) {

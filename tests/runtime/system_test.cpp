@@ -28,8 +28,7 @@ TEST(SystemRegistration, IdsWordIndicesAndLists) {
     EXPECT_EQ(s.getStateWords(), 2);
     EXPECT_EQ(s.getMetaWords(), 1);
     EXPECT_EQ(s.getStaticFloats(), 1);
-    EXPECT_EQ(s.getInitialisationList(),
-              (std::vector<int32_t>{a->getId(), meta->getId(), f->getId(), b->getId()}));
+    EXPECT_EQ(s.getInitialisationList(), (std::vector<int32_t>{a->getId(), meta->getId(), f->getId(), b->getId()}));
     EXPECT_EQ(s.getStateVariableIds(), (std::vector<int32_t>{a->getId(), b->getId()}));
     EXPECT_EQ(s.getVariable(k->getId()), k);
 }

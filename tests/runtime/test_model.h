@@ -111,8 +111,7 @@ struct TestModel {
     // A process over the named locations (the first initial); flags per name:
     // "committed" and "urgent" sets.
     Process* addProcess(const std::string& name, const std::vector<std::string>& locations,
-                        const std::vector<std::string>& committed = {},
-                        const std::vector<std::string>& urgent = {}) {
+                        const std::vector<std::string>& committed = {}, const std::vector<std::string>& urgent = {}) {
         const int32_t number = system->getProcessCount();
         ProcessRef process(new Process(static_cast<int32_t>(locations.size()), name));
         for (size_t i = 0; i < locations.size(); ++i) {

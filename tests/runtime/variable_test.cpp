@@ -82,7 +82,7 @@ TEST_F(StateVariableTest, SetDoubleValueTruncatesAndReportsRefusal) {
         bool accepted;
         int32_t stored;
     } cases[] = {
-        {3.9, true, 3},   {-0.5, true, 0},  {12.5, false, 0}, {1e300, false, 0},
+        {3.9, true, 3},     {-0.5, true, 0},          {12.5, false, 0},  {1e300, false, 0},
         {-1e300, false, 0}, {std::nan(""), false, 0}, {10.99, true, 10},
     };
     for (const auto& c : cases) {

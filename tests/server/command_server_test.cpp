@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "base/exceptions.h"
+#include "base/protocol_error.h"
 #include "model/system.h"
 #include "server/fault_policy.h"
 #include "server/options_description.h"
-#include "base/protocol_error.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ TEST_F(Server, HandlerFaultsGetOneErrorReplyEach) {
          "error\n$Combinatorial_explosion_caused_overflow.\n", CommandServer::Step::Continue, true},
         {[] { throw std::runtime_error("document rejected"); }, "error\ndocument rejected.\n",
          CommandServer::Step::Continue, true},
-        {[] { throw std::logic_error("Internal error"); }, "error\nInternal error.\n", CommandServer::Step::Fail, false},
+        {[] { throw std::logic_error("Internal error"); }, "error\nInternal error.\n", CommandServer::Step::Fail,
+         false},
         {[] { throw 42; }, "error\nInternal error: unknown exception.\n", CommandServer::Step::Fail, false},
     };
     for (const Case& c : cases) {

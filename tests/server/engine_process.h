@@ -38,8 +38,7 @@ inline Run runEngine(const std::string& session, unsigned stackKiB = 0) {
     const std::string in = base + "/in", out = base + "/out", err = base + "/err";
     std::ofstream(in, std::ios::binary) << session;
     const std::string limit = stackKiB == 0 ? std::string() : "ulimit -s " + std::to_string(stackKiB) + " && ";
-    const std::string command =
-        limit + "'" + ORVELT_ENGINE_BINARY + "' < " + in + " > " + out + " 2> " + err;
+    const std::string command = limit + "'" + ORVELT_ENGINE_BINARY + "' < " + in + " > " + out + " 2> " + err;
     const auto start = std::chrono::steady_clock::now();
     const int raw = std::system(command.c_str());
     Run run;

@@ -28,8 +28,7 @@ std::string chain(const std::string& item, const std::string& separator, size_t 
 }
 
 // A model with the global declarations and, when given, one edge label.
-std::string model(const std::string& declarations, const std::string& labelKind = "",
-                  const std::string& label = "") {
+std::string model(const std::string& declarations, const std::string& labelKind = "", const std::string& label = "") {
     std::string edge;
     if (!labelKind.empty()) {
         edge = "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"" + labelKind + "\">" + label +
@@ -67,8 +66,7 @@ std::vector<Case> cases() {
          "<system/></nta>",
          3, "$syntax_error: $unexpected $end"},
         {"sum of 80000 terms", model("int x = " + chain("1", "+", 80000) + ";"), 1, depthMessage},
-        {"conjunction of 80000 guards", model("bool b;", "guard", chain("b", "&amp;&amp;", 80000)), 1,
-         depthMessage},
+        {"conjunction of 80000 guards", model("bool b;", "guard", chain("b", "&amp;&amp;", 80000)), 1, depthMessage},
         {"150000 decrements after a broken declaration",
          model("int x; int y = ;", "guard", "x" + chain("--", "", 150000)), 2, depthMessage},
         {"100000 members of an integer", model("int a;", "guard", "a.b" + chain(".c", "", 100000)), 1,
@@ -104,16 +102,16 @@ TEST(HostileDocuments, EachIsAnsweredInBoundedTimeAndSpaceAndTheEngineServesOn) 
 // a guard and an update, each kMaxExpressionDepth deep.
 TEST(HostileDocuments, ExpressionsAtTheDepthLimitAreAccepted) {
     const size_t n = VESK::kMaxExpressionDepth;
-    const std::string declarations = "bool b; int y; const int c = " + chain("1", "+", n) +
-                                     "; int f(int a) { return " + chain("a", "+", n) + "; }";
+    const std::string declarations = "bool b; int y; const int c = " + chain("1", "+", n) + "; int f(int a) { return " +
+                                     chain("a", "+", n) + "; }";
     const std::string edge = "<transition><source ref=\"a\"/><target ref=\"a\"/><label kind=\"guard\">" +
-                             chain("b", "&amp;&amp;", n) + "</label><label kind=\"assignment\">y = " +
-                             chain("y", "+", n - 1) + "</label></transition>";
+                             chain("b", "&amp;&amp;", n) +
+                             "</label><label kind=\"assignment\">y = " + chain("y", "+", n - 1) +
+                             "</label></transition>";
     const std::string document = "<nta><declaration>" + declarations +
-                                 "</declaration><template><name>P</name><location id=\"a\"/><init ref=\"a\"/>" +
-                                 edge + "</template><system>system P;</system></nta>";
-    const engine_process::Run run =
-        engine_process::runEngine("newXMLSystem3\n" + document + "\n.\nversion\n", 8192);
+                                 "</declaration><template><name>P</name><location id=\"a\"/><init ref=\"a\"/>" + edge +
+                                 "</template><system>system P;</system></nta>";
+    const engine_process::Run run = engine_process::runEngine("newXMLSystem3\n" + document + "\n.\nversion\n", 8192);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     const size_t version = run.out.rfind(kVersionReply);

@@ -1,7 +1,7 @@
 // The verdict and result section of a query reply, for each kind of result a
 // job can carry, as far as they follow from the job without a checker.
-#include "check/job.h"
 #include "server/job_reply.h"
+#include "check/job.h"
 #include "check/property_type.h"
 #include "runtime/runtime_errors.h"
 #include "server/wire.h"
@@ -31,9 +31,11 @@ std::string results(const AbstractJob& job, const std::string& message = "") {
 }
 
 TEST(JobReplyTest, VerdictLines) {
-    const std::pair<int32_t, const char*> rows[] = {
-        {JOB_SATISFIED, "ok\nT\n"}, {JOB_NOT_SATISFIED, "ok\nF\n"}, {JOB_MAYBE_SATISFIED, "ok\nM\n"},
-        {JOB_MAYBE_NOT_SATISFIED, "ok\nN\n"}, {JOB_ERROR, "ok\nE\n"}};
+    const std::pair<int32_t, const char*> rows[] = {{JOB_SATISFIED, "ok\nT\n"},
+                                                    {JOB_NOT_SATISFIED, "ok\nF\n"},
+                                                    {JOB_MAYBE_SATISFIED, "ok\nM\n"},
+                                                    {JOB_MAYBE_NOT_SATISFIED, "ok\nN\n"},
+                                                    {JOB_ERROR, "ok\nE\n"}};
     for (const auto& [status, text] : rows) {
         base::ObjectRef<Job> job = jobOf(PT_EXISTS_EVENTUALLY);
         job->setStatus(status);
@@ -163,9 +165,7 @@ TEST(JobReplyTest, MitlWritesIntervalAndThePlainPlots) {
     EXPECT_EQ(results(*job), "R [0..5,0..75]\\\n" + payload.str());
 }
 
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n') + 1);
-}
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
 
 TEST(JobReplyTest, ExpectationLine) {
     base::ObjectRef<Job> job = jobOf(PT_EXPECTATION);

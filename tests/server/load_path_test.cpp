@@ -68,15 +68,16 @@ TEST_F(LoadPathTest, GuardWithSideEffect) {
         "<nta><declaration>int x;</declaration><template><name>P</name><location id=\"a\"><name>A</name>"
         "</location><init ref=\"a\"/><transition><source ref=\"a\"/><target ref=\"a\"/>"
         "<label kind=\"guard\">x = 1</label></transition></template><system>system P;</system></nta>";
-    EXPECT_EQ(check(document), std::string("ok\nerror\n") + kLabel1 +
-                                   ".\n1 1 1 6\n$Guard_must_be_side-effect_free.\nx = 1.\n.\n0\n");
+    EXPECT_EQ(check(document),
+              std::string("ok\nerror\n") + kLabel1 + ".\n1 1 1 6\n$Guard_must_be_side-effect_free.\nx = 1.\n.\n0\n");
 }
 
 TEST_F(LoadPathTest, RangeBoundNotKnownAtCompileTime) {
     declarations("int N; int[0,N] a;");
     std::string document = "<nta><declaration>int N; int[0,N] a;</declaration></nta>";
-    EXPECT_EQ(check(document), "ok\nerror\n/nta/declaration.\n1 14 1 15\n$Must_be_computable_at_compile_time.\n"
-                               "int N; int[0,N] a;.\n.\n0\n");
+    EXPECT_EQ(check(document),
+              "ok\nerror\n/nta/declaration.\n1 14 1 15\n$Must_be_computable_at_compile_time.\n"
+              "int N; int[0,N] a;.\n.\n0\n");
 }
 
 TEST_F(LoadPathTest, MixedSynchronisationStylesAtTheSecondLabel) {

@@ -13,8 +13,8 @@ namespace {
 using VESK::diagnostic_t;
 using VESK::linemark_t;
 
-diagnostic_t record(uint32_t start, uint32_t end, linemark_t startMark, linemark_t endMark,
-                    const char* message = "$m", const char* context = "") {
+diagnostic_t record(uint32_t start, uint32_t end, linemark_t startMark, linemark_t endMark, const char* message = "$m",
+                    const char* context = "") {
     diagnostic_t d;
     d.start = startMark;
     d.end = endMark;
@@ -48,8 +48,7 @@ TEST(DiagnosticRecord, ColumnsCountFromTheirLineMarks) {
 
 TEST(DiagnosticRecord, PositionsBeforeTheirMarksGiveTheContext) {
     linemark_t mark{100, 0, 1, "/nta/system"};
-    EXPECT_EQ(written(record(0, 2147483647, mark, mark, "$m", "ctx")),
-              "/nta/system.\n0 1 0 2147483647\n$m.\nctx.\n");
+    EXPECT_EQ(written(record(0, 2147483647, mark, mark, "$m", "ctx")), "/nta/system.\n0 1 0 2147483647\n$m.\nctx.\n");
     EXPECT_EQ(written(record(100, 50, mark, mark, "$m", "")), "/nta/system.\n0 1 0 2147483647\n$m.\n.\n");
 }
 
@@ -58,9 +57,9 @@ TEST(DiagnosticRecord, RecordWithoutMarks) {
     VESK::TimedAutomataSystem system;
     system.reportError(0, 2147483647, "$early", "");
     ASSERT_EQ(system.errorList().size(), 1u);
-    EXPECT_EQ(written(system.errorList()[0]),
-              std::string(".\n1 1 1 2147483648\n$early.\n") + "<nta><declaration>int x;</declaration>"
-                                                              "<system>sys..tem</system></nta>\n.\n");
+    EXPECT_EQ(written(system.errorList()[0]), std::string(".\n1 1 1 2147483648\n$early.\n") +
+                                                  "<nta><declaration>int x;</declaration>"
+                                                  "<system>sys..tem</system></nta>\n.\n");
 }
 
 TEST(DiagnosticRecord, EmptyPathTakesTheSourceText) {
@@ -83,15 +82,13 @@ TEST(DiagnosticRecord, FragmentCutsAreClampedToTheText) {
         const char* fragment;
     };
     const Case cases[] = {
-        {11, 13, {10, 0, 1, ""}, "bc"},
-        {11, 40, {10, 0, 1, ""}, "bc\ndef"},    // runs past the end
-        {30, 40, {10, 0, 1, ""}, ""},           // starts past the end
-        {15, 17, {14, 4, 2, ""}, "ef"},         // second line: counted from the line's offset
-        {12, 11, {10, 0, 1, ""}, ""},           // end before start
+        {11, 13, {10, 0, 1, ""}, "bc"}, {11, 40, {10, 0, 1, ""}, "bc\ndef"},  // runs past the end
+        {30, 40, {10, 0, 1, ""}, ""},                                         // starts past the end
+        {15, 17, {14, 4, 2, ""}, "ef"},  // second line: counted from the line's offset
+        {12, 11, {10, 0, 1, ""}, ""},    // end before start
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cutFragment(source, record(c.start, c.end, c.mark, c.mark)), c.fragment)
-            << c.start << " " << c.end;
+        EXPECT_EQ(cutFragment(source, record(c.start, c.end, c.mark, c.mark)), c.fragment) << c.start << " " << c.end;
     }
 }
 

@@ -16,7 +16,8 @@ TEST(Wire, PayloadDoublesDotsAndEndsWithTerminator) {
         const char* wire;
     };
     const Case cases[] = {
-        {"a.b", "a..b.\n"}, {"", ".\n"}, {".", "...\n"}, {"x\n", "x\n.\n"}, {"..", ".....\n"}, {"no dots", "no dots.\n"},
+        {"a.b", "a..b.\n"}, {"", ".\n"},       {".", "...\n"},
+        {"x\n", "x\n.\n"},  {"..", ".....\n"}, {"no dots", "no dots.\n"},
     };
     for (const Case& c : cases) {
         std::ostringstream out;

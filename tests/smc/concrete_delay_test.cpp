@@ -261,7 +261,8 @@ TEST(ConcreteDelayTest, GeneralHybridGuardNeedsAnUrgentChannel) {
             EXPECT_EQ(f.next.entries[0].process, 0);
             EXPECT_EQ(f.next.entries[0].clocks[x], 0.0);
         } else {
-            EXPECT_EQ(f.message, "Location P.L0\n[ x=0 ]\n\nhas a general hybrid guard enabled without urgent channel.");
+            EXPECT_EQ(f.message,
+                      "Location P.L0\n[ x=0 ]\n\nhas a general hybrid guard enabled without urgent channel.");
         }
     }
 }
@@ -330,8 +331,7 @@ TEST(ConcreteDelayTest, WatchedExpressionStopsTheDelayWhereItBecomesTrue) {
     m.finish();
     std::unique_ptr<ConcreteState> s(m.initial({0.3}));
     DelayFixture f(m, true);
-    pipeline::send<pipeline::keys::kExpression>(
-        f.delay, new SimpleConstraintExpr(SemanticsModel::from(x, 1)));
+    pipeline::send<pipeline::keys::kExpression>(f.delay, new SimpleConstraintExpr(SemanticsModel::from(x, 1)));
     EXPECT_TRUE(f.delay.put(s.get()));
     EXPECT_TRUE(f.next.entries.empty());
     ASSERT_EQ(f.query.clocks.size(), 1u);
@@ -375,8 +375,8 @@ TEST(ConcreteDelayTest, StopConditionIsWatchedInsideAndBeforeTheDelay) {
         m.finish();
         std::unique_ptr<ConcreteState> s(m.initial({0.0}));
         DelayFixture f(m);
-        pipeline::send<pipeline::keys::kSmcStopCondition>(
-            f.delay, new SimpleConstraintExpr(SemanticsModel::from(x, c.from)));
+        pipeline::send<pipeline::keys::kSmcStopCondition>(f.delay,
+                                                          new SimpleConstraintExpr(SemanticsModel::from(x, c.from)));
         EXPECT_TRUE(f.delay.put(s.get()));
         EXPECT_TRUE(f.stopMet);
         EXPECT_TRUE(f.next.entries.empty());

@@ -177,7 +177,8 @@ TEST(ConcreteTransTest, BrokenTargetInvariantReportsTheTransition) {
     TransFixture f(m);
     EXPECT_FALSE(f.step(*s, 0));
     EXPECT_TRUE(f.error);
-    EXPECT_EQ(f.message, "Location P.L1\n[ x=3 ]\n\nviolates model sanity with transition\nP.L0->P.L1 { x >= 3, ,  }\n");
+    EXPECT_EQ(f.message,
+              "Location P.L1\n[ x=3 ]\n\nviolates model sanity with transition\nP.L0->P.L1 { x >= 3, ,  }\n");
 }
 
 }  // namespace

@@ -18,10 +18,13 @@ using smctest::written;
 namespace {
 
 TEST(BinomialBoundsTest, MatchTheTailSums) {
-    struct Counts { uint32_t k, n; double alpha; };
-    const Counts cases[] = {{1, 1, 0.05}, {1, 2, 0.05}, {3, 10, 0.05},  {5, 10, 0.05},  {9, 10, 0.05},
-                            {1, 36, 0.05}, {35, 36, 0.05}, {17, 36, 0.01}, {50, 100, 0.1}, {2, 120, 0.05},
-                            {119, 120, 0.2}, {7, 13, 0.5}};
+    struct Counts {
+        uint32_t k, n;
+        double alpha;
+    };
+    const Counts cases[] = {{1, 1, 0.05},   {1, 2, 0.05},   {3, 10, 0.05},   {5, 10, 0.05},
+                            {9, 10, 0.05},  {1, 36, 0.05},  {35, 36, 0.05},  {17, 36, 0.01},
+                            {50, 100, 0.1}, {2, 120, 0.05}, {119, 120, 0.2}, {7, 13, 0.5}};
     for (const Counts& c : cases) {
         SCOPED_TRACE(testing::Message() << c.k << " of " << c.n << " at " << c.alpha);
         const double lower = binomialLowerBound(c.k, c.n, c.alpha);
@@ -140,14 +143,12 @@ TEST_F(LimitsTest, PerBucketAndCumulativeLimits) {
 double wilsonUpper(double c, double n, double z) {
     if (c == n) return 1;
     const double p = c / n;
-    return (2 * n * p + z * z + 1 + z * std::sqrt(z * z + 2 - 1 / n + 4 * p * (n * (1 - p) - 1))) /
-           (2 * (n + z * z));
+    return (2 * n * p + z * z + 1 + z * std::sqrt(z * z + 2 - 1 / n + 4 * p * (n * (1 - p) - 1))) / (2 * (n + z * z));
 }
 double wilsonLower(double c, double n, double z) {
     if (c == 0) return 0;
     const double p = c / n;
-    return (2 * n * p + z * z - 1 - z * std::sqrt(z * z - 2 - 1 / n + 4 * p * (n * (1 - p) + 1))) /
-           (2 * (n + z * z));
+    return (2 * n * p + z * z - 1 - z * std::sqrt(z * z - 2 - 1 / n + 4 * p * (n * (1 - p) + 1))) / (2 * (n + z * z));
 }
 
 TEST_F(LimitsTest, NormalAndWilsonBands) {

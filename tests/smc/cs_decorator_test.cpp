@@ -19,8 +19,8 @@ constexpr double kMargin = CSDecorator::kStrictMargin;
 
 struct WindowCase {
     const char* name;
-    double x;                    // value of clock x (y is 0)
-    double rate;                 // rate of clock x (y has rate 0.5)
+    double x;     // value of clock x (y is 0)
+    double rate;  // rate of clock x (y has rate 0.5)
     dbm::DiffConstraint constraint;
     bool holds;
     double lower;

@@ -104,12 +104,13 @@ TEST(SequentialTestTest, AlternatingOutcomesAgainstALowThreshold) {
 }
 
 TEST(SequentialTestTest, RefusesThresholdsOutsideTheUnitInterval) {
-    struct Case { double theta, deltaPlus; const char* message; };
+    struct Case {
+        double theta, deltaPlus;
+        const char* message;
+    };
     const Case cases[] = {
-        {0.99, 0.01, "Invalid theta+delta = 1"},
-        {1.5, 0.01, "Invalid theta+delta = 1.51"},
-        {0.005, 0.01, "Invalid theta-delta = -0.005"},
-        {0.0, 0.01, "Invalid theta-delta = -0.01"},
+        {0.99, 0.01, "Invalid theta+delta = 1"},           {1.5, 0.01, "Invalid theta+delta = 1.51"},
+        {0.005, 0.01, "Invalid theta-delta = -0.005"},     {0.0, 0.01, "Invalid theta-delta = -0.01"},
         {std::nan(""), 0.01, "Invalid theta+delta = nan"},
     };
     for (const Case& c : cases) {
@@ -189,7 +190,10 @@ TEST_F(ComparisonTestTest, AgreementTestGivesWayToTheRatioTest) {
 }
 
 TEST_F(ComparisonTestTest, RefusedParameters) {
-    struct Case { double deltaPlus, u0, u1; const char* message; };
+    struct Case {
+        double deltaPlus, u0, u1;
+        const char* message;
+    };
     const Case cases[] = {
         {0.0, 0.9, 1.1, "Invalid theta+delta = 1"},
         {0.995, 0.9, 1.1, "Invalid theta-delta = -0.005"},
@@ -222,7 +226,7 @@ TEST(ComparisonBucketsTest, Layouts) {
         double bucketWidth;
     };
     const Case cases[] = {
-        {false, true, 100, 10, 0, 1, 0},  {true, false, 100, 10, 0, 1, 0}, {true, true, 100, 10, 0, 11, 10},
+        {false, true, 100, 10, 0, 1, 0}, {true, false, 100, 10, 0, 1, 0},   {true, true, 100, 10, 0, 11, 10},
         {true, true, 100, 30, 0, 4, 30}, {true, true, 100, 0, 0, 200, 0.5}, {true, true, 100, 0, 8, 8, 12.5},
         {true, true, 5, 10, 0, 1, 10},
     };

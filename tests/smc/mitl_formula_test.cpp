@@ -59,7 +59,12 @@ TEST_F(MitlFormulaTest, ExpandedQuantifiersPrintTheirInstances) {
 }
 
 TEST_F(MitlFormulaTest, ExpressionFaceIsInert) {
-    const MitlRef formulas[] = {p(), conj(p(), q()), next(q()), until(p(), q(), 0, 1), yes(), no(),
+    const MitlRef formulas[] = {p(),
+                                conj(p(), q()),
+                                next(q()),
+                                until(p(), q(), 0, 1),
+                                yes(),
+                                no(),
                                 MitlRef(new MitlForall(instanceVar, flag(), 0))};
     set(true, true);
     for (const MitlRef& f : formulas) {

@@ -70,26 +70,23 @@ const RewriteCase kRewriteCases[] = {
     {"until [0;5] waits", [](F& f) { return until(f.p(), f.q(), 0, 5); }, true, false, 1, "(pU[0;4]q)"},
     {"until [0;5] broken", [](F& f) { return until(f.p(), f.q(), 0, 5); }, false, false, 1, "(false)"},
     {"until [0;5] last instant", [](F& f) { return until(f.p(), f.q(), 0, 5); }, true, false, 5, "(pU[0;0]q)"},
-    {"until lower bound stops at 0", [](F& f) { return until(f.p(), f.q(), 0.5, 5); }, true, false, 1,
-     "(pU[0;4]q)"},
+    {"until lower bound stops at 0", [](F& f) { return until(f.p(), f.q(), 0.5, 5); }, true, false, 1, "(pU[0;4]q)"},
     {"until [0;inf] after an endless step", [](F& f) { return until(f.p(), f.q(), 0, kInf); }, true, false, kInf,
      "(false)"},
 
     {"release [2;5] waits", [](F& f) { return release(f.p(), f.q(), 2, 5); }, false, false, 1, "(pR[1;4]q)"},
     {"release [2;5] jumped over, q", [](F& f) { return release(f.p(), f.q(), 2, 5); }, false, true, 6, "(true)"},
-    {"release [2;5] jumped over, no q", [](F& f) { return release(f.p(), f.q(), 2, 5); }, true, false, 6,
-     "(false)"},
+    {"release [2;5] jumped over, no q", [](F& f) { return release(f.p(), f.q(), 2, 5); }, true, false, 6, "(false)"},
     {"release [0;5] violated", [](F& f) { return release(f.p(), f.q(), 0, 5); }, true, false, 1, "(false)"},
     {"release [0;5] released", [](F& f) { return release(f.p(), f.q(), 0, 5); }, true, true, 1, "(true)"},
     {"release [0;5] holds on", [](F& f) { return release(f.p(), f.q(), 0, 5); }, false, true, 1, "(pR[0;4]q)"},
-    {"release [0;5] last instant", [](F& f) { return release(f.p(), f.q(), 0, 5); }, false, true, 5,
-     "(pR[0;0]q)"},
+    {"release [0;5] last instant", [](F& f) { return release(f.p(), f.q(), 0, 5); }, false, true, 5, "(pR[0;0]q)"},
     {"release [0;5] passed", [](F& f) { return release(f.p(), f.q(), 0, 5); }, false, true, 5.5, "(true)"},
-    {"release [0;inf] after an endless step", [](F& f) { return release(f.p(), f.q(), 0, kInf); }, false, true,
-     kInf, "(true)"},
+    {"release [0;inf] after an endless step", [](F& f) { return release(f.p(), f.q(), 0, kInf); }, false, true, kInf,
+     "(true)"},
 
-    {"nested windows", [](F& f) { return conj(until(f.p(), f.q(), 1, 3), release(f.p(), f.q(), 0, 2)); }, true,
-     true, 0.5, "(pU[0.5;2.5]q)"},
+    {"nested windows", [](F& f) { return conj(until(f.p(), f.q(), 1, 3), release(f.p(), f.q(), 0, 2)); }, true, true,
+     0.5, "(pU[0.5;2.5]q)"},
 };
 
 TEST_F(MitlRewritingTest, RewritesOneObservation) {
@@ -264,10 +261,12 @@ const MeasureCase kMeasureCases[] = {
     {"next hides its depth", [](F& f) { return next(conj(f.p(), f.q())); }, 1, 2},
     {"nested", [](F& f) { return disj(conj(f.p(), f.q()), f.p()); }, 3, 3},
     {"until", [](F& f) { return until(f.p(), next(f.q()), 0, 1); }, 2, 2},
-    {"unexpanded quantifier", [](F& f) { return MitlRef(new MitlExists(f.instanceVar, conj(f.p(), f.q()), 0)); },
-     2, 2},
+    {"unexpanded quantifier", [](F& f) { return MitlRef(new MitlExists(f.instanceVar, conj(f.p(), f.q()), 0)); }, 2, 2},
     {"expanded quantifier as a chain",
-     [](F& f) { return expandedForall(f, {f.p(), conj(f.p(), f.q()), f.q()}); }, 4, 4},
+     [](F& f) {
+         return expandedForall(f, {f.p(), conj(f.p(), f.q()), f.q()});
+     },
+     4, 4},
     {"decided for-all", [](F& f) { return expandedForall(f, {}); }, 1, 0},
 };
 

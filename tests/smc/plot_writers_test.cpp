@@ -63,25 +63,41 @@ struct PlotCase {
 };
 
 const PlotCase kPlotCases[] = {
-    {"density", &SampleStatistics::writeDensityPlot,
+    {"density",
+     &SampleStatistics::writeDensityPlot,
      "P 'Probability Density Distribution' 'run duration in time' 'probability density'\\",
-     {"D 'density' b(2) 0x0000FF "}, 3},
-    {"density confidence", &SampleStatistics::writeDensityConfidencePlot,
+     {"D 'density' b(2) 0x0000FF "},
+     3},
+    {"density confidence",
+     &SampleStatistics::writeDensityConfidencePlot,
      "P 'Probability Density Confidence Intervals' 'run duration in time' 'probability density'\\",
-     {"D 'upper limit' b(2) 0xA0A0FF ", "D 'lower limit' b(2) 0x0000FF "}, 3},
-    {"probability", &SampleStatistics::writeProbabilityPlot,
-     "P 'Probability Distribution' 'run duration in time' 'probability'\\", {"D 'probability' b(2) 0x0000FF "}, 3},
-    {"probability confidence", &SampleStatistics::writeProbabilityConfidencePlot,
+     {"D 'upper limit' b(2) 0xA0A0FF ", "D 'lower limit' b(2) 0x0000FF "},
+     3},
+    {"probability",
+     &SampleStatistics::writeProbabilityPlot,
+     "P 'Probability Distribution' 'run duration in time' 'probability'\\",
+     {"D 'probability' b(2) 0x0000FF "},
+     3},
+    {"probability confidence",
+     &SampleStatistics::writeProbabilityConfidencePlot,
      "P 'Probability Confidence Intervals' 'run duration in time' 'probability'\\",
-     {"D 'upper limit' b(2) 0xA0A0FF ", "D 'lower limit' b(2) 0x0000FF "}, 3},
-    {"cumulative", &SampleStatistics::writeCumulativePlot,
+     {"D 'upper limit' b(2) 0xA0A0FF ", "D 'lower limit' b(2) 0x0000FF "},
+     3},
+    {"cumulative",
+     &SampleStatistics::writeCumulativePlot,
      "P 'Cumulative Probability Distribution' 'run duration in time' 'probability'\\",
-     {"D 'cumulative' l 0x000000 "}, 4},
-    {"cumulative confidence", &SampleStatistics::writeCumulativeConfidencePlot,
+     {"D 'cumulative' l 0x000000 "},
+     4},
+    {"cumulative confidence",
+     &SampleStatistics::writeCumulativeConfidencePlot,
      "P 'Cumulative Probability Confidence Intervals' 'run duration in time' 'probability'\\",
-     {"D 'upper limit' k 0x0000DD ", "D 'cumulative probability' l 0x000000 ", "D 'lower limit' k 0xDD0000 "}, 4},
-    {"frequency", &SampleStatistics::writeFrequencyHistogram,
-     "P 'Frequency Histogram' 'run duration in time' 'count'\\", {"D 'count' b(2) 0x0000FF "}, 3},
+     {"D 'upper limit' k 0x0000DD ", "D 'cumulative probability' l 0x000000 ", "D 'lower limit' k 0xDD0000 "},
+     4},
+    {"frequency",
+     &SampleStatistics::writeFrequencyHistogram,
+     "P 'Frequency Histogram' 'run duration in time' 'count'\\",
+     {"D 'count' b(2) 0x0000FF "},
+     3},
 };
 
 // Every plot: title, its data lines with well-formed point lists, the
@@ -130,8 +146,8 @@ TEST_F(DurationSample, AverageLineTops) {
 TEST(ParameterCommentsTest, RunsAndSpanLines) {
     // Runs 10, four values: 40% displayed; a remaining share lowers the cumulative top.
     const SampleStatistics partial = computed(false, {3, 5, 8, 13}, 10);
-    const std::vector<std::string> lines =
-        linesOf(written([&](std::ostream& os) { partial.writeParameterComments(os, 0.05, 0.01); }));
+    const std::vector<std::string> lines = linesOf(
+        written([&](std::ostream& os) { partial.writeParameterComments(os, 0.05, 0.01); }));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "C Parameters: \xCE\xB1=0.05, \xCE\xB5=0.01, bucket width=5, bucket count=3 \\");
     EXPECT_EQ(lines[1], "C Runs: 10 in total, 4 (40%) displayed, 6 (60%) remaining \\");

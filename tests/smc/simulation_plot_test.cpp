@@ -13,7 +13,10 @@ using smc::SimulationData;
 namespace {
 
 TEST(PlotColourTest, HsvToRgb) {
-    struct Case { float hue, saturation, value; uint32_t rgb; };
+    struct Case {
+        float hue, saturation, value;
+        uint32_t rgb;
+    };
     const Case cases[] = {
         {0, 1, 1, 0xff0000},   {60, 1, 1, 0xffff00},  {120, 1, 1, 0x00ff00}, {180, 1, 1, 0x00ffff},
         {240, 1, 1, 0x0000ff}, {300, 1, 1, 0xff00ff}, {90, 1, 1, 0x80ff00},  {270, 1, 1, 0x8000ff},
@@ -22,8 +25,7 @@ TEST(PlotColourTest, HsvToRgb) {
         {0, 0.5, 1, 0xff8080}, {0, -1, 1, 0xffffff},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(smc::hsvToRgb(c.hue, c.saturation, c.value), c.rgb)
-            << c.hue << ' ' << c.saturation << ' ' << c.value;
+        EXPECT_EQ(smc::hsvToRgb(c.hue, c.saturation, c.value), c.rgb) << c.hue << ' ' << c.saturation << ' ' << c.value;
     }
 }
 

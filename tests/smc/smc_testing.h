@@ -51,8 +51,7 @@ inline long double upperTail(uint32_t k, uint32_t n, long double p) {
     long double sum = 0;
     for (uint32_t j = k; j <= n; ++j) {
         const long double logTerm = std::lgamma((long double)n + 1) - std::lgamma((long double)j + 1) -
-                                    std::lgamma((long double)(n - j) + 1) + j * std::log(p) +
-                                    (n - j) * std::log1p(-p);
+                                    std::lgamma((long double)(n - j) + 1) + j * std::log(p) + (n - j) * std::log1p(-p);
         sum += std::exp(logTerm);
     }
     return sum;

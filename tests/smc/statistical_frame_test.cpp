@@ -54,8 +54,7 @@ public:
 
 // A check on the model: keys, initialise, one put, clear.
 struct CheckFixture {
-    CheckFixture(SemanticsModel& model, int32_t runs, const std::string& target, RunBound bound,
-                 int32_t seed = 5)
+    CheckFixture(SemanticsModel& model, int32_t runs, const std::string& target, RunBound bound, int32_t seed = 5)
         : system(model.system.get()) {
         RandomStream::setSeedBase(seed);
         checker = std::make_unique<HitCounter>(runs, new ConcreteQuery());

@@ -152,15 +152,14 @@ protected:
     // The diagnostics as "message @ text": the source text at the range when
     // it lies in one parsed text, else the rendered node of root with that
     // range, "*" for the range of the whole text, "?" otherwise.
-    std::string errorsAt(const expression_t& root = expression_t()) const {
-        return describe(system.errorList(), root);
-    }
+    std::string errorsAt(const expression_t& root = expression_t()) const { return describe(system.errorList(), root); }
     std::string warningsAt(const expression_t& root = expression_t()) const {
         return describe(system.warningList(), root);
     }
     std::string textAt(uint32_t start, uint32_t end, const expression_t& root = expression_t()) const {
         for (const auto& [base, text] : sources_) {
-            if (start >= base && end <= base + text.size() && start <= end) return text.substr(start - base, end - start);
+            if (start >= base && end <= base + text.size() && start <= end)
+                return text.substr(start - base, end - start);
         }
         if (start == NO_SPAN.start && end == NO_SPAN.end) return "*";
         std::string found = renderedAt(root, start, end);

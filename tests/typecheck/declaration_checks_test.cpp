@@ -28,7 +28,9 @@ constexpr uint32_t kLayer = 4000000000u;
 
 textspan_t layer(uint32_t depth) { return textspan_t{kLayer + depth, kLayer + depth}; }
 type_t prim(nodekind_t kind, uint32_t depth) { return type_t::makePrimitive(kind, layer(depth)); }
-type_t prefix(nodekind_t kind, const type_t& inner, uint32_t depth) { return type_t::makePrefixed(inner, kind, layer(depth)); }
+type_t prefix(nodekind_t kind, const type_t& inner, uint32_t depth) {
+    return type_t::makePrefixed(inner, kind, layer(depth));
+}
 type_t range(const type_t& base, uint32_t depth) {
     return type_t::makeRange(base, expression_t::makeInt(0), expression_t::makeInt(3), layer(depth));
 }
@@ -58,7 +60,8 @@ TEST_F(DeclarationCheckTest, TypeLayers) {
          "$This_type_cannot_be_declared_const_or_meta @1"},
         {"array of unbounded size", type_t::makeArray(prim(NK_INT, 1), prim(NK_INT, 2), layer(0)),
          "$Invalid_array_size @0"},
-        {"array of const clocks", type_t::makeArray(prefix(NK_CONSTANT, prim(NK_CLOCK, 2), 1), range(prim(NK_INT, 4), 3), layer(0)),
+        {"array of const clocks",
+         type_t::makeArray(prefix(NK_CONSTANT, prim(NK_CLOCK, 2), 1), range(prim(NK_INT, 4), 3), layer(0)),
          "$Prefix_const_not_allowed_for_clocks @1; $This_type_cannot_be_declared_const_or_meta @2"},
         {"range over bool", range(prim(NK_BOOL, 1), 0), "$Range_over_this_type_not_allowed @0"},
         {"range over scalar", range(prim(NK_SCALAR, 1), 0), ""},
@@ -174,7 +177,8 @@ TEST_F(DeclarationCheckTest, DynamicConstructsAreNoInitialisers) {
     declareDynamic("D");
     beginTemplate("D");
     endTemplate();
-    EXPECT_EQ(checkDeclarations("int m = spawn D();"), "Dynamic constructions cannot be used as initialisers @ spawn D()");
+    EXPECT_EQ(checkDeclarations("int m = spawn D();"),
+              "Dynamic constructions cannot be used as initialisers @ spawn D()");
 }
 
 TEST_F(DeclarationCheckTest, InitialiserWithSideEffect) {
@@ -194,9 +198,9 @@ TEST_F(DeclarationCheckTest, TemplateConstantParametersAreKnownAtCompileTime) {
     declare("int a[K]; int b[V]; int c[R]; int e = D > 1.0;");
     endTemplate();
     system.traverse(checker());
-    EXPECT_EQ(errorMessages(), (std::vector<std::string>{"$Must_be_computable_at_compile_time",
-                                                         "$Must_be_computable_at_compile_time",
-                                                         "$Must_be_computable_at_compile_time"}));
+    EXPECT_EQ(errorMessages(),
+              (std::vector<std::string>{"$Must_be_computable_at_compile_time", "$Must_be_computable_at_compile_time",
+                                        "$Must_be_computable_at_compile_time"}));
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ protected:
         endTemplate();
     }
 
-    expression_t label(const std::string& text) { return text.empty() ? expression_t() : parse(text, templ->declarations.scope); }
+    expression_t label(const std::string& text) {
+        return text.empty() ? expression_t() : parse(text, templ->declarations.scope);
+    }
 
     // A synchronisation over a parsed channel; its range lies in no parsed
     // text, so diagnostics at it show its rendering ("c!").
@@ -117,9 +119,10 @@ TEST_F(EdgeCheckTest, InvariantFaults) {
     location("l", "i++ > 0");
     location("m", "d");
     location("n", "x == 2");
-    EXPECT_EQ(walk(), "$Invariant_must_be_side-effect_free @ i++ > 0; "
-                      "$Expression_of_type (double) $cannot_be_used_as_an_invariant @ d; "
-                      "$Expression_of_type (guard) $cannot_be_used_as_an_invariant @ x == 2");
+    EXPECT_EQ(walk(),
+              "$Invariant_must_be_side-effect_free @ i++ > 0; "
+              "$Expression_of_type (double) $cannot_be_used_as_an_invariant @ d; "
+              "$Expression_of_type (guard) $cannot_be_used_as_an_invariant @ x == 2");
 }
 
 TEST_F(EdgeCheckTest, ExponentialRates) {
@@ -134,9 +137,10 @@ TEST_F(EdgeCheckTest, GuardFaults) {
     edge("i = 1");
     edge("d");
     edge("w() == 1");
-    EXPECT_EQ(walk(), "$Guard_must_be_side-effect_free @ i = 1; "
-                      "$Expression_of_type (double) $cannot_be_used_as_a_guard @ d; "
-                      "$Guard_must_be_side-effect_free @ w() == 1");
+    EXPECT_EQ(walk(),
+              "$Guard_must_be_side-effect_free @ i = 1; "
+              "$Expression_of_type (double) $cannot_be_used_as_a_guard @ d; "
+              "$Guard_must_be_side-effect_free @ w() == 1");
 }
 
 // Template declarations are visited before the template's edges, so a
@@ -161,8 +165,9 @@ TEST_F(EdgeCheckTest, StrictLowerBoundOnControllableEdge) {
 TEST_F(EdgeCheckTest, ClockGuardOnUrgentEdge) {
     expression_t s = sync("u", kSend);
     edge("x > 3", s);
-    EXPECT_EQ(walk(), "warning $Clock_guards_are_not_allowed_on_urgent_edges @ u!; "
-                      "warning $Strict_bounds_on_urgent_edges_may_not_make_sense @ x > 3");
+    EXPECT_EQ(walk(),
+              "warning $Clock_guards_are_not_allowed_on_urgent_edges @ u!; "
+              "warning $Strict_bounds_on_urgent_edges_may_not_make_sense @ x > 3");
     EXPECT_TRUE(system.sawUrgentClockGuard());
     EXPECT_FALSE(system.anyErrors());
 }
@@ -194,8 +199,9 @@ TEST_F(EdgeCheckTest, MixingSynchronisationStyles) {
     edge("", sync("c", kSend));
     edge("", sync("e", kCsp));
     edge("", sync("e", kReceive));
-    EXPECT_EQ(walk(), "$CSP_and_IO_synchronisations_cannot_be_mixed @ e; "
-                      "$CSP_and_IO_synchronisations_cannot_be_mixed @ e?");
+    EXPECT_EQ(walk(),
+              "$CSP_and_IO_synchronisations_cannot_be_mixed @ e; "
+              "$CSP_and_IO_synchronisations_cannot_be_mixed @ e?");
     EXPECT_EQ(checker().syncStyle(), SyncStyle::Mixed);
     EXPECT_EQ(system.syncStyle(), SyncStyle::None);  // published by I/O declarations only
 }
@@ -216,10 +222,11 @@ TEST_F(EdgeCheckTest, UpdatesAndProbabilities) {
     boolean.prob = label("b");
     edgedef_t& writing = edge("");
     writing.prob = label("i++");
-    EXPECT_EQ(walk(), "$Expression_of_type (double) $cannot_be_used_as_a_probability @ d; "
-                      "$Expression_of_type (bool) $cannot_be_used_as_a_probability @ b; "
-                      "$Probability_must_be_side-effect_free @ i++; "
-                      "warning $Expression_does_not_have_any_effect @ i");
+    EXPECT_EQ(walk(),
+              "$Expression_of_type (double) $cannot_be_used_as_a_probability @ d; "
+              "$Expression_of_type (bool) $cannot_be_used_as_a_probability @ b; "
+              "$Probability_must_be_side-effect_free @ i++; "
+              "warning $Expression_does_not_have_any_effect @ i");
 }
 
 TEST_F(EdgeCheckTest, SelectTypesAreChecked) {
@@ -236,8 +243,9 @@ TEST_F(EdgeCheckTest, RefinementWarnings) {
     edge("", sync("c", kSend), "", false);
     TypeChecker refining(system, true);
     system.traverse(refining);
-    EXPECT_EQ(diagnosticsAt(), "warning $Outputs_should_be_uncontrollable_for_refinement_checking @ c!; "
-                               "warning $Inputs_should_be_controllable_for_refinement_checking @ c?");
+    EXPECT_EQ(diagnosticsAt(),
+              "warning $Outputs_should_be_uncontrollable_for_refinement_checking @ c!; "
+              "warning $Inputs_should_be_controllable_for_refinement_checking @ c?");
     edge("", sync("e", kCsp));
     clearDiagnostics();
     TypeChecker again(system, true);
@@ -259,10 +267,11 @@ TEST_F(EdgeCheckTest, ChartMessagesConditionsAndUpdates) {
     for (messagedef_t* m : {&message, &notChannel, &writing}) checker().onMessage(*m);
     for (conditiondef_t* c : {&constraint, &real, &sideEffect}) checker().onCondition(*c);
     checker().onLscUpdate(update);
-    EXPECT_EQ(diagnosticsAt(), "$Channel_expected @ i; $Message_must_be_side-effect_free @ ca[i++]; "
-                               "$Expression_of_type (double) $cannot_be_used_as_a_condition @ d; "
-                               "$Condition_must_be_side-effect_free @ i++ > 1; "
-                               "warning $Expression_does_not_have_any_effect @ i");
+    EXPECT_EQ(diagnosticsAt(),
+              "$Channel_expected @ i; $Message_must_be_side-effect_free @ ca[i++]; "
+              "$Expression_of_type (double) $cannot_be_used_as_a_condition @ d; "
+              "$Condition_must_be_side-effect_free @ i++ > 1; "
+              "warning $Expression_does_not_have_any_effect @ i");
 }
 
 }  // namespace

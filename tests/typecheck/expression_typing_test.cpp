@@ -201,8 +201,8 @@ TEST_F(ValueTypingTest, Quantifiers) {
 
 TEST_F(ValueTypingTest, Frame) {
     check({
-        {"i", "int", ""},       // identifiers keep their declared type
-        {"r.a", "int", ""},     // member access keeps the builder's type
+        {"i", "int", ""},    // identifiers keep their declared type
+        {"r.a", "int", ""},  // member access keeps the builder's type
         {"N", "int", ""},
         // Every failed operand reports; their ancestors stay silent.
         {"(r + 1) * (s + 1) + 2", "refused", "$Type_error @ r + 1; $Type_error @ s + 1"},

@@ -10,9 +10,7 @@ namespace {
 
 class StatementCheckTest : public CheckerTest {
 protected:
-    void SetUp() override {
-        declare("clock x; int i; int j; bool b; typedef struct { int a; } Rec; Rec r; int g;");
-    }
+    void SetUp() override { declare("clock x; int i; int j; bool b; typedef struct { int a; } Rec; Rec r; int g;"); }
 
     // Declares functions, walks the system, answers the diagnostics.
     std::string checkFunctions(const std::string& text, bool allowReaderErrors = false) {

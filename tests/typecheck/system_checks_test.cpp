@@ -17,7 +17,8 @@ protected:
         return diagnosticsAt();
     }
 
-    instancedef_t& instantiate(const std::string& name, templatedef_t& templ, const std::vector<std::string>& arguments) {
+    instancedef_t& instantiate(const std::string& name, templatedef_t& templ,
+                               const std::vector<std::string>& arguments) {
         std::vector<expression_t> parsed;
         for (const std::string& text : arguments) parsed.push_back(parse(text));
         return system.recordInstantiation(name, templ, scope_t::makeRoot(), parsed);
@@ -30,8 +31,9 @@ TEST_F(SystemCheckTest, InstanceArguments) {
     instantiate("Q1", p, {"N", "N + 1", "a[2]"});
     instantiate("Q2", p, {"i", "k", "a[i]"});
     instantiate("Q3", p, {"i++", "N", "N"});
-    EXPECT_EQ(walk(), "$Incompatible_argument @ i; $Incompatible_argument @ k; $Incompatible_argument @ a[i]; "
-                      "$Argument_must_be_side-effect_free @ i++; $Incompatible_argument @ N");
+    EXPECT_EQ(walk(),
+              "$Incompatible_argument @ i; $Incompatible_argument @ k; $Incompatible_argument @ a[i]; "
+              "$Argument_must_be_side-effect_free @ i++; $Incompatible_argument @ N");
 }
 
 TEST_F(SystemCheckTest, ReferenceArgumentsMustBeEquivalent) {
@@ -63,16 +65,18 @@ TEST_F(SystemCheckTest, FreeProcessParameters) {
 TEST_F(SystemCheckTest, FreeParametersOfUnboundedOrReferenceType) {
     scope_t parameters = scope_t::makeRoot();
     parameters.declare("u", type_t::makePrimitive(NK_INT), nullptr);
-    parameters.declare("r", type_t::makePrefixed(type_t::makeRange(type_t::makePrimitive(NK_INT), expression_t::makeInt(0),
-                                                                   expression_t::makeInt(3)),
-                                                 NK_REF),
+    parameters.declare("r",
+                       type_t::makePrefixed(type_t::makeRange(type_t::makePrimitive(NK_INT), expression_t::makeInt(0),
+                                                              expression_t::makeInt(3)),
+                                            NK_REF),
                        nullptr);
     instancedef_t process;
     process.parameters = parameters;
     process.unboundCount = 2;
     checker().onProcess(process);
-    EXPECT_EQ(errorMessages(), (std::vector<std::string>{"$Free_process_parameters_must_be_a_bounded_integer_or_a_scalar",
-                                                         "$Free_process_parameters_must_be_a_bounded_integer_or_a_scalar"}));
+    EXPECT_EQ(errorMessages(),
+              (std::vector<std::string>{"$Free_process_parameters_must_be_a_bounded_integer_or_a_scalar",
+                                        "$Free_process_parameters_must_be_a_bounded_integer_or_a_scalar"}));
 }
 
 TEST_F(SystemCheckTest, IoDeclarationArgumentsAndChannels) {
@@ -80,8 +84,9 @@ TEST_F(SystemCheckTest, IoDeclarationArgumentsAndChannels) {
     io.parameters = {parse("N"), parse("i"), parse("true")};
     io.inputs = {parse("ca[k]"), parse("ca"), parse("ca[1]")};
     io.outputs = {parse("i")};
-    EXPECT_EQ(walk(), "$Must_be_computable_at_compile_time @ i; $Integer_expected @ true; "
-                      "$Must_be_computable_at_compile_time @ k; $Channel_expected @ i");
+    EXPECT_EQ(walk(),
+              "$Must_be_computable_at_compile_time @ i; $Integer_expected @ true; "
+              "$Must_be_computable_at_compile_time @ k; $Channel_expected @ i");
     EXPECT_EQ(system.syncStyle(), SyncStyle::InputOutput);
 }
 
@@ -89,7 +94,8 @@ TEST_F(SystemCheckTest, MixedStylesInIoDeclarations) {
     system.appendIODeclaration().csp = {parse("c")};
     system.appendIODeclaration().outputs = {parse("c")};
     system.appendIODeclaration().csp = {parse("c")};
-    EXPECT_EQ(walk(), "$CSP_and_IO_synchronisations_cannot_be_mixed @ *; $CSP_and_IO_synchronisations_cannot_be_mixed @ *");
+    EXPECT_EQ(walk(),
+              "$CSP_and_IO_synchronisations_cannot_be_mixed @ *; $CSP_and_IO_synchronisations_cannot_be_mixed @ *");
     EXPECT_EQ(system.syncStyle(), SyncStyle::Mixed);
 }
 
@@ -118,8 +124,9 @@ TEST_F(SystemCheckTest, ProgressMeasures) {
     system.appendProgressMeasure(system.globalDeclarations(), parse("i > 0"), parse("i + 1"));
     // An ill-typed guard or measure gets its typing error only.
     system.appendProgressMeasure(system.globalDeclarations(), parse("c + 1 > 0"), parse("c + 1"));
-    EXPECT_EQ(walk(), "$Progress_guard_must_evaluate_to_a_boolean @ d; $Progress_measure_must_evaluate_to_a_value @ x; "
-                      "$Type_error @ c + 1; $Type_error @ c + 1");
+    EXPECT_EQ(walk(),
+              "$Progress_guard_must_evaluate_to_a_boolean @ d; $Progress_measure_must_evaluate_to_a_value @ x; "
+              "$Type_error @ c + 1; $Type_error @ c + 1");
 }
 
 TEST_F(SystemCheckTest, GanttCharts) {
@@ -131,8 +138,9 @@ TEST_F(SystemCheckTest, GanttCharts) {
     chart.entries.push_back({scope_t(), parse("d"), parse("x")});
     chart.entries.push_back({scope_t(), parse("c + 1 > 0"), parse("c + 1")});
     system.appendGanttChart(system.globalDeclarations(), chart);
-    EXPECT_EQ(walk(), "$Prefix_broadcast_only_allowed_for_channels @ *; $Boolean_expected @ d; $Integer_expected @ x; "
-                      "$Type_error @ c + 1; $Type_error @ c + 1");
+    EXPECT_EQ(walk(),
+              "$Prefix_broadcast_only_allowed_for_channels @ *; $Boolean_expected @ d; $Integer_expected @ x; "
+              "$Type_error @ c + 1; $Type_error @ c + 1");
 }
 
 TEST_F(SystemCheckTest, ChannelPriorities) {

@@ -30,9 +30,9 @@ struct ClassCase {
 
 std::string classesOf(const expression_t& e) {
     std::string s;
-    for (bool member : {hasIntegralType(e), hasIntType(e), hasInvariantType(e), hasRateInvariantType(e),
-                        hasGuardType(e), hasConstraintType(e), hasFormulaType(e), hasRealValuedType(e),
-                        hasNumberType(e), hasIntOrDoubleType(e)}) {
+    for (bool member :
+         {hasIntegralType(e), hasIntType(e), hasInvariantType(e), hasRateInvariantType(e), hasGuardType(e),
+          hasConstraintType(e), hasFormulaType(e), hasRealValuedType(e), hasNumberType(e), hasIntOrDoubleType(e)}) {
         s += member ? '1' : '0';
     }
     return s;
@@ -45,8 +45,7 @@ TEST(TypeClasses, ClassesOfEachKind) {
         {"int", integer, "1111111011"},
         {"bool", primitive(NK_BOOL), "1011111010"},
         {"process variable", primitive(NK_PROCESS_VARIABLE), "1011111010"},
-        {"const process variable", type_t::makePrefixed(primitive(NK_PROCESS_VARIABLE), NK_CONSTANT),
-         "1011111010"},
+        {"const process variable", type_t::makePrefixed(primitive(NK_PROCESS_VARIABLE), NK_CONSTANT), "1011111010"},
         {"const int", type_t::makePrefixed(integer, NK_CONSTANT), "1111111011"},
         {"int range", type_t::makeRange(integer, zero, zero), "1111111011"},
         {"named int", type_t::makeLabelled(integer, "T"), "1111111011"},

@@ -1,7 +1,7 @@
 // Type equivalence, scalar sets, assignment and argument compatibility,
 // assignable targets and fixed locations.
-#include "checker_fixture.h"
 #include "typecheck/type_equivalence.h"
+#include "checker_fixture.h"
 
 namespace test_typecheck {
 namespace {
@@ -32,11 +32,11 @@ protected:
 };
 
 TEST_F(TypeEquivalenceTest, IntegerRangesAreComparedAsWritten) {
-    EXPECT_TRUE(equivalent("n1", "n2"));     // the same bound expression N
-    EXPECT_FALSE(equivalent("n1", "f1"));    // N is 5, but written differently
-    EXPECT_TRUE(equivalent("c", "f1"));      // a constant int has no range
+    EXPECT_TRUE(equivalent("n1", "n2"));      // the same bound expression N
+    EXPECT_FALSE(equivalent("n1", "f1"));     // N is 5, but written differently
+    EXPECT_TRUE(equivalent("c", "f1"));       // a constant int has no range
     EXPECT_FALSE(equivalent("plain", "f1"));  // a declared int ranges over -32767..32767
-    EXPECT_TRUE(equivalent("cf", "f1"));     // prefixes play no part
+    EXPECT_TRUE(equivalent("cf", "f1"));      // prefixes play no part
     EXPECT_TRUE(equivalent("b", "b"));
     EXPECT_TRUE(equivalent("x", "x"));
     EXPECT_TRUE(equivalent("d", "d"));
@@ -121,10 +121,9 @@ TEST_F(TypeEquivalenceTest, AssignableTargets) {
         bool assignable;
     };
     const Row rows[] = {
-        {"i", true},           {"cn", false},         {"a[i]", true},        {"i = 1", true},
-        {"++i", true},         {"i++", false},        {"--i", true},         {"b ? i : plain", true},
-        {"b ? i : f1", false}, {"b ? i : cn", false}, {"cn, i", true},        {"i, cn", false},       {"i + 1", false},
-        {"r1.a", true},        {"5", false},
+        {"i", true},     {"cn", false},    {"a[i]", true},          {"i = 1", true},       {"++i", true},
+        {"i++", false},  {"--i", true},    {"b ? i : plain", true}, {"b ? i : f1", false}, {"b ? i : cn", false},
+        {"cn, i", true}, {"i, cn", false}, {"i + 1", false},        {"r1.a", true},        {"5", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -146,8 +145,8 @@ TEST_F(TypeEquivalenceTest, FixedLocations) {
         bool fixed;
     };
     const Row rows[] = {
-        {"i", true}, {"a[cn]", true}, {"a[i]", false}, {"a[2]", true}, {"r1.a", true},
-        {"i = 1", true}, {"i + 1", false},
+        {"i", true},    {"a[cn]", true}, {"a[i]", false},  {"a[2]", true},
+        {"r1.a", true}, {"i = 1", true}, {"i + 1", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -228,8 +228,8 @@ void Translator::addSkipLoops() {
                 currentEdge->sync = expression_t::makeSync(ch.deepCopy(), 0);
                 for (const messagedef_t* m : selected) {
                     currentEdge->guard = conjoin(
-                        currentEdge->guard, expression_t::makeUnaryNode(NK_NOT, messageGuard(*m), NO_SPAN,
-                                                                        type_t::makePrimitive(NK_BOOL)));
+                        currentEdge->guard,
+                        expression_t::makeUnaryNode(NK_NOT, messageGuard(*m), NO_SPAN, type_t::makePrimitive(NK_BOOL)));
                 }
                 if (!selected.empty()) currentEdge->assign = resetSenderReceiver();
             }

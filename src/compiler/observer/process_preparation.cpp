@@ -169,8 +169,7 @@ templatedef_t& Translator::copyTemplate(const templatedef_t& t, const std::strin
         }
     }
     for (const edgedef_t& e : t.edges) {
-        procEdgeBegin(e.src->binding.name().c_str(), e.dst->binding.name().c_str(), e.controllable,
-                      e.actname.c_str());
+        procEdgeBegin(e.src->binding.name().c_str(), e.dst->binding.name().c_str(), e.controllable, e.actname.c_str());
         if (!e.select.isNull() && e.select.count() > 0) {
             binding_t first = e.select.entry(0);
             pushType(first.declaredType());

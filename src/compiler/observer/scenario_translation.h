@@ -29,8 +29,8 @@ struct ScenarioTranslation {
 // Throws std::runtime_error when the document does not read again without
 // errors or names no chart instance `chartInstance` ("$No_such_scenario:
 // NAME"), and whatever the translation throws (translator.h).
-ScenarioTranslation translateScenario(const std::string& document, bool newSyntax,
-                                      const std::string& chartInstance, ObserverServices& services);
+ScenarioTranslation translateScenario(const std::string& document, bool newSyntax, const std::string& chartInstance,
+                                      ObserverServices& services);
 
 // Pre: system was translated (its observer process name is set).
 VESK::expression_t observerProperty(VESK::TimedAutomataSystem& system);

@@ -23,9 +23,7 @@ expression_t boolConstant(bool value) {
     return c;
 }
 
-bool isConstantOne(const expression_t& e) {
-    return !e.isNull() && e.nodeKind() == NK_CONSTANT && e.intValue() == 1;
-}
+bool isConstantOne(const expression_t& e) { return !e.isNull() && e.nodeKind() == NK_CONSTANT && e.intValue() == 1; }
 
 }  // namespace
 
@@ -140,8 +138,8 @@ expression_t Translator::sequence(const expression_t& a, const expression_t& b) 
 }
 
 expression_t Translator::makeEquals(const std::string& name, int32_t n) const {
-    return expression_t::makeBinaryNode(NK_EQUAL, expression_t::makeIdentifier(resolve(name)),
-                                        expression_t::makeInt(n), NO_SPAN, boolType());
+    return expression_t::makeBinaryNode(NK_EQUAL, expression_t::makeIdentifier(resolve(name)), expression_t::makeInt(n),
+                                        NO_SPAN, boolType());
 }
 
 expression_t Translator::addEquals(const expression_t& g, const std::string& name, int32_t n) const {

@@ -45,8 +45,7 @@ class Translator : public VESK::SystemBuilder {
 public:
     // Pre: chartInstance is an instance record of the parsed system whose
     // template is a chart (or the chart template itself).
-    Translator(VESK::TimedAutomataSystem& system, const VESK::instancedef_t& chartInstance,
-               ObserverServices& services);
+    Translator(VESK::TimedAutomataSystem& system, const VESK::instancedef_t& chartInstance, ObserverServices& services);
     ~Translator() override;
 
     void translate();
@@ -92,8 +91,7 @@ protected:
     VESK::binding_t resolve(const std::string& name) const;
     void beginTemplateFrom(const VESK::templatedef_t& t, const std::string& name);
     VESK::instancedef_t& instantiate(const std::string& name, const std::string& templateName, int32_t count,
-                                     const std::map<VESK::binding_t, VESK::expression_t>& mapping,
-                                     int32_t unbound);
+                                     const std::map<VESK::binding_t, VESK::expression_t>& mapping, int32_t unbound);
     VESK::templatedef_t& chart() const { return *chartInstance_.templ; }
     static std::string channelName(const VESK::expression_t& sync);
     static const VESK::expression_t& channelOperand(const VESK::expression_t& sync);
