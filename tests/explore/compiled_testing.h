@@ -215,45 +215,15 @@ private:
     std::vector<std::string> variables_;
 };
 
-// A whole search: transition, lazy copy, successor, delay, extrapolation,
-// passed/waiting list; the initial state enters through the delay filter.
-struct FullSearch {
+// A whole search over the inclusion-checking list (search_testing.h), the
+// accepted states described by the network.
+struct FullSearch : SearchChain {
     FullSearch(Network& n, std::vector<std::string> variables, StateOrderKind order = StateOrderKind::Queue,
                bool compact = false)
-        : list(CSSPassedWaitingList::create()), store(createCSS(*n.system, compact)), visits(n, std::move(variables)) {
-        const int32_t kind = static_cast<int32_t>(order);
-        pipeline::send<pipeline::keys::kStateOrder>(*list, &kind);
-        pipeline::send<pipeline::keys::kColorStateSet>(*list, store.get());
-        wire(*n.system,
-             {transitions.get(), copies.get(), successors.get(), delay.get(), extrapolation.get(), list.get()});
-        transitions->connect(copies.get());
-        copies->connect(successors.get());
-        successors->connect(delay.get());
-        delay->connect(extrapolation.get());
-        extrapolation->connect(list.get());
-        list->connect(&visits);
-
-        SymbolicState* initial = n.initial();
-        initial->mark = 1;
-        Successor start(initial, kEmptyTransition);
-        delay->put(&start);
-        SymbolicStateReference* reference = nullptr;
-        while (list->get(reference)) {
-            SymbolicState* s = n.system->takeState();
-            reference->readState(*s);
-            const bool drop = s->mark == 0;
-            transitions->put(s);
-            reference->release(drop);
-        }
+        : SearchChain(*n.system, CSSPassedWaitingList::create(), order, compact), visits(n, std::move(variables)) {
+        explore(*n.system, n.initial(), visits);
     }
 
-    std::unique_ptr<TransitionFilter> transitions{TransitionFilter::create()};
-    std::unique_ptr<LazyCopyFilter> copies{LazyCopyFilter::create()};
-    std::unique_ptr<SuccessorFilter> successors{SuccessorFilter::create()};
-    std::unique_ptr<DelayFilter> delay{DelayFilter::create()};
-    std::unique_ptr<ExtrapolationFilter> extrapolation{ExtrapolationFilter::create()};
-    std::unique_ptr<CSSPassedWaitingList> list;
-    base::ObjectRef<CSS> store;
     Visits visits;
 };
 

@@ -182,21 +182,22 @@ private:
     std::vector<Variable*> variables_;
 };
 
-struct SearchRun {
-    // configure gets the list after the order and the store and before the
-    // system and initialise. The most waiting states seen (size after each
-    // get) and the most stored ones (stored(list), when given) are noted.
-    SearchRun(FilterModel& m, PassedWaitingList* made, StateOrderKind order, std::vector<Variable*> variables,
-              const std::function<void(PassedWaitingList&)>& configure = {},
-              const std::function<uint32_t(PassedWaitingList&)>& stored = {})
-        : list(made), store(createCSS(*m.system, false)), visits(std::move(variables)) {
+// The stages of a whole search: transition, lazy copy, successor, delay,
+// extrapolation and a passed/waiting list over its own store, wired into a
+// sink; the initial state enters through the delay filter.
+struct SearchChain {
+    // The list gets the order and the store; configure (when given) sees it
+    // before the system and initialise.
+    SearchChain(System& system, PassedWaitingList* made, StateOrderKind order, bool compact,
+                const std::function<void(PassedWaitingList&)>& configure = {})
+        : list(made), store(createCSS(system, compact)) {
         const int32_t kind = static_cast<int32_t>(order);
         pipeline::send<pipeline::keys::kStateOrder>(*list, &kind);
         pipeline::send<pipeline::keys::kColorStateSet>(*list, store.get());
         if (configure) configure(*list);
         for (pipeline::Connectable* c : std::initializer_list<pipeline::Connectable*>{
                  transitions.get(), copies.get(), successors.get(), delay.get(), extrapolation.get(), list.get()}) {
-            pipeline::send<pipeline::keys::kSystem>(*c, m.system.get());
+            pipeline::send<pipeline::keys::kSystem>(*c, &system);
             c->initialise();
         }
         transitions->connect(copies.get());
@@ -204,24 +205,26 @@ struct SearchRun {
         successors->connect(delay.get());
         delay->connect(extrapolation.get());
         extrapolation->connect(list.get());
-        list->connect(&visits);
+    }
 
-        SymbolicState* initial = m.initial();
+    // Explores from initial until the list is empty; afterEach runs after
+    // every explored state.
+    void explore(System& system, SymbolicState* initial, pipeline::Sink<Successor>& accepted,
+                 const std::function<void()>& afterEach = {}) {
+        list->connect(&accepted);
         initial->mark = 1;
         Successor start(initial, kEmptyTransition);
         delay->put(&start);
         SymbolicStateReference* reference = nullptr;
         while (list->get(reference)) {
-            SymbolicState* s = m.system->takeState();
+            SymbolicState* s = system.takeState();
             reference->readState(*s);
             const bool drop = s->mark == 0;
             transitions->put(s);
             reference->release(drop);
-            ++explored;
-            if (stored) mostStored = std::max(mostStored, stored(*list));
+            if (afterEach) afterEach();
         }
     }
-    std::set<std::string> reached() const { return {visits.texts.begin(), visits.texts.end()}; }
 
     std::unique_ptr<TransitionFilter> transitions{TransitionFilter::create()};
     std::unique_ptr<LazyCopyFilter> copies{LazyCopyFilter::create()};
@@ -230,6 +233,23 @@ struct SearchRun {
     std::unique_ptr<ExtrapolationFilter> extrapolation{ExtrapolationFilter::create()};
     std::unique_ptr<PassedWaitingList> list;
     base::ObjectRef<CSS> store;
+};
+
+struct SearchRun : SearchChain {
+    // configure gets the list after the order and the store and before the
+    // system and initialise. The most waiting states seen (size after each
+    // get) and the most stored ones (stored(list), when given) are noted.
+    SearchRun(FilterModel& m, PassedWaitingList* made, StateOrderKind order, std::vector<Variable*> variables,
+              const std::function<void(PassedWaitingList&)>& configure = {},
+              const std::function<uint32_t(PassedWaitingList&)>& stored = {})
+        : SearchChain(*m.system, made, order, false, configure), visits(std::move(variables)) {
+        explore(*m.system, m.initial(), visits, [&] {
+            ++explored;
+            if (stored) mostStored = std::max(mostStored, stored(*list));
+        });
+    }
+    std::set<std::string> reached() const { return {visits.texts.begin(), visits.texts.end()}; }
+
     Visits visits;
     size_t explored = 0;
     uint32_t mostStored = 0;
