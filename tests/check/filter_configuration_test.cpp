@@ -2,9 +2,16 @@
 // remove, reset by assignment) and what create makes afterwards.
 #include "check/filter_configuration.h"
 #include "check/default_stage_factories.h"
+#include "explore/canonize_zone_filter.h"
 #include "explore/delay_filter.h"
+#include "explore/extrapolation_filter.h"
+#include "explore/lazy_copy_filter.h"
+#include "explore/local_extrapolation_filter.h"
+#include "explore/lu_local_extrapolation_filter.h"
 #include "explore/priority_filter.h"
+#include "explore/query_filter.h"
 #include "explore/successor_filter.h"
+#include "explore/trace_store_filter.h"
 #include "explore/transition_filter.h"
 #include "pipeline/stage_names.h"
 #include "pipeline/stage_not_available.h"
@@ -74,7 +81,7 @@ TEST_P(MissingStageTest, DefaultFactoryOfAnAbsentClassNamesIt) {
     const MissingClassCase& c = GetParam();
     try {
         delete registry.create(c.name);
-        GTEST_SKIP() << c.className << " is part of this build";
+        FAIL() << c.className << " is part of this build: move its row to the present classes";
     } catch (const StageNotAvailable& e) {
         EXPECT_EQ(e.getClassName(), c.className);
         EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
@@ -82,18 +89,9 @@ TEST_P(MissingStageTest, DefaultFactoryOfAnAbsentClassNamesIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MissingStageTest,
-    ::testing::Values(MissingClassCase{stage::kExtrapolationFilter, "ExtrapolationFilter"},
-                      MissingClassCase{stage::kZoltExtrapolationFilter, "ExtrapolationFilter"},
-                      MissingClassCase{stage::kLocalExtrapolationFilter, "LocalExtrapolationFilter"},
-                      MissingClassCase{stage::kLULocalExtrapolationFilter, "LULocalExtrapolationFilter"},
-                      MissingClassCase{stage::kTraceStoreFilter, "TraceStoreFilter"},
-                      MissingClassCase{stage::kCopyFilter, "LazyCopyFilter"},
-                      MissingClassCase{stage::kQueryFilter, "QueryFilter"},
-                      MissingClassCase{stage::kCanonizeFilter, "CanonizeZoneFilter"},
-                      MissingClassCase{stage::kReachabilityFilter, "ReachabilityFilter"},
-                      MissingClassCase{stage::kDistanceFilter, "DistanceFilter"}));
+INSTANTIATE_TEST_SUITE_P(Cases, MissingStageTest,
+                         ::testing::Values(MissingClassCase{stage::kReachabilityFilter, "ReachabilityFilter"},
+                                           MissingClassCase{stage::kDistanceFilter, "DistanceFilter"}));
 
 struct PresentClassCase {
     const char* name;
@@ -116,13 +114,22 @@ TEST_P(PresentStageTest, DefaultFactoryMakesANewStageOfItsClass) {
     EXPECT_NE(one.get(), two.get());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PresentStageTest,
-                         ::testing::Values(PresentClassCase{stage::kSuccessorFilter, isA<SuccessorFilter>},
-                                           PresentClassCase{stage::kSuccessorFilterLiveness, isA<SuccessorFilter>},
-                                           PresentClassCase{stage::kTransitionFilter, isA<TransitionFilter>},
-                                           PresentClassCase{stage::kTransitionFilterLiveness, isA<TransitionFilter>},
-                                           PresentClassCase{stage::kDelayFilter, isA<DelayFilter>},
-                                           PresentClassCase{stage::kPriorityFilter, isA<PriorityFilter>}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresentStageTest,
+    ::testing::Values(PresentClassCase{stage::kSuccessorFilter, isA<SuccessorFilter>},
+                      PresentClassCase{stage::kSuccessorFilterLiveness, isA<SuccessorFilter>},
+                      PresentClassCase{stage::kTransitionFilter, isA<TransitionFilter>},
+                      PresentClassCase{stage::kTransitionFilterLiveness, isA<TransitionFilter>},
+                      PresentClassCase{stage::kDelayFilter, isA<DelayFilter>},
+                      PresentClassCase{stage::kPriorityFilter, isA<PriorityFilter>},
+                      PresentClassCase{stage::kExtrapolationFilter, isA<ExtrapolationFilter>},
+                      PresentClassCase{stage::kZoltExtrapolationFilter, isA<ExtrapolationFilter>},
+                      PresentClassCase{stage::kLocalExtrapolationFilter, isA<LocalExtrapolationFilter>},
+                      PresentClassCase{stage::kLULocalExtrapolationFilter, isA<LULocalExtrapolationFilter>},
+                      PresentClassCase{stage::kTraceStoreFilter, isA<TraceStoreFilter>},
+                      PresentClassCase{stage::kCopyFilter, isA<LazyCopyFilter>},
+                      PresentClassCase{stage::kQueryFilter, isA<QueryFilter>},
+                      PresentClassCase{stage::kCanonizeFilter, isA<CanonizeZoneFilter>}));
 
 TEST(FilterConfiguration, CopyFilterAliasedToThePriorityFilterMakesPriorityFilters) {
     FilterConfiguration registry;
