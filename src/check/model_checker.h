@@ -20,6 +20,7 @@
 
 #include "base/environment_switches.h"
 #include "base/object.h"
+#include "check/check_result.h"
 #include "check/filter_configuration.h"
 #include "check/job_verdict.h"
 #include "check/property_builder.h"
@@ -83,6 +84,16 @@ public:
     bool hasDifferenceConstraints() const { return hasDifferenceConstraints_; }
     base::ObjectRef<TraceStore> getTraceStore() const { return traceStore_; }
     const std::vector<BoundEntry>& getBounds() const { return bounds_; }
+    std::vector<BoundEntry>& bounds() { return bounds_; }
+
+    // What the checker routines share with the checker. The top stage is the
+    // "reachability-filter" stage made by the last preparation (owned here);
+    // the job is the one being checked (not owned); the running checker is the
+    // stage a stop request reaches while a routine runs (not owned, or null).
+    pipeline::Connectable* topStage() const { return topStage_; }
+    AbstractJob* job() const { return job_; }
+    pipeline::Connectable* runningChecker() const { return runningChecker_; }
+    void setRunningChecker(pipeline::Connectable* stage) { runningChecker_ = stage; }
 
 private:
     void compile();
@@ -104,6 +115,7 @@ private:
     std::string message_;
     pipeline::Connectable* topStage_ = nullptr;
     AbstractJob* job_ = nullptr;
+    pipeline::Connectable* runningChecker_ = nullptr;
     int32_t preparedType_ = -1;
     int32_t extrapolationKind_ = 0;
     // The "#tau" clock this checker added for fastest traces (published as
