@@ -1,14 +1,21 @@
-// The simulation commands. The symbolic ones (getInitialState,
-// getTransitions) run on the model checker's compiled model; the concrete
-// ones consume their arguments and answer that they are not available yet.
+// The simulation commands, run on the model checker's compiled model: the
+// symbolic ones (getInitialState, getTransitions) and the concrete ones
+// (concreteGetInitial, concreteGetSuccessor, concreteModelCheck).
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 #include "base/protocol_error.h"
+#include "runtime/concrete_state.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 #include "server/command_server.h"
+#include "server/concrete_arguments.h"
+#include "server/concrete_state_io.h"
+#include "server/concrete_successor.h"
+#include "server/concrete_transition_io.h"
 #include "server/state_skipping.h"
 #include "server/symbolic_state_io.h"
 #include "server/transition_listing.h"
@@ -51,14 +58,26 @@ void CommandServer::getTransitions() {
 }
 
 void CommandServer::concreteGetInitial() {
-    ensureModelChecker();
-    throw ProtocolError("Concrete simulation is not available yet");
+    System& system = *compiledModelChecker().system();
+    out_ << "ok\n";
+    std::unique_ptr<ConcreteState> state(system.makeInitialConcreteState());
+    server::writeConcreteState(out_, *state);
+    out_ << "\n.\n";
+    out_.flush();
 }
 
+// The argument is consumed whole before anything is checked: a number that
+// is not used, the concrete state, the transition.
 void CommandServer::concreteGetSuccessor() {
-    server::skipToTerminator(in_);
-    ensureModelChecker();
-    throw ProtocolError("Concrete simulation is not available yet");
+    const std::string argument = server::readConcreteArgument(in_);
+    ModelChecker& checker = compiledModelChecker();
+    System& system = *checker.system();
+    server::ArgumentTokens tokens(argument);
+    tokens.number();
+    std::unique_ptr<ConcreteState> state = server::readConcreteState(tokens, system);
+    if (!system.checkInvariants(*state)) throw ProtocolError("$State_violates_invariant");
+    const Transition transition = server::readConcreteTransition(tokens, system);
+    server::writeConcreteSuccessor(out_, checker, *state, transition);
 }
 
 void CommandServer::concreteModelCheck() { out_ << "ok\n.\n"; }
