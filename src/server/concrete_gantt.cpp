@@ -1,7 +1,6 @@
 // The gantt records of a concrete state; see concrete_gantt.h.
 #include "server/concrete_gantt.h"
 
-#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 #include "server/concrete_bounds.h"
+#include "server/concrete_held_state.h"
 
 namespace server {
 
@@ -22,11 +22,6 @@ struct GanttRecord {
     double upper;
     uint8_t upperStrict;
 };
-
-struct ReleaseState {
-    void operator()(SymbolicState* state) const { state->release(); }
-};
-using HeldState = std::unique_ptr<SymbolicState, ReleaseState>;
 
 // What the records are computed against.
 struct GanttSource {

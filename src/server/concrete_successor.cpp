@@ -1,8 +1,8 @@
 // The concreteGetSuccessor computation; see concrete_successor.h.
 #include "server/concrete_successor.h"
 
-#include <memory>
 #include <ostream>
+#include <utility>
 
 #include "base/protocol_error.h"
 #include "check/model_checker.h"
@@ -17,6 +17,7 @@
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 #include "server/concrete_gantt.h"
+#include "server/concrete_held_state.h"
 #include "server/concrete_state_io.h"
 #include "server/concrete_transition_printing.h"
 
@@ -25,11 +26,6 @@ namespace server {
 namespace {
 
 constexpr const char* kViolatesInvariant = "$State_violates_invariant";
-
-struct ReleaseState {
-    void operator()(SymbolicState* state) const { state->release(); }
-};
-using HeldState = std::unique_ptr<SymbolicState, ReleaseState>;
 
 // Every edge leaves its process's current location and its guard holds; the
 // guards are all evaluated before any process moves.

@@ -2,7 +2,6 @@
 // concrete_transition_printing.h.
 #include "server/concrete_transition_printing.h"
 
-#include <memory>
 #include <ostream>
 
 #include "explore/successor_filter.h"
@@ -11,14 +10,12 @@
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 #include "server/concrete_bounds.h"
+#include "server/concrete_held_state.h"
 #include "server/transition_printing.h"
 
-namespace {
+using server::HeldState;
 
-struct ReleaseState {
-    void operator()(SymbolicState* state) const { state->release(); }
-};
-using HeldState = std::unique_ptr<SymbolicState, ReleaseState>;
+namespace {
 
 // The window of delays after which values lie in zones (exact ends).
 struct Window {

@@ -16,6 +16,7 @@
 
 #include "base/protocol_error.h"
 #include "concrete_testing.h"
+#include "pipeline/stage_names.h"
 #include "server/concrete_arguments.h"
 #include "server/concrete_transition_io.h"
 
@@ -110,6 +111,36 @@ TEST(ConcreteSuccessor, WindowsHoldExactlyTheDelaysAtWhichTheTransitionIsTaken) 
     }
     EXPECT_GT(listed, 200);
     EXPECT_GT(refused, 50);
+}
+
+// Without a copy stage the transition filter hands every transition of a
+// batch the same state; the records must be those of the copying chain.
+TEST(ConcreteSuccessor, ListsTheSameRecordsWithoutACopyStage) {
+    const char* const model =
+        "<nta><declaration>clock x, y; int[0,3] v;</declaration><template><name>P</name>"
+        "<location id=\"z\"><name>Z</name></location>"
+        "<location id=\"b\"><name>B</name><label kind=\"invariant\">x &lt; 7</label></location>"
+        "<location id=\"c\"><name>C</name><label kind=\"invariant\">y &lt;= 2</label></location>"
+        "<init ref=\"z\"/><transition><source ref=\"z\"/><target ref=\"b\"/></transition>"
+        "<transition><source ref=\"b\"/><target ref=\"c\"/><label kind=\"select\">i : int[0,3]</label>"
+        "<label kind=\"guard\">x &gt;= i &amp;&amp; x &lt;= i + 2</label><label kind=\"assignment\">v = i</label></transition>"
+        "</template><system>system P;</system></nta>";
+    auto reply = [&](bool copies) {
+        LoadedModel loaded(model);
+        if (!copies) loaded.checker().getFilterConfiguration().remove(stage::kCopyFilter);
+        auto state = loaded.state({1.5, 0.5});
+        server::ArgumentTokens zToB("1 0 0 0");
+        std::ostringstream out;
+        server::writeConcreteSuccessor(out, loaded.checker(), *state,
+                                       server::readConcreteTransition(zToB, loaded.system()));
+        return out.str();
+    };
+    const std::string copied = reply(true);
+    EXPECT_EQ(reply(false), copied);
+    // Four transitions (i = 0..3) with overlapping guard windows; the first:
+    const size_t records = copied.find("ok\n", 3) + 3;
+    EXPECT_EQ(copied.substr(records, copied.find('\n', records) + 1 - records),
+              "0 0.000000 0 0.500000 0 0.000000 0 0.500000 0 0 1 P.B->P.C { x >= 0 && x <= 0 + 2, tau, v := 0 }\n");
 }
 
 }  // namespace
