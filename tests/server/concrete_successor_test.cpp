@@ -123,7 +123,8 @@ TEST(ConcreteSuccessor, ListsTheSameRecordsWithoutACopyStage) {
         "<location id=\"c\"><name>C</name><label kind=\"invariant\">y &lt;= 2</label></location>"
         "<init ref=\"z\"/><transition><source ref=\"z\"/><target ref=\"b\"/></transition>"
         "<transition><source ref=\"b\"/><target ref=\"c\"/><label kind=\"select\">i : int[0,3]</label>"
-        "<label kind=\"guard\">x &gt;= i &amp;&amp; x &lt;= i + 2</label><label kind=\"assignment\">v = i</label></transition>"
+        "<label kind=\"guard\">x &gt;= i &amp;&amp; x &lt;= i + 2</label>"
+        "<label kind=\"assignment\">v = i</label></transition>"
         "</template><system>system P;</system></nta>";
     auto reply = [&](bool copies) {
         LoadedModel loaded(model);
