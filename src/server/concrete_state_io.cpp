@@ -50,10 +50,16 @@ void writeValues(std::ostream& out, ConcreteState& state) {
     }
 }
 
-void writeClocks(std::ostream& out, ConcreteState& state) {
+// The clocks stopped in the state's locations (bit c of word c / 32).
+std::vector<uint32_t> stoppedClocks(ConcreteState& state) {
     System& system = *state.getSystem();
     std::vector<uint32_t> stopped(2 * static_cast<size_t>(system.getClockWords()), 0u);
     system.getStoppedClocks(state, stopped.data());
+    return stopped;
+}
+
+void writeClocks(std::ostream& out, ConcreteState& state, const std::vector<uint32_t>& stopped) {
+    System& system = *state.getSystem();
     out << "0 0 ";
     const double* values = state.getClockValues().values;
     for (int32_t c = 1; c < system.getClockCount(); ++c) {
@@ -122,12 +128,13 @@ bool admitsSomeDelay(ConcreteState& state) {
 void writeConcreteState(std::ostream& out, ConcreteState& state) {
     GuardCollector collector(&state);
     if (!collectDelays(state, collector)) throw Bug("writeConcreteState: State does not satisfy the invariant");
+    const std::vector<uint32_t> stopped = stoppedClocks(state);  // may refuse the model's rates: before any text
     System& system = *state.getSystem();
     out << system.getProcessCount() << ' ';
     for (int32_t p = 0; p < system.getProcessCount(); ++p) out << state.getLocation(p)->getLocalIndex() << ' ';
     out << valueCount(system) << ' ';
     writeValues(out, state);
-    writeClocks(out, state);
+    writeClocks(out, state, stopped);
     writeBound(out, collector.upperStrict, collector.upper);
 }
 
