@@ -6,6 +6,7 @@
 
 #include "base/exceptions.h"
 #include "check/check_testing.h"
+#include "check/checker_not_available.h"
 #include "check/job.h"
 #include "pipeline/stage_names.h"
 #include "runtime/system.h"
@@ -27,12 +28,12 @@ TEST_F(ModelCheckerTest, InitialiseCompilesAndReleaseDropsTheModel) {
 
 TEST_F(ModelCheckerTest, CompileErrorsBecomeDiagnosticsOfTheParsedSystem) {
     const std::string doc = automatonModel("int[0,3] v = 4;", "", "");
-    ASSERT_EQ(VESK::loadXmlBuffer(doc.c_str(), parsed, true), 0);
-    ASSERT_FALSE(parsed.anyErrors());
-    checker = ModelCheckerRef(new ModelChecker(parsed, VerifierOptions{}, base::EnvironmentSwitches{}));
+    ASSERT_EQ(VESK::loadXmlBuffer(doc.c_str(), parsed(), true), 0);
+    ASSERT_FALSE(parsed().anyErrors());
+    checker = ModelCheckerRef(new ModelChecker(parsed(), VerifierOptions{}, base::EnvironmentSwitches{}));
     EXPECT_NO_THROW(checker->initialise());
-    ASSERT_EQ(parsed.errorList().size(), 1u);
-    EXPECT_EQ(parsed.errorList()[0].message, "$Initial_value_out_of_range");
+    ASSERT_EQ(parsed().errorList().size(), 1u);
+    EXPECT_EQ(parsed().errorList()[0].message, "$Initial_value_out_of_range");
     EXPECT_EQ(checker->system(), nullptr) << "a failed preparation releases the model";
 }
 
@@ -144,11 +145,19 @@ TEST_F(ModelCheckerTest, SupremumEntriesStartAtTheEndThatReachedValuesMove) {
     EXPECT_EQ(sup.getExpressionCount(), 3u) << "the condition, then one part per observed expression";
 }
 
-TEST_F(ModelCheckerTest, RunningAQueryIsRefusedUntilTheCheckersExist) {
+// Property types whose checker routine is not part of this build are refused
+// with an error that names the kind of property; the engine serves on.
+TEST_F(ModelCheckerTest, QueriesWithoutACheckerInThisBuildAreRefusedByName) {
     ModelChecker& mc = check(automatonModel("clock x;", "", ""));
-    Job job(property("E<> P.B"));
-    EXPECT_THROW(mc.run(job), SystemException);
-    EXPECT_EQ(job.getExpressionCount(), 1u);
+    for (const char* query : {"E[] P.A", "A<> P.B", "P.A --> P.B"}) {
+        Job job(property(query));
+        try {
+            mc.run(job);
+            FAIL() << query << " ran";
+        } catch (const CheckerNotAvailable& e) {
+            EXPECT_NE(std::string(e.what()).find("not available yet"), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace
