@@ -50,8 +50,10 @@ private:
 }  // namespace
 
 Successor makeStartSuccessor(ModelChecker& checker, AbstractJob& job) {
-    SymbolicState* state = checker.system()->makeInitialSymbolicState();
-    if (job.getStartState() != nullptr) state->zone = job.getStartState()->zone;
+    // A check from a given state starts from the whole state: keeping the
+    // initial locations and variables would answer for another state.
+    SymbolicState* given = job.getStartState();
+    SymbolicState* state = given != nullptr ? given->copy() : checker.system()->makeInitialSymbolicState();
     const base::ObjectRef<TraceStore> store = checker.getTraceStore();
     state->tag = store ? store->append(kEmptyTransition, -1) : -1;
     return Successor(state, kEmptyTransition);

@@ -18,8 +18,8 @@ class ModelChecker;
 // the top stage was cleared and the sink released.
 CheckResult checkReachability(ModelChecker& checker, AbstractJob& job, bool supInf);
 
-// A new initial state of the compiled model (the zone of the job's start
-// state when it has one), without transition, with a root trace-store record
+// A new initial state of the compiled model (a copy of the job's start state
+// when it has one: locations, variables and zone), without transition, with a root trace-store record
 // when the checker keeps a trace store. The caller puts it into a pipeline,
 // which takes the state.
 Successor makeStartSuccessor(ModelChecker& checker, AbstractJob& job);

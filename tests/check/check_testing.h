@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -107,6 +108,22 @@ protected:
 // A model checker over a whole model document, initialised (compiled) at
 // once; every load or compile error fails the test. The process-wide tables
 // the compiled model filled are emptied afterwards.
+// A job that counts the progress calls of a search and can run a hook on
+// each (to stop the search, say); errors are kept, not thrown.
+class CountingJob : public AbstractJob {
+public:
+    explicit CountingJob(const PropertyEntry& entry) : AbstractJob(entry) {}
+    void finished() override {}
+    void progress() override {
+        ++calls;
+        if (onProgress) onProgress();
+    }
+    void error(const std::string& message) override { errors.push_back(message); }
+    int calls = 0;
+    std::function<void()> onProgress;
+    std::vector<std::string> errors;
+};
+
 class CheckedModelTest : public ::testing::Test {
 protected:
     void TearDown() override {

@@ -3,6 +3,7 @@
 // approximate representations, the bound messages, diagnostic traces and
 // their regeneration, and Fischer's protocol against an integer-time
 // enumeration (check_testing.h).
+#include "base/exceptions.h"
 #include "base/protocol_error.h"
 #include "check/check_testing.h"
 #include "check/reachability_filter.h"
@@ -175,17 +176,47 @@ TEST_F(ReachabilityCheckTest, FischerMutualExclusionAgainstIntegerTimeEnumeratio
     }
 }
 
-// A job given a start state takes only its zone; locations and variables
-// come from the initial state.
-TEST_F(ReachabilityCheckTest, AStartStateContributesOnlyItsZone) {
+// A job given a start state starts from that whole state: its locations,
+// variables and zone.
+TEST_F(ReachabilityCheckTest, AStartStateIsWhereTheSearchStarts) {
+    struct Case {
+        int32_t location;  // 0 A, 1 B
+        int32_t lowest;    // x >= lowest
+        const char* query;
+        JobStatus status;
+    };
+    const Case cases[] = {
+        {0, 3, "E<> P.A and x < 2", JOB_NOT_SATISFIED},  // x starts at 3 or later
+        {0, 3, "E<> P.B", JOB_SATISFIED},
+        {1, 0, "E<> P.A", JOB_NOT_SATISFIED},  // B has no way back
+        {1, 0, "A[] P.B", JOB_SATISFIED},
+        {0, 0, "E<> P.A and x < 2", JOB_SATISFIED},
+    };
     ModelChecker& mc = check(kM1);
-    base::ObjectRef<Job> job(new Job(property("E<> P.A and x < 2"), progress));
-    dbm::fed_t late(mc.system()->getClockCount());
-    late.resetToUnconstrained();
-    late.restrictBound(0, 1, dbm::boundLe(-3));
-    job->setStartState(stateAt({1}, late));
-    mc.run(*job);
-    EXPECT_EQ(job->getStatus(), JOB_NOT_SATISFIED) << "x starts at 3 or later, in A";
+    for (const Case& c : cases) {
+        base::ObjectRef<Job> job(new Job(property(c.query), progress));
+        dbm::fed_t zone(static_cast<uint32_t>(mc.system()->getClockCount()));
+        zone.resetToUnconstrained();
+        zone.restrictBound(0, 1, dbm::boundLe(-c.lowest));
+        job->setStartState(stateAt({c.location}, zone));
+        mc.run(*job);
+        EXPECT_EQ(job->getStatus(), c.status) << c.query << " from location " << c.location;
+    }
+}
+
+// Faults of the client's query are typed errors, raised by the preparation
+// before the dispatch (a time bound must be at least 1, a run count too).
+TEST_F(ReachabilityCheckTest, BadBoundsOfTheQueryAreRefusedBeforeTheDispatch) {
+    check(kM1);
+    for (const char* query : {"Pr[<=0](<> P.B)", "E[<=10; 0](max: x)"}) {
+        base::ObjectRef<Job> job(new Job(property(query), progress));
+        try {
+            checker->run(*job);
+            FAIL() << query << " ran";
+        } catch (const SystemException& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("$Invalid_", 0), 0u) << e.what();
+        }
+    }
 }
 
 TEST_F(ReachabilityCheckTest, SuccessiveQueriesReuseThePreparation) {
