@@ -25,7 +25,8 @@ ExtrapolationInfo prepareInto(ModelChecker& checker, AbstractJob& job, Extrapola
 
 void ModelChecker::run(AbstractJob& job) {
     stopRequested_ = false;
-    if (!system_) throw Bug("A query is run before the model is compiled");
+    // A failed preparation released the model: compile it again first.
+    if (!system_) prepareSearch(ExtrapolationInfo(), true);
     const ExtrapolationInfo info = prepareInto(*this, job, ExtrapolationInfo());
     check(info, job);
 }
@@ -66,6 +67,12 @@ void ModelChecker::check(const ExtrapolationInfo& info, AbstractJob& job) {
         if (system_->flags.nonSymbolic) throw SystemException("$Property_cannot_be_checked_on_this_system");
         if (system_->flags.urgentClockGuard) throw SystemException("$Clock_guards_are_not_allowed_on_urgent_edges");
     }
+    // The job is borrowed for this check only: forget it however the check
+    // ends, so no later preparation reads a job the server has released.
+    struct Borrowed {
+        AbstractJob*& slot;
+        ~Borrowed() { slot = nullptr; }
+    } borrowed{job_};
     job_ = &job;
     job.setStatus(JOB_RUNNING);
     try {

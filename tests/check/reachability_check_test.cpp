@@ -247,4 +247,25 @@ TEST_F(ReachabilityCheckTest, UnderApproximationOfInexactModelsIsRefused) {
     EXPECT_EQ(job->getStatus(), JOB_RUNNING) << "no verdict";
 }
 
+// A refused preparation releases the compiled model; the next query
+// compiles it again and runs.
+TEST_F(ReachabilityCheckTest, AQueryAfterARefusedPreparationCompilesAgain) {
+    VerifierOptions options;
+    options.traceMode = 2;
+    options.traceCriterion = 1;
+    ModelChecker& mc = check(automatonModel("clock x, y;", "x <= 5", "x >= 3"), options);
+    base::ObjectRef<Job> refused(new Job(property("E<> P.B and x - y > 1"), progress));
+    try {
+        mc.run(*refused);
+        FAIL() << "a fastest trace over a clock difference ran";
+    } catch (const SystemException& e) {
+        EXPECT_STREQ(e.what(), "$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints");
+    }
+    EXPECT_EQ(mc.system(), nullptr);
+    base::ObjectRef<Job> again = run("E<> P.B");
+    EXPECT_EQ(again->getStatus(), JOB_SATISFIED);
+    ASSERT_TRUE(again->getTrace());
+    EXPECT_EQ(again->getTrace()->length(), 1u);
+}
+
 }  // namespace
