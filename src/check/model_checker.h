@@ -84,6 +84,10 @@ public:
     void check(const ExtrapolationInfo& info, AbstractJob& job);
     // Runs the checker routine of the job's property type.
     virtual CheckResult checkProperty();
+    // The value of "verifier:SMCSTRATEGY" for the statistical checkers: no
+    // strategy (null). getExtraStrategy: likewise null, for no caller.
+    virtual base::Object* getSmcStrategy() { return nullptr; }
+    virtual base::Object* getExtraStrategy() { return nullptr; }
     // Stops the running checker (if any) and runAll after the current job.
     void requestStop();
     // The symbolic path of trace from start whose last state satisfies

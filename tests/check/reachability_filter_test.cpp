@@ -297,4 +297,35 @@ TEST_F(ReachabilityFilterTest, OverApproximationWithATraceChecksTheHit) {
     EXPECT_EQ(verdict("E<> P.A and x > 5"), 'F');
 }
 
+// A reaches x in [0,1] or [3,4] (y = 0 keeps time still); the convex hull
+// of the two also holds x = 2, from where B seems reachable. Without a trace
+// the answer is "maybe"; with one, the replay shows the hit spurious and the
+// search goes on to the exact answer.
+TEST_F(ReachabilityFilterTest, ASpuriousHitOfTheConvexHullIsRetracted) {
+    using namespace bytecode_testing;
+    const std::string doc = nta(
+        "clock x, y;",
+        automaton("T", "", "",
+                  location("I", "x <= 4") + location("A", "y <= 0") + location("B") + "<init ref=\"I\"/>" +
+                      transition("I", "A", {{"guard", "x <= 1"}, {"assignment", "y = 0"}}) +
+                      transition("I", "A", {{"guard", "x >= 3"}, {"assignment", "y = 0"}}) +
+                      transition("A", "B", {{"guard", "x > 1 && x < 3"}})),
+        "P = T(); system P;");
+    struct Case {
+        int32_t representation;
+        int32_t traceMode;
+        char spurious;  // E<> P.B
+        char real;      // E<> P.A and x == 4
+    };
+    for (const Case& c : {Case{0, 0, 'F', 'T'}, Case{3, 0, 'M', 'M'}, Case{3, 1, 'F', 'T'}}) {
+        VerifierOptions options;
+        options.representation = c.representation;
+        options.traceMode = c.traceMode;
+        check(doc, options);
+        SCOPED_TRACE("representation " + std::to_string(c.representation) + " trace " + std::to_string(c.traceMode));
+        EXPECT_EQ(verdict("E<> P.B"), c.spurious);
+        EXPECT_EQ(verdict("E<> P.A and x == 4"), c.real);
+    }
+}
+
 }  // namespace
