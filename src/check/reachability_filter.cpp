@@ -211,8 +211,8 @@ void ReachabilityFilter::setProperty(const char* key, void* value) {
 
 void ReachabilityFilter::dumpReached(SymbolicState* state) {
     *dump_ << "Reached:" << std::endl;
-    state->printWithMask(*dump_, nullptr);
-    *dump_ << std::endl;
+    state->printWithMask(*dump_, nullptr);  // ends its line itself
+    *dump_ << std::flush;
     SystemClockAccessor clocks(system_.get(), *state);
     *dump_ << state->zone.formatConstraints(&clocks, false) << std::endl;
 }

@@ -273,8 +273,7 @@ TEST_F(ReachabilityFilterTest, DumpStateWritesTheReachedStateAndCosts) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(verdict("E<> P.B"), 'T');
     const std::string reached = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(reached.rfind("Reached:\n", 0), 0u) << reached;
-    EXPECT_NE(reached.find("P.B"), std::string::npos) << reached;
+    EXPECT_EQ(reached, "Reached:\n( P.B ) \ntrue\n") << "locations, then the extrapolated zone";
 
     VerifierOptions options;
     options.traceMode = 2;
