@@ -1,50 +1,18 @@
 // The query commands in a session: the progress records that frame a check
 // once getSystemInfo has switched them on, and none before.
-#include "server/command_server.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
+
+#include "server_testing.h"
 
 namespace {
 
-// P: A (invariant x <= 5) -> B when x >= 3.
-constexpr const char* kModel =
-    "<nta><declaration>clock x;</declaration>\n"
-    "<template><name>P</name>\n"
-    "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 5</label></location>\n"
-    "<location id=\"b\"><name>B</name></location>\n"
-    "<init ref=\"a\"/>\n"
-    "<transition><source ref=\"a\"/><target ref=\"b\"/><label kind=\"guard\">x &gt;= 3</label></transition>\n"
-    "</template>\n"
-    "<system>system P;</system>\n"
-    "</nta>\n.\n";
-
-// A server over string streams with kModel loaded and its load reply cleared.
-class QuerySession : public ::testing::Test {
+// modelCheck of the query on M1.
+class QuerySession : public server_testing::LoadedM1 {
 protected:
-    void SetUp() override {
-        in.str(std::string(kModel));
-        server = std::make_unique<CommandServer>(in, out, base::EnvironmentSwitches{});
-        server->serveLine("newXMLSystem3");
-        ASSERT_EQ(out.str().substr(0, 8), "ok\n.\n1\n\n") << out.str();
-        out.str("");
-    }
-
-    // Runs one modelCheck of query and answers its reply.
-    std::string check(const std::string& query) {
-        out.str("");
-        in.clear();
-        in.str(query + "\n.\n");
-        server->serveLine("modelCheck");
-        return out.str();
-    }
-
-    std::istringstream in;
-    std::ostringstream out;
-    std::unique_ptr<CommandServer> server;
+    std::string check(const std::string& query) { return serve("modelCheck", query + "\n.\n"); }
 };
 
 const std::string kProgress = R"(progress\n-?[0-9]+( [0-9]+){9} \.\n)";
