@@ -111,11 +111,25 @@ void ModelChecker::chooseCostFunctions() {
     if (key != nullptr) keyFunction_ = std::make_unique<SymbolicState::ScopedKeyFunction>(key);
 }
 
+// The option set refuses these values already; a checker made from another
+// record refuses them as the client's fault, before anything depends on them.
+void ModelChecker::refuseUnknownSettings() const {
+    if (options_.representation < 0 || options_.representation > 3) {
+        throw InvalidOptionsException("Invalid representation %d", options_.representation);
+    }
+    if (options_.order < 0 || options_.order > 5)
+        throw InvalidOptionsException("Invalid search order %d", options_.order);
+    if (options_.traceMode < 0 || options_.traceMode > 2) {
+        throw InvalidOptionsException("Invalid trace mode %d", options_.traceMode);
+    }
+}
+
 // The full preparation.
 void ModelChecker::prepare(const ExtrapolationInfo& info, bool plainReachability) {
     if (reusePreparation(info, plainReachability)) return;
     preparedType_ = job_ != nullptr ? job_->getType() : -1;
     cleanup();
+    refuseUnknownSettings();
     if (!system_) compile();
     if (options_.order <= 2) {
         if (options_.traceMode != 2) options_.traceCriterion = 0;

@@ -132,6 +132,7 @@ private:
     void prepare(const ExtrapolationInfo& info, bool plainReachability);
     void compileBound(AbstractJob& job, uint32_t kindPosition, uint32_t valuePosition);
     void prepareBounds(AbstractJob& job);
+    void refuseUnknownSettings() const;
     bool reusePreparation(const ExtrapolationInfo& info, bool plainReachability);
     void chooseCostFunctions();
     void storeTraces(const CheckResult& result, AbstractJob& job);

@@ -145,6 +145,44 @@ TEST_F(ModelCheckerTest, SupremumEntriesStartAtTheEndThatReachedValuesMove) {
     EXPECT_EQ(sup.getExpressionCount(), 3u) << "the condition, then one part per observed expression";
 }
 
+// The statistical forms need broadcast channels only; the builder reads the
+// channel kinds of the model the checker compiled.
+TEST_F(ModelCheckerTest, BroadcastCheckOfAQueryReadsTheCompiledModelsChannels) {
+    struct Case {
+        const char* globals;
+        bool refused;
+    };
+    for (const Case& c : {Case{"clock x; broadcast chan bc;", false}, Case{"clock x; broadcast chan bc; chan c;", true},
+                          Case{"clock x; urgent broadcast chan u;", false}}) {
+        ModelChecker& mc = check(automatonModel(c.globals, "", ""));
+        base::ObjectRef<PropertyBuilder> builder = mc.createPropertyBuilder();
+        builder->parse("Pr[<=5](<> P.B)");
+        bool refused = false;
+        for (const VESK::diagnostic_t& d : parsed().errorList())
+            refused |= d.message == "All channels must be broadcast";
+        EXPECT_EQ(refused, c.refused) << c.globals;
+    }
+}
+
+// Option values the option set never gives are refused as the client's
+// fault (an error reply), not as an internal one.
+TEST_F(ModelCheckerTest, UnknownOptionValuesAreRefusedAsInvalidOptions) {
+    struct Case {
+        int32_t representation, order, traceMode;
+    };
+    for (const Case& c : {Case{7, 0, 0}, Case{-1, 0, 0}, Case{0, 9, 0}, Case{0, 0, 5}}) {
+        check(automatonModel("clock x;", "", ""));
+        VerifierOptions options;
+        options.representation = c.representation;
+        options.order = c.order;
+        options.traceMode = c.traceMode;
+        ModelChecker bad(parsed(), options, switches);
+        EXPECT_THROW(bad.initialise(), InvalidOptionsException)
+            << c.representation << " " << c.order << " " << c.traceMode;
+        EXPECT_EQ(bad.system(), nullptr);
+    }
+}
+
 // Property types whose checker routine is not part of this build are refused
 // with an error that names the kind of property; the engine serves on.
 TEST_F(ModelCheckerTest, QueriesWithoutACheckerInThisBuildAreRefusedByName) {
