@@ -219,16 +219,35 @@ TEST_F(ReachabilityCheckTest, BadBoundsOfTheQueryAreRefusedBeforeTheDispatch) {
     }
 }
 
+// A following E<> or A[] query with the same clock constants keeps the whole
+// preparation (its trace store and top stage) when reuse is on; the store is
+// held here, so a new one cannot take the old one's address.
 TEST_F(ReachabilityCheckTest, SuccessiveQueriesReuseThePreparation) {
-    VerifierOptions options;
-    options.reuse = true;
-    ModelChecker& mc = check(kM1, options);
-    EXPECT_EQ(verdict("E<> P.B"), 'T');
-    pipeline::Connectable* top = mc.topStage();
-    EXPECT_EQ(verdict("E<> P.A and x > 5"), 'F');
-    EXPECT_EQ(mc.topStage(), top) << "the second query runs on the same top stage";
-    EXPECT_EQ(verdict("E<> deadlock"), 'T');
-    EXPECT_NE(mc.topStage(), nullptr);
+    struct Case {
+        bool reuse;
+        const char* second;
+        bool reused;
+        char verdict;
+    };
+    const Case cases[] = {
+        {true, "A[] P.A", true, 'F'},
+        {true, "E<> P.B and P.A", true, 'F'},
+        {true, "E<> P.A and x > 5", false, 'F'},  // another clock constant
+        {true, "E<> deadlock", false, 'T'},       // never reused
+        {false, "A[] P.A", false, 'F'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second + std::string(c.reuse ? " with reuse" : " without reuse"));
+        VerifierOptions options;
+        options.reuse = c.reuse;
+        options.traceMode = 1;
+        ModelChecker& mc = check(kM1, options);
+        EXPECT_EQ(verdict("E<> P.B"), 'T');
+        const TraceStoreRef first = mc.getTraceStore();
+        EXPECT_EQ(verdict(c.second), c.verdict);
+        EXPECT_EQ(mc.getTraceStore().get() == first.get(), c.reused);
+        EXPECT_EQ(verdict("E<> P.B"), 'T') << "and a third query still answers right";
+    }
 }
 
 TEST_F(ReachabilityCheckTest, UnderApproximationOfInexactModelsIsRefused) {
