@@ -8,8 +8,10 @@
 #include "check/liveness_job_progress_filter.h"
 #include "check/reachability_filter.h"
 #include "explore/broadcast_successor_filter.h"
+#include "explore/successor_filter.h"
 #include "explore/symbolic_css_state.h"
 #include "explore/transition_filter_csp.h"
+#include "explore/transition_filter_liveness.h"
 #include "model/system.h"
 #include "pipeline/stage_names.h"
 #include "runtime/runtime_errors.h"
@@ -212,6 +214,7 @@ void ModelChecker::configure(int32_t extrapolationKind) {
         filters_.set(stage::kTransitionFilter, makeStage<CSPTransitionFilter>);
         filters_.set(stage::kTransitionFilterLiveness, makeStage<CSPTransitionFilter>);
     }
+    configureLiveness();
     switch (extrapolationKind) {
     case 1: filters_.remove(stage::kExtrapolationFilter); break;
     case 2: filters_.alias(stage::kExtrapolationFilter, stage::kDifferenceExtrapolationFilter); break;
@@ -223,6 +226,21 @@ void ModelChecker::configure(int32_t extrapolationKind) {
     default: throw Bug("Unreachable");
     }
     filters_.alias(stage::kZoltExtrapolationFilter, stage::kExtrapolationFilter);
+}
+
+// Liveness and leads-to searches under priorities or guarded broadcast
+// receivers take their transitions through the special liveness stage and
+// apply them with the blocking successor stage.
+void ModelChecker::configureLiveness() {
+    const int32_t type = job_ != nullptr ? job_->getType() : -1;
+    const bool priorities = system_->flags.prioritiesDeclared;
+    const bool broadcast = system_->flags.broadcastClockGuard;
+    if (type < 2 || type > 4 || (!priorities && !broadcast)) return;
+    filters_.set(stage::kTransitionFilterLiveness, priorities && broadcast
+                                                       ? SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast
+                                                   : priorities ? SpecialLivenessTransitionFilter::createWithPriority
+                                                                : SpecialLivenessTransitionFilter::createWithBroadcast);
+    filters_.set(stage::kSuccessorFilterLiveness, makeStage<BlockingSuccessorFilter>);
 }
 
 namespace {

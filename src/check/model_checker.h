@@ -133,6 +133,7 @@ private:
     void compileBound(AbstractJob& job, uint32_t kindPosition, uint32_t valuePosition);
     void prepareBounds(AbstractJob& job);
     void refuseUnknownSettings() const;
+    void configureLiveness();
     bool reusePreparation(const ExtrapolationInfo& info, bool plainReachability);
     void chooseCostFunctions();
     void storeTraces(const CheckResult& result, AbstractJob& job);

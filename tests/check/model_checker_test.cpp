@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/exceptions.h"
 #include "check/check_testing.h"
 #include "check/checker_not_available.h"
 #include "check/job.h"
+#include "explore/successor_filter.h"
+#include "explore/transition_filter_liveness.h"
 #include "pipeline/stage_names.h"
 #include "runtime/system.h"
 
@@ -180,6 +184,49 @@ TEST_F(ModelCheckerTest, UnknownOptionValuesAreRefusedAsInvalidOptions) {
         EXPECT_THROW(bad.initialise(), InvalidOptionsException)
             << c.representation << " " << c.order << " " << c.traceMode;
         EXPECT_EQ(bad.system(), nullptr);
+    }
+}
+
+// Liveness searches under priorities or guarded broadcast receivers get
+// the special liveness transition stage (in the variant the model needs) and
+// the blocking successor stage; other searches keep the plain ones.
+TEST_F(ModelCheckerTest, LivenessStagesFollowPrioritiesAndGuardedBroadcastReceivers) {
+    using check_testing::ModelText;
+    using Factory = pipeline::StageFactory;
+    struct Case {
+        ModelText model;
+        const char* query;
+        Factory transitions;  // null: the default entry
+        bool blocking;
+    };
+    const ModelText plain;
+    const ModelText priorities{"chan a, b; chan priority a < b;", "", "a!", ""};
+    const ModelText broadcast{"broadcast chan bc;", "x >= 1", "bc?", ""};
+    const ModelText both{"broadcast chan bc; chan a; chan priority a < bc;", "x >= 1", "bc?", ""};
+    const Case cases[] = {
+        {plain, "E[] P.A", nullptr, false},
+        {priorities, "E[] P.A", SpecialLivenessTransitionFilter::createWithPriority, true},
+        {broadcast, "A<> P.B", SpecialLivenessTransitionFilter::createWithBroadcast, true},
+        {both, "P.A --> P.B", SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast, true},
+        {both, "E<> P.B", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model.globals + " " + c.query);
+        ModelChecker& mc = check(check_testing::modelDocument(c.model));
+        Job job(property(c.query));
+        try {
+            mc.run(job);
+        } catch (const CheckerNotAvailable&) {
+        }
+        FilterConfiguration& registry = mc.getFilterConfiguration();
+        if (c.transitions != nullptr) {
+            EXPECT_EQ(registry.factoryOf(stage::kTransitionFilterLiveness), c.transitions);
+        } else {
+            EXPECT_EQ(registry.factoryOf(stage::kTransitionFilterLiveness),
+                      registry.factoryOf(stage::kTransitionFilter));
+        }
+        std::unique_ptr<pipeline::Connectable> successors(registry.create(stage::kSuccessorFilterLiveness));
+        EXPECT_EQ(dynamic_cast<BlockingSuccessorFilter*>(successors.get()) != nullptr, c.blocking);
     }
 }
 
