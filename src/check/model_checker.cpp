@@ -48,7 +48,7 @@ void ModelChecker::initialise() {
 void ModelChecker::cleanup() {
     delete topStage_;
     topStage_ = nullptr;
-    keyFunction_.reset();
+    keyFunction_ = nullptr;
     if (system_ && tauClockIndex_ != -1) {
         system_->removeTau(tauClockIndex_);
         tauClockIndex_ = -1;
@@ -94,7 +94,7 @@ bool ModelChecker::reusePreparation(const ExtrapolationInfo& info, bool plainRea
         return false;
     }
     return !hasDifferenceConstraints_ && job_->getStartState() == nullptr && info.equals(extrapolationInfo_) &&
-           infCost_ == nullptr && supCost_ == nullptr && pruning_ == nullptr && !keyFunction_ &&
+           infCost_ == nullptr && supCost_ == nullptr && pruning_ == nullptr && keyFunction_ == nullptr &&
            options_.representation != 2 && options_.reuse && plainReachability == plainReachability_ &&
            topStage_ != nullptr;
 }
@@ -102,15 +102,13 @@ bool ModelChecker::reusePreparation(const ExtrapolationInfo& info, bool plainRea
 // The cost functions of the optimality criterion (1 fastest, 3 shortest).
 void ModelChecker::chooseCostFunctions() {
     infCost_ = supCost_ = pruning_ = nullptr;
-    SymbolicState::KeyFunction key = nullptr;
+    keyFunction_ = nullptr;
     if (options_.traceCriterion == 1) {
         infCost_ = pruning_ = cost::earliestTime;
     } else if (options_.traceCriterion == 3) {
         infCost_ = supCost_ = pruning_ = cost::depth;
-        key = cost::depthKey;
+        keyFunction_ = cost::depthKey;
     }
-    keyFunction_.reset();
-    if (key != nullptr) keyFunction_ = std::make_unique<SymbolicState::ScopedKeyFunction>(key);
 }
 
 // The option set refuses these values already; a checker made from another

@@ -157,8 +157,9 @@ private:
     pipeline::StateFunction infCost_ = nullptr;
     pipeline::StateFunction supCost_ = nullptr;
     pipeline::StateFunction pruning_ = nullptr;
-    // Installs the key function of the criterion for as long as this preparation lasts.
-    std::unique_ptr<SymbolicState::ScopedKeyFunction> keyFunction_;
+    // The key function of the criterion, installed for the length of each
+    // check (SymbolicState::ScopedKeyFunction), so checkers never overlap.
+    SymbolicState::KeyFunction keyFunction_ = nullptr;
     int32_t preparedType_ = -1;
     int32_t extrapolationKind_ = 0;
     // The "#tau" clock this checker added for fastest traces (published as

@@ -114,6 +114,7 @@ void ModelChecker::checkPrepared(const ExtrapolationInfo& info, AbstractJob& job
     }
     bool approximate = inexact || (options_.representation == 3 && !traceStore_);
 
+    const SymbolicState::ScopedKeyFunction key(keyFunction_);
     const CheckResult result = checkProperty();
     if (result.first != -1 && !inexact) storeTraces(result, job);
     if (!approximate) approximate = system_->flags.stopWatchUsed;

@@ -3,6 +3,7 @@
 // requests, progress, the state dump, and a search that throws.
 #include "check/reachability_filter.h"
 #include "check/check_testing.h"
+#include "check/cost_functions.h"
 #include "check/simple_stop.h"
 #include "check/stop_sinks.h"
 #include "check/trace_stop_sink.h"
@@ -240,6 +241,32 @@ TEST_F(ReachabilityFilterTest, StopRequestsEndTheSearchAndTheRunOfJobs) {
     mc.runAll({second.get()});
     EXPECT_EQ(second->getStatus(), JOB_SATISFIED) << "a new run clears the request";
     EXPECT_GT(second->calls, 1);
+}
+
+// The key function of shortest traces holds exactly while a check runs, so
+// two model checkers alive at once never see each other's.
+TEST_F(ReachabilityFilterTest, TheKeyFunctionHoldsOnlyDuringTheCheck) {
+    struct Case {
+        int32_t criterion;
+        SymbolicState::KeyFunction during;
+    };
+    for (const Case& c : {Case{3, cost::depthKey}, Case{1, nullptr}}) {
+        VerifierOptions options;
+        options.progress = true;
+        options.traceMode = 2;
+        options.traceCriterion = c.criterion;
+        ModelChecker& mc = check(kM1, options);
+        ModelChecker other(parsed(), VerifierOptions{}, switches);
+        other.initialise();
+        base::ObjectRef<CountingJob> job(new CountingJob(property("E<> P.B")));
+        bool always = true;
+        job->onProgress = [&] { always = always && SymbolicState::keyFunction() == c.during; };
+        mc.run(*job);
+        EXPECT_EQ(job->getStatus(), JOB_SATISFIED);
+        EXPECT_GT(job->calls, 0);
+        EXPECT_TRUE(always) << "criterion " << c.criterion;
+        EXPECT_EQ(SymbolicState::keyFunction(), nullptr);
+    }
 }
 
 TEST_F(ReachabilityFilterTest, RunAllWithReusePreparesEveryJobFirst) {
