@@ -117,7 +117,7 @@ void ReachabilityFilter::initialise() {
 
 namespace {
 
-// Connects the present stages of a chain in order; answers the last one.
+// Connects the present stages of a chain in order, skipping absent ones.
 class ChainBuilder {
 public:
     // The chain starts at a stage producing Successors.

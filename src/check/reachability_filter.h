@@ -16,6 +16,10 @@
 // member of the collection and dies with the compound. The system and the
 // query expression are counted; the job, the reached state, the trace store
 // and the registry are borrowed.
+// With a dump stream (the model checker gives std::cerr when the
+// ORVELT_DUMP_STATE switch is on) every reached state the sink reports is
+// written as "Reached:", its locations and variables, and its zone, and every
+// cost bound of a MinCostSink as "cost=N".
 // Owner: the model checker (its top stage), made per search preparation.
 //
 // ReachabilitySup / ReachabilityInf: the query stages of bound queries. They
@@ -52,7 +56,8 @@ public:
     bool put(Successor* successor) override;
 
 protected:
-    // Folds value into entry; answers whether the entry changed its seen flag or bound.
+    // Folds value into entry: a value at or beyond the entry's bound becomes
+    // the bound and marks the entry seen.
     virtual void fold(BoundEntry& entry, int32_t value) const;
     bool putChecked(Successor* successor);
 
