@@ -6,7 +6,13 @@
 // until the first preparation, dropped together by releaseModel), the filter
 // registry, the extrapolation information of the last preparation, the trace
 // store (a MemoryTraceStore while traces are requested, else null), the
-// message of the last check and its own copy of the option set.
+// message of the last check and its own copy of the option set; for the
+// check in progress the borrowed job, the top stage ("reachability-filter",
+// owned, made by each full preparation and kept by a reused one), the running
+// checker a stop request reaches, and the cost functions of the trace
+// criterion. A check runs (model_checker_check.cpp): preparation of the job,
+// of the search (model_checker.cpp), dispatch by property type to a checker
+// routine (a free function per routine header), verdict, traces, message.
 // Invariant: system_ is non-null exactly when compiler_ is.
 // Owner: the command server holds one counted handle; a new model or a
 // change of a copied option drops it. The server empties the process-wide
@@ -73,8 +79,10 @@ public:
     void configureStage(pipeline::Connectable& stage);
     // Prepares and checks one job: the status, traces and message are left in
     // the job and in getMessage(). Refusals of the query or the options pass
-    // on as SystemException (the status untouched); compile and evaluation
-    // errors become diagnostics of the parsed system and status 6.
+    // on as SystemException or InvalidOptionsException (the status untouched),
+    // a property type without a routine in this build as CheckerNotAvailable;
+    // compile and evaluation errors become diagnostics of the parsed system
+    // and status 6. A model released by a failed preparation is compiled again.
     void run(AbstractJob& job);
     // run for each job in order (with the reuse option, every job is prepared
     // first over one shared extrapolation information); stops between jobs
