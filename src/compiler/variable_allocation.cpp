@@ -147,7 +147,9 @@ bool Compiler::compileInteger(Process* process, const std::string& fullName, Sym
         std::tie(lower, upper) = integerBounds(type, isConstantType(type));
         if (value < lower || value > upper) throw CompileError("$Initial_value_out_of_range", entry.start, entry.end);
     }
-    if (isConstantType(type)) {
+    // A constant parameter of a dynamic instance changes with every spawn
+    // that recycles the instance: it is a state variable set by the spawn.
+    if (isConstantType(type) && !(dynamic && s->isParameter())) {
         system_->addConstant(value, dynamic);
         return false;
     }
