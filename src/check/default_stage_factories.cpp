@@ -1,6 +1,7 @@
 // Default entries of the filter registry; see default_stage_factories.h.
 #include "check/default_stage_factories.h"
 
+#include "check/distance_filter.h"
 #include "explore/bit_state_passed_list.h"
 #include "explore/bit_state_passed_waiting_list.h"
 #include "explore/canonize_zone_filter.h"
@@ -73,13 +74,13 @@ pipeline::Connectable* expansionFilter(pipeline::StageRegistry* registry, const 
 pipeline::Connectable* traceStoreFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<TraceStoreFilter>(registry, name);
 }
+pipeline::Connectable* distanceFilter(pipeline::StageRegistry* registry, const char* name) {
+    return makeStage<DistanceFilter>(registry, name);
+}
 
 // Classes not in this build yet: each factory names its class.
 pipeline::Connectable* reachabilityFilter(pipeline::StageRegistry*, const char* name) {
     notAvailable("ReachabilityFilter", name);
-}
-pipeline::Connectable* distanceFilter(pipeline::StageRegistry*, const char* name) {
-    notAvailable("DistanceFilter", name);
 }
 
 }  // namespace stage_factory

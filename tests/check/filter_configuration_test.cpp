@@ -2,6 +2,7 @@
 // remove, reset by assignment) and what create makes afterwards.
 #include "check/filter_configuration.h"
 #include "check/default_stage_factories.h"
+#include "check/distance_filter.h"
 #include "explore/canonize_zone_filter.h"
 #include "explore/delay_filter.h"
 #include "explore/extrapolation_filter.h"
@@ -90,8 +91,7 @@ TEST_P(MissingStageTest, DefaultFactoryOfAnAbsentClassNamesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingStageTest,
-                         ::testing::Values(MissingClassCase{stage::kReachabilityFilter, "ReachabilityFilter"},
-                                           MissingClassCase{stage::kDistanceFilter, "DistanceFilter"}));
+                         ::testing::Values(MissingClassCase{stage::kReachabilityFilter, "ReachabilityFilter"}));
 
 struct PresentClassCase {
     const char* name;
@@ -117,6 +117,7 @@ TEST_P(PresentStageTest, DefaultFactoryMakesANewStageOfItsClass) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresentStageTest,
     ::testing::Values(PresentClassCase{stage::kSuccessorFilter, isA<SuccessorFilter>},
+                      PresentClassCase{stage::kDistanceFilter, isA<DistanceFilter>},
                       PresentClassCase{stage::kSuccessorFilterLiveness, isA<SuccessorFilter>},
                       PresentClassCase{stage::kTransitionFilter, isA<TransitionFilter>},
                       PresentClassCase{stage::kTransitionFilterLiveness, isA<TransitionFilter>},
