@@ -221,8 +221,9 @@ public:
 
     // ---- dynamic process instances (dynamic_instances.cpp) ----
     // ProcessSpawner: the bytecode machine's spawn hook. spawnProcess reuses
-    // the first exited instance of the state's record of the template or
-    // compiles a new one (growing the state), starts it with the arguments in
+    // the first exited instance of the state's record of the template (for a
+    // template whose compile-time values depend on its parameters, the first
+    // one compiled with the same arguments) or compiles a new one (growing the state), starts it with the arguments in
     // its parameters and answers its process number. Pre: the state is
     // concrete (Bug otherwise). An argument outside its parameter's range is a
     // CannotEvaluateExpression; a fault in the instance's labels a CompileError.
@@ -293,11 +294,14 @@ private:
     // dynamic_instances.cpp
     VESK::templatedef_t& dynamicTemplateAt(int32_t dynamicTemplate) const;
     DynamicInstances& instanceRecord(ConcreteState& state, int32_t dynamicTemplate);
+    ProcessRef pooledInstance(const VESK::templatedef_t& t, DynamicInstances& record,
+                              std::span<const int32_t> arguments);
     void compileMemberExpressions(Process& process, Symbol* node);
     void completeMemberExpressions();
     void fitState(ConcreteState& state, const Process& process);
     void checkArguments(const VESK::templatedef_t& t, std::span<const int32_t> arguments);
-    static void startInstance(ConcreteState& state, Process& process, std::span<const int32_t> arguments);
+    static void startInstance(const VESK::templatedef_t& t, ConcreteState& state, Process& process,
+                              std::span<const int32_t> arguments);
     // compile_dump.cpp
     void writeCompileOnlyDump();
     void writeDebugOutput();
@@ -355,6 +359,8 @@ private:
     Process* currentDynamicProcess_ = nullptr;
     // Every compiled dynamic instance with its layout node, in compile order.
     std::vector<std::pair<Process*, Symbol*>> instanceNodes_;
+    // The arguments each dynamic instance was compiled with.
+    std::map<const Process*, std::vector<int32_t>> compiledArguments_;
     HiddenVariables hidden_;
     // The Symbol of the function whose body is being compiled (null outside);
     // a call of it from its own body is refused.

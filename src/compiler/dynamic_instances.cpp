@@ -10,6 +10,11 @@
 // instance afresh: initial values, the arguments in its parameters, its
 // initial location.
 //
+// Constant parameters, and values computed at compile time from parameters
+// (initialisers, ranges and sizes), are fixed when an instance is compiled:
+// an instance of such a template is recycled only for a spawn with the
+// arguments it was compiled with, and other arguments compile another one.
+//
 // The layout node of each compiled instance is kept, so that member
 // expressions that code compiled later asks of the template (quantifiers with
 // member access in a later query or in a later instance's labels) are
@@ -80,6 +85,34 @@ void growClocks(ClockValues& clocks, int32_t total) {
     clocks.totalCount = total;
 }
 
+bool mentionsAny(const expression_t& e, const scope_t& names) {
+    if (e.isNull()) return false;
+    if (e.nodeKind() == NK_IDENTIFIER) {
+        for (uint32_t k = 0; k < names.count(); ++k) {
+            if (e.binding() == names.entry(k)) return true;
+        }
+    }
+    for (uint32_t k = 0; k < e.operandCount(); ++k) {
+        if (mentionsAny(e.operandAt(k), names)) return true;
+    }
+    return false;
+}
+
+// Whether compile-time values of the template's instances depend on the
+// parameters: a parameter is constant, a range or size depends on a name, or
+// an initialiser of a local mentions a parameter.
+bool argumentSensitive(const templatedef_t& t) {
+    if (t.parameters.isNull() || t.parameters.count() == 0) return false;
+    if (!t.restricted.empty()) return true;
+    for (uint32_t k = 0; k < t.parameters.count(); ++k) {
+        if (t.parameters.entry(k).declaredType().hasKind(NK_CONSTANT)) return true;
+    }
+    for (const variabledef_t& v : t.declarations.variables) {
+        if (mentionsAny(v.initialiser, t.parameters)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 templatedef_t& Compiler::dynamicTemplateAt(int32_t dynamicTemplate) const {
@@ -100,20 +133,44 @@ int32_t Compiler::spawnProcess(int32_t dynamicTemplate, std::span<const int32_t>
     templatedef_t& t = dynamicTemplateAt(dynamicTemplate);
     checkArguments(t, arguments);
     DynamicInstances& record = instanceRecord(*concrete, dynamicTemplate);
-    ProcessRef process;
-    if (static_cast<size_t>(record.liveCount) < record.processes.size()) {
-        process = record.processes[static_cast<size_t>(record.liveCount)];
-    } else {
+    ProcessRef process = pooledInstance(t, record, arguments);
+    if (!process) {
         process = compileDynamicInstance(t, arguments);
+        // Live instances come first: the new one goes before the exited ones.
+        const auto live = static_cast<size_t>(record.liveCount);
         record.processes.push_back(process);
+        if (record.processes.size() - 1 != live) {
+            std::swap(record.processes[live], record.processes.back());
+            record.processes.back()->poolPosition = static_cast<int32_t>(record.processes.size() - 1);
+        }
     }
     completeMemberExpressions();
     fitState(*concrete, *process);
     process->poolPosition = record.liveCount;
     record.slots.push_back(process->getNumber());
     ++record.liveCount;
-    startInstance(*concrete, *process, arguments);
+    startInstance(t, *concrete, *process, arguments);
     return process->getNumber();
+}
+
+// The first exited instance of the record that serves these arguments, moved
+// to the position after the live ones; null when none does.
+ProcessRef Compiler::pooledInstance(const templatedef_t& t, DynamicInstances& record,
+                                    std::span<const int32_t> arguments) {
+    const auto live = static_cast<size_t>(record.liveCount);
+    if (live >= record.processes.size()) return ProcessRef();
+    if (!argumentSensitive(t)) return record.processes[live];
+    for (size_t k = live; k < record.processes.size(); ++k) {
+        const auto compiled = compiledArguments_.find(record.processes[k].get());
+        if (compiled == compiledArguments_.end() ||
+            !std::equal(arguments.begin(), arguments.end(), compiled->second.begin(), compiled->second.end())) {
+            continue;
+        }
+        std::swap(record.processes[k], record.processes[live]);
+        record.processes[k]->poolPosition = static_cast<int32_t>(k);
+        return record.processes[live];
+    }
+    return ProcessRef();
 }
 
 // A state that carries no records yet gets its own, one per dynamic template.
@@ -139,6 +196,7 @@ ProcessRef Compiler::compileDynamicInstance(templatedef_t& t, std::span<const in
         if (!process) throw Bug("No process compiled for dynamic template " + t.binding.name());
         process->slot = process->getNumber();
         instanceNodes_.emplace_back(process.get(), node);
+        compiledArguments_[process.get()] = std::vector<int32_t>(arguments.begin(), arguments.end());
         compileMemberExpressions(*process, node);
     } catch (const CannotEvaluateExpression& e) {
         currentDynamicProcess_ = nullptr;
@@ -213,10 +271,17 @@ void Compiler::checkArguments(const templatedef_t& t, std::span<const int32_t> a
     }
 }
 
-void Compiler::startInstance(ConcreteState& state, Process& process, std::span<const int32_t> arguments) {
+// Parameters that are no constants have a variable each, in parameter order;
+// constant ones hold the value the instance was compiled with.
+void Compiler::startInstance(const templatedef_t& t, ConcreteState& state, Process& process,
+                             std::span<const int32_t> arguments) {
     for (Variable* v : process.stateVariables) v->setInitialValue(state, v->getInitialValue());
-    const size_t n = std::min(arguments.size(), process.parameterVariables.size());
-    for (size_t k = 0; k < n; ++k) process.parameterVariables[k]->setInitialValue(state, arguments[k]);
+    const size_t n = t.parameters.isNull() ? 0 : std::min<size_t>(arguments.size(), t.parameters.count());
+    size_t next = 0;
+    for (size_t k = 0; k < n && next < process.parameterVariables.size(); ++k) {
+        if (t.parameters.entry(static_cast<uint32_t>(k)).declaredType().hasKind(NK_CONSTANT)) continue;
+        process.parameterVariables[next++]->setInitialValue(state, arguments[k]);
+    }
     for (Variable* c : process.clocks) {
         c->setInitialDoubleValue(state, static_cast<ClockVariable*>(c)->getInitialDoubleValue());
     }

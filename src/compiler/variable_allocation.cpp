@@ -147,9 +147,7 @@ bool Compiler::compileInteger(Process* process, const std::string& fullName, Sym
         std::tie(lower, upper) = integerBounds(type, isConstantType(type));
         if (value < lower || value > upper) throw CompileError("$Initial_value_out_of_range", entry.start, entry.end);
     }
-    // A constant parameter of a dynamic instance changes with every spawn
-    // that recycles the instance: it is a state variable set by the spawn.
-    if (isConstantType(type) && !(dynamic && s->isParameter())) {
+    if (isConstantType(type)) {
         system_->addConstant(value, dynamic);
         return false;
     }

@@ -168,7 +168,8 @@ TEST_F(SpawnedInstances, AnotherStateWithTheRecordsReusesThePooledInstance) {
 // Member expressions that code compiled before or after an instance asks of
 // the template are there when that code runs over the instance. Each
 // predicate is compiled as a query, as the checker does: the second takes the
-// hidden variables of the first again.
+// hidden variables of the first again. States are made after the first query
+// added its hidden variables, as a check makes them.
 TEST_F(SpawnedInstances, MemberAccessOverInstancesCompiledBeforeAndAfter) {
     auto query = [&](const char* text) {
         model.compiler->beginQuery();
@@ -177,6 +178,7 @@ TEST_F(SpawnedInstances, MemberAccessOverInstancesCompiledBeforeAndAfter) {
         return predicate;
     };
     ExpressionRef before = query("exists (j : Job) (j.x == 7)");
+    state.reset(model.system->makeInitialConcreteState());
     EXPECT_EQ(before->evaluate(*state), 0) << "no instance";
     const int32_t id = spawn({3});
     EXPECT_EQ(before->evaluate(*state), 1);
@@ -205,27 +207,59 @@ TEST_F(SpawnedInstances, ConstantsEvaluatedLaterKeepTheInstanceVariables) {
 namespace bytecode_testing {
 namespace {
 
-// A constant parameter holds the argument of each spawn, also in a recycled
-// instance whose code was compiled for another argument.
+// A constant parameter holds the argument of each spawn: an exited instance
+// is recycled only for a spawn with the arguments it was compiled with.
 TEST(SpawnedInstanceParameters, AConstantParameterTakesEachSpawnsArgument) {
     CompiledModel model;
-    model.document(nta("dynamic Job(const int[0,9] id);",
-                       automaton("Job", "const int[0,9] id", "int[0,20] x = 0;",
+    model.document(nta("dynamic Job(const int[0,9] id, int[0,9] k);",
+                       automaton("Job", "const int[0,9] id, int[0,9] k", "int[0,20] x = 0;",
                                  location("run") + location("gone") + "<init ref=\"run\"/>" +
-                                     transition("run", "gone", {{"assignment", "x = id + 10"}})) +
+                                     transition("run", "gone", {{"assignment", "x = id + 10 + k"}})) +
                            automaton("Main", "", "", location("m0") + "<init ref=\"m0\"/>"),
                        "system Main;"));
     model.compile();
     std::unique_ptr<ConcreteState> state(model.system->makeInitialConcreteState());
-    for (int32_t argument : {3, 5}) {
-        const int32_t id = model.compiler->spawnProcess(0, std::vector<int32_t>{argument}, *state);
+    const struct { int32_t id, k, compiled; } cases[] = {{3, 1, 1}, {5, 2, 2}, {3, 1, 2}, {3, 4, 3}, {5, 2, 3}};
+    for (const auto& c : cases) {
+        const int32_t id = model.compiler->spawnProcess(0, std::vector<int32_t>{c.id, c.k}, *state);
         Process& job = *model.system->getProcess(id);
         Edge* const step[] = {job.getEdges().at(0).get(), nullptr};
         model.system->applyUpdates(*state, step);
-        EXPECT_EQ(job.stateVariables.at(0)->getValue(*state), argument + 10) << argument;
+        EXPECT_EQ(job.stateVariables.at(0)->getValue(*state), c.id + 10 + c.k) << c.id;
+        EXPECT_EQ(model.system->getDynamicProcessCount(), c.compiled) << c.id;
+        state->removeInstance(id);
+        const ::DynamicInstances& record = state->getInstances()->at(0);
+        for (size_t p = 0; p < record.processes.size(); ++p) EXPECT_EQ(record.processes[p]->poolPosition, p);
+    }
+}
+
+}  // namespace
+}  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+// A local initialised from a parameter is computed when the instance is
+// compiled: an exited instance serves only spawns with its own arguments.
+TEST(SpawnedInstanceParameters, InitialisersFromParametersKeepTheirArguments) {
+    CompiledModel model;
+    model.document(
+        nta("dynamic Job(const int[0,9] id);",
+            automaton("Job", "const int[0,9] id", "int[0,20] x = id * 2;", location("run") + "<init ref=\"run\"/>") +
+                automaton("Main", "", "", location("m0") + "<init ref=\"m0\"/>"),
+            "system Main;"));
+    model.compile();
+    std::unique_ptr<ConcreteState> state(model.system->makeInitialConcreteState());
+    const struct {
+        int32_t argument;
+        int32_t compiled;  // dynamic processes after the spawn
+    } cases[] = {{3, 1}, {4, 2}, {3, 2}, {4, 2}};
+    for (const auto& c : cases) {
+        const int32_t id = model.compiler->spawnProcess(0, std::vector<int32_t>{c.argument}, *state);
+        EXPECT_EQ(model.system->getProcess(id)->stateVariables.at(0)->getValue(*state), 2 * c.argument);
+        EXPECT_EQ(model.system->getDynamicProcessCount(), c.compiled) << c.argument;
         state->removeInstance(id);
     }
-    EXPECT_EQ(model.system->getDynamicProcessCount(), 1);
 }
 
 }  // namespace
