@@ -1,6 +1,7 @@
 // Default entries of the filter registry; see default_stage_factories.h.
 #include "check/default_stage_factories.h"
 
+#include "check/distance_filter.h"
 #include "check/reachability_filter.h"
 #include "explore/bit_state_passed_list.h"
 #include "explore/bit_state_passed_waiting_list.h"
@@ -23,21 +24,11 @@
 #include "explore/trace_store_filter.h"
 #include "explore/transition_filter.h"
 #include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
 
 #include <utility>
 
 namespace stage_factory {
 
-namespace {
-
-[[noreturn]] void notAvailable(const char* className, const char* name) {
-    throw StageNotAvailable(className, name != nullptr ? name : "");
-}
-
-}  // namespace
-
-// Classes of this build.
 pipeline::Connectable* successorFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<SuccessorFilter>(registry, name);
 }
@@ -74,14 +65,12 @@ pipeline::Connectable* expansionFilter(pipeline::StageRegistry* registry, const 
 pipeline::Connectable* traceStoreFilter(pipeline::StageRegistry* registry, const char* name) {
     return makeStage<TraceStoreFilter>(registry, name);
 }
+pipeline::Connectable* distanceFilter(pipeline::StageRegistry* registry, const char* name) {
+    return makeStage<DistanceFilter>(registry, name);
+}
 
 pipeline::Connectable* reachabilityFilter(pipeline::StageRegistry* registry, const char*) {
     return ReachabilityFilter::create(registry);
-}
-
-// Classes not in this build yet: each factory names its class.
-pipeline::Connectable* distanceFilter(pipeline::StageRegistry*, const char* name) {
-    notAvailable("DistanceFilter", name);
 }
 
 }  // namespace stage_factory

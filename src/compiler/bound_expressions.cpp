@@ -63,6 +63,9 @@ ExpressionRef Compiler::makeExpression(const expression_t& e, bool isDouble) {
     if (e.typeOf().hasKind(NK_UNNAMED_164) && dynamic_cast<ProgramExpression*>(result.get()) != nullptr) {
         result->dynamic = true;
     }
+    // Member accesses of dynamic quantifiers in this code may have added
+    // member expressions that instances compiled earlier lack.
+    if (!dynamicTemplate_) completeMemberExpressions();
     return result;
 }
 

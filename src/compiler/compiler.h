@@ -22,8 +22,9 @@
 // (standard output by default); after the compile-only dump the compile-only
 // hook ends the process with status 0 (tests install their own hook).
 //
-// Spawning dynamic process instances is not built yet: spawnProcess throws
-// NotCompiledYet (only statistical simulation reaches it).
+// Dynamic process instances are compiled when a run first spawns one and
+// recycled afterwards (dynamic_instances.cpp); the layout node of each stays
+// with the Compiler.
 //
 // Failures: model faults are CompileError (message key, source span); a
 // CannotEvaluateExpression raised while compiling the model is rethrown as a
@@ -57,9 +58,12 @@
 #include <utility>
 #include <vector>
 
+class ConcreteState;
 class ExpressionAnalyser;
 class Location;
+class MitlFactory;
 class Process;
+struct DynamicInstances;
 
 namespace VESK {
 class TimedAutomataSystem;
@@ -198,6 +202,14 @@ public:
     ExpressionRef compileClockSup(const VESK::expression_t& e);
     ExpressionRef compileClockInf(const VESK::expression_t& e);
 
+    // ---- formulas of metric interval temporal logic (mitl_formulas.cpp) ----
+    // The formula tree of a parsed formula (kinds 147..154), its nodes made by
+    // the factory; sub-formulas first, left before right. A node of another
+    // kind is a Bug "Not an MITL formula"; a quantifier over a name that is no
+    // dynamic template a Bug "temp should not be NULL at this time"; errors of
+    // the atoms' predicates and the bounds' evaluation pass through.
+    ExpressionRef compileMitl(const VESK::expression_t& e, MitlFactory& factory);
+
     // ---- stand-alone expressions, I/O declarations, priority entries ----
     ExpressionRef compileExpression(const VESK::expression_t& e);
     void compileIODeclarations(const std::list<VESK::iodecldef_t>& declarations);
@@ -207,9 +219,19 @@ public:
     int32_t enumerateChannels(int32_t channel, const VESK::type_t& type, std::vector<int32_t>& out,
                               std::vector<bool>& mentioned);
 
-    // ---- ProcessSpawner: the bytecode machine's spawn hook ----
+    // ---- dynamic process instances (dynamic_instances.cpp) ----
+    // ProcessSpawner: the bytecode machine's spawn hook. spawnProcess reuses
+    // the first exited instance of the state's record of the template (for a
+    // template whose compile-time values depend on its parameters, the first
+    // one compiled with the same arguments) or compiles a new one (growing the state), starts it with the arguments in
+    // its parameters and answers its process number. Pre: the state is
+    // concrete (Bug otherwise). An argument outside its parameter's range is a
+    // CannotEvaluateExpression; a fault in the instance's labels a CompileError.
     int32_t parameterCount(int32_t dynamicTemplate) override;
     int32_t spawnProcess(int32_t dynamicTemplate, std::span<const int32_t> arguments, PublicState& state) override;
+    // One new instance of the template: a layout node below the root, the
+    // process registered as dynamic in the System, its member expressions.
+    ProcessRef compileDynamicInstance(VESK::templatedef_t& t, std::span<const int32_t> arguments);
 
     // ---- statements of function bodies ----
     int32_t onEmptyStatement(VESK::EmptyStatement* s) override;
@@ -267,6 +289,19 @@ private:
     VESK::expression_t bindValues(const VESK::expression_t& e, const VESK::scope_t& names,
                                   const std::vector<int32_t>& values);
     void addGanttPair(GanttRow& row, const VESK::expression_t& predicate, const VESK::expression_t& value);
+    // mitl_formulas.cpp
+    ExpressionRef compileMitlQuantifier(const VESK::expression_t& e, MitlFactory& factory);
+    // dynamic_instances.cpp
+    VESK::templatedef_t& dynamicTemplateAt(int32_t dynamicTemplate) const;
+    DynamicInstances& instanceRecord(ConcreteState& state, int32_t dynamicTemplate);
+    ProcessRef pooledInstance(const VESK::templatedef_t& t, DynamicInstances& record,
+                              std::span<const int32_t> arguments);
+    void compileMemberExpressions(Process& process, Symbol* node);
+    void completeMemberExpressions();
+    void fitState(ConcreteState& state, const Process& process);
+    void checkArguments(const VESK::templatedef_t& t, std::span<const int32_t> arguments);
+    static void startInstance(const VESK::templatedef_t& t, ConcreteState& state, Process& process,
+                              std::span<const int32_t> arguments);
     // compile_dump.cpp
     void writeCompileOnlyDump();
     void writeDebugOutput();
@@ -322,6 +357,10 @@ private:
     std::map<std::string, Variable*> quantifierVariables_;
     std::map<std::string, VESK::templatedef_t*> quantifierTemplates_;
     Process* currentDynamicProcess_ = nullptr;
+    // Every compiled dynamic instance with its layout node, in compile order.
+    std::vector<std::pair<Process*, Symbol*>> instanceNodes_;
+    // The arguments each dynamic instance was compiled with.
+    std::map<const Process*, std::vector<int32_t>> compiledArguments_;
     HiddenVariables hidden_;
     // The Symbol of the function whose body is being compiled (null outside);
     // a call of it from its own body is refused.

@@ -1,6 +1,6 @@
 // The error a compile step raises when the model holds something that the
-// compiler cannot translate yet (functions, processes, stand-alone
-// expressions, progress measures, gantt charts, dynamic instances).
+// compiler cannot translate yet. No compile step raises it at present; it
+// stays for translations added later.
 //
 // It is neither a model fault (CompileError) nor an internal one (Bug): the
 // model is fine and the engine is sound, the translation is missing. The

@@ -2,6 +2,7 @@
 // remove, reset by assignment) and what create makes afterwards.
 #include "check/filter_configuration.h"
 #include "check/default_stage_factories.h"
+#include "check/distance_filter.h"
 #include "check/reachability_filter.h"
 #include "explore/canonize_zone_filter.h"
 #include "explore/delay_filter.h"
@@ -69,30 +70,6 @@ TEST(FilterConfiguration, DefaultRegistryHasEighteenEntriesSharingFactoriesAsDoc
     EXPECT_NE(registry.factoryOf(stage::kCopyFilter), registry.factoryOf(stage::kPriorityFilter));
 }
 
-struct MissingClassCase {
-    const char* name;
-    const char* className;
-};
-
-class MissingStageTest : public ::testing::TestWithParam<MissingClassCase> {};
-
-// Classes outside this build: asking for the stage is an error that names it.
-TEST_P(MissingStageTest, DefaultFactoryOfAnAbsentClassNamesIt) {
-    FilterConfiguration registry;
-    const MissingClassCase& c = GetParam();
-    try {
-        delete registry.create(c.name);
-        FAIL() << c.className << " is part of this build: move its row to the present classes";
-    } catch (const StageNotAvailable& e) {
-        EXPECT_EQ(e.getClassName(), c.className);
-        EXPECT_NE(std::string(e.what()).find(c.name), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find(c.className), std::string::npos) << e.what();
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, MissingStageTest,
-                         ::testing::Values(MissingClassCase{stage::kDistanceFilter, "DistanceFilter"}));
-
 struct PresentClassCase {
     const char* name;
     bool (*isOfClass)(pipeline::Connectable*);
@@ -117,6 +94,7 @@ TEST_P(PresentStageTest, DefaultFactoryMakesANewStageOfItsClass) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresentStageTest,
     ::testing::Values(PresentClassCase{stage::kSuccessorFilter, isA<SuccessorFilter>},
+                      PresentClassCase{stage::kDistanceFilter, isA<DistanceFilter>},
                       PresentClassCase{stage::kSuccessorFilterLiveness, isA<SuccessorFilter>},
                       PresentClassCase{stage::kTransitionFilter, isA<TransitionFilter>},
                       PresentClassCase{stage::kTransitionFilterLiveness, isA<TransitionFilter>},

@@ -5,9 +5,11 @@
 
 #include "base/resident_set_testing.h"
 #include "compiled_model.h"
-#include "compiler/not_compiled_yet.h"
 #include "compiler/program.h"
 #include "runtime/channel_table.h"
+#include "runtime/concrete_state.h"
+
+#include <memory>
 
 namespace bytecode_testing {
 namespace {
@@ -174,9 +176,9 @@ TEST(CompileDriver, TheProgramSpawnsThroughTheCompiler) {
     m.globalsOnly(kGlobals);
     m.compile();
     EXPECT_EQ(m.compiler->getProgram()->spawner(), m.compiler.get());
-    TestState state(TestState::Kind::Concrete);
-    const int32_t none[1] = {0};
-    EXPECT_THROW(m.compiler->spawnProcess(0, std::span<const int32_t>(none, 0), state), NotCompiledYet);
+    // The model declares no dynamic template: template 0 is an internal fault.
+    std::unique_ptr<ConcreteState> state(m.system->makeInitialConcreteState());
+    EXPECT_THROW(m.compiler->spawnProcess(0, {}, *state), Bug);
 }
 
 }  // namespace

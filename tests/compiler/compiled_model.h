@@ -4,6 +4,8 @@
 // process, so the model holds no process; `document` loads a whole
 // document; `compile` empties the process-wide channel table first and
 // records the compile-only hook's calls instead of ending the process.
+// `query` reads one query with the query syntax and the type checker, as the
+// property builder of the model checker does, and answers its property node.
 // Kept apart from bytecode_testing.h, which the benchmarks include without
 // the test framework.
 #pragma once
@@ -20,8 +22,12 @@
 #include "compiler/compiler.h"
 #include "compiler/model_testing.h"
 #include "reader/load.h"
+#include "reader/not_supported_exception.h"
+#include "reader/parse_drivers.h"
+#include "reader/statement_builder.h"
 #include "runtime/channel_table.h"
 #include "runtime/system.h"
+#include "typecheck/type_checker.h"
 
 namespace bytecode_testing {
 
@@ -56,6 +62,29 @@ inline std::string nta(const std::string& globals, const std::string& templates,
     return "<nta><declaration>" + model_testing::xmlEscaped(globals) + "</declaration>" + templates + "<system>" +
            model_testing::xmlEscaped(system) + "</system></nta>";
 }
+
+// The property builder's reading of a query, without its classification.
+class QueryReader : public VESK::StatementBuilder {
+public:
+    explicit QueryReader(VESK::TimedAutomataSystem& system) : StatementBuilder(system), checker_(system, false) {}
+    void property() override {
+        ASSERT_FALSE(fragmentStack().empty());
+        result = fragmentStack().back();
+        dropFragments(1);
+        checker_.verifyProperty(result);
+    }
+    bool isPropertyBuilder() override { return true; }
+    // Queries declare nothing.
+    VESK::variabledef_t& addVariable(const VESK::type_t&, const char*, const VESK::expression_t&) override {
+        throw VESK::NotSupportedException("addVariable");
+    }
+    bool addFunction(const VESK::type_t&, const char*) override { throw VESK::NotSupportedException("addFunction"); }
+
+    VESK::expression_t result;
+
+private:
+    VESK::TypeChecker checker_;
+};
 
 struct CompiledModel {
     VESK::TimedAutomataSystem parsed;
@@ -93,6 +122,14 @@ struct CompiledModel {
         EXPECT_FALSE(e.isNull()) << text;
         for (const VESK::diagnostic_t& d : parsed.errorList()) ADD_FAILURE() << d.message << " in " << text;
         return e;
+    }
+    // A query's property node, typed by the checker.
+    VESK::expression_t query(const std::string& text) {
+        QueryReader reader(parsed);
+        EXPECT_EQ(VESK::readPropertyText(text.c_str(), reader), 0) << text;
+        for (const VESK::diagnostic_t& d : parsed.errorList()) ADD_FAILURE() << d.message << " in " << text;
+        EXPECT_FALSE(reader.result.isNull()) << text;
+        return reader.result;
     }
     Variable* variable(const std::string& name) const {
         Variable* v = system->findVariable(name);
