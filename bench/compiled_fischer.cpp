@@ -10,8 +10,14 @@
 // hot path should make none; pooled states are reused).
 //
 // BM_Search: one whole breadth-first search (transition, lazy copy,
-// successor, delay, extrapolation, passed/waiting list) per iteration, with
-// the plain (representation 0) or compact (representation 1) store.
+// successor, delay, extrapolation by the model's maximal constants,
+// passed/waiting list) per iteration, with the plain (representation 0) or
+// compact (representation 1) store.
+//
+// BM_FullSearch: the same with the chain the model checker builds for a
+// reachability check with default options: lower/upper extrapolation per
+// location, Fischer with k = 10 (an independent checker stores 25,080 states
+// for 8 processes and 260,998 for 10 with it).
 // Counters: stored states, states per second, and bytes per stored state:
 // the growth of the resident set over the search while the list still holds
 // every state, divided by the states stored (run one case per process for a
@@ -24,6 +30,7 @@
 #include "explore/delay_filter.h"
 #include "explore/extrapolation_filter.h"
 #include "explore/lazy_copy_filter.h"
+#include "explore/lu_local_extrapolation_filter.h"
 #include "explore/search_order.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter.h"
@@ -65,7 +72,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-std::string fischerDocument(int n) {
+std::string fischerDocument(int n, int k) {
     auto location = [](const std::string& id, const std::string& invariant) {
         std::string text = "<location id=\"" + id + "\"><name>" + id + "</name>";
         if (!invariant.empty()) text += "<label kind=\"invariant\">" + invariant + "</label>";
@@ -78,8 +85,8 @@ std::string fischerDocument(int n) {
         if (!update.empty()) text += "<label kind=\"assignment\">" + update + "</label>";
         return text + "</transition>";
     };
-    std::string doc = "<nta><declaration>const int N = " + std::to_string(n) +
-                      "; const int k = 2; int[0,N] id;</declaration>"
+    std::string doc = "<nta><declaration>const int N = " + std::to_string(n) + "; const int k = " + std::to_string(k) +
+                      "; int[0,N] id;</declaration>"
                       "<template><name>P</name><parameter>const int pid</parameter>"
                       "<declaration>clock x;</declaration>" +
                       location("A", "") + location("req", "x &lt;= k") + location("wait", "") + location("cs", "") +
@@ -97,8 +104,8 @@ std::string fischerDocument(int n) {
 
 // The parsed and compiled model; the compiler is kept with its system.
 struct CompiledFischer {
-    explicit CompiledFischer(int n) {
-        const std::string doc = fischerDocument(n);
+    explicit CompiledFischer(int n, int k = 2) {
+        const std::string doc = fischerDocument(n, k);
         if (VESK::loadXmlBuffer(doc.c_str(), parsed, true) != 0 || !parsed.errorList().empty()) {
             throw std::runtime_error("the Fischer document does not load");
         }
@@ -139,14 +146,22 @@ private:
 // A breadth-first search over the system; visit sees every stored state,
 // atEnd runs once the search is done, while the list still holds them all.
 // At most limit states are stored (the search stops there).
+// lowerUpper picks the model checker's default extrapolation for
+// reachability (lower/upper constants per location) instead of the one by
+// the model's maximal constants.
 template <typename F, typename G = void (*)()>
 uint32_t search(
-    System& system, bool compact, F visit, G atEnd = [] {}, uint32_t limit = UINT32_MAX) {
+    System& system, bool compact, F visit, G atEnd = [] {}, uint32_t limit = UINT32_MAX, bool lowerUpper = false) {
     std::unique_ptr<TransitionFilter> transitions(TransitionFilter::create());
     std::unique_ptr<LazyCopyFilter> copies(LazyCopyFilter::create());
     std::unique_ptr<SuccessorFilter> successors(SuccessorFilter::create());
     std::unique_ptr<DelayFilter> delay(DelayFilter::create());
-    std::unique_ptr<ExtrapolationFilter> extrapolation(ExtrapolationFilter::create());
+    std::unique_ptr<pipeline::AbstractFilter<Successor, Successor>> extrapolation;
+    if (lowerUpper) {
+        extrapolation.reset(LULocalExtrapolationFilter::create());
+    } else {
+        extrapolation.reset(ExtrapolationFilter::create());
+    }
     std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
     base::ObjectRef<CSS> store(createCSS(system, compact));
     Each<F> sink(std::move(visit));
@@ -236,11 +251,9 @@ size_t resident() {
     return size_t(rss) * size_t(sysconf(_SC_PAGESIZE));
 }
 
-void BM_Search(benchmark::State& bench) {
-    const int n = int(bench.range(0));
-    const bool compact = bench.range(1) != 0;
-    const uint32_t limit = bench.range(2) > 0 ? uint32_t(bench.range(2)) : UINT32_MAX;
-    CompiledFischer model(n);
+// One whole search per iteration; the counters as described at the top.
+void measureSearch(benchmark::State& bench, int n, int k, bool compact, uint32_t limit, bool lowerUpper) {
+    CompiledFischer model(n, k);
     uint32_t stored = 0;
     double heap = 0, bytes = 0;
     for (auto _ : bench) {
@@ -252,7 +265,7 @@ void BM_Search(benchmark::State& bench) {
                 heapAfter = heapInUse();
                 residentAfter = resident();
             },
-            limit);
+            limit, lowerUpper);
         heap = stored ? double(heapAfter - heapBefore) / stored : 0;
         bytes = stored ? double(residentAfter - residentBefore) / stored : 0;
     }
@@ -261,6 +274,11 @@ void BM_Search(benchmark::State& bench) {
                                                         benchmark::Counter::kIsRate);
     bench.counters["bytes_per_state"] = bytes;
     bench.counters["heap_bytes_per_state"] = heap;
+}
+
+void BM_Search(benchmark::State& bench) {
+    const uint32_t limit = bench.range(2) > 0 ? uint32_t(bench.range(2)) : UINT32_MAX;
+    measureSearch(bench, int(bench.range(0)), 2, bench.range(1) != 0, limit, false);
 }
 // Arguments: processes, compact store, largest number of states stored (0:
 // the whole state space; Fischer 8 stores millions of states and takes
@@ -273,6 +291,20 @@ BENCHMARK(BM_Search)
     ->Args({7, 1, 0})
     ->Args({8, 0, 200000})
     ->Args({8, 1, 200000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_FullSearch(benchmark::State& bench) {
+    measureSearch(bench, int(bench.range(0)), 10, bench.range(1) != 0, UINT32_MAX, true);
+}
+// Arguments: processes, compact store. Whole state spaces.
+BENCHMARK(BM_FullSearch)
+    ->Args({6, 0})
+    ->Args({6, 1})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Args({10, 0})
+    ->Args({10, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
