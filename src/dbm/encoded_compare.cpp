@@ -144,14 +144,24 @@ bool includedInCopy(const EncodedBound* D, const uint32_t* form) {
 // all of them. Decodes into scratch only when the walk leaves the answer open.
 Relation relationToMinimal(const EncodedBound* D, uint32_t n, const uint32_t* form, EncodedBound* scratch) {
     bool tighter = false;
-    bool included = forEachStoredConstraint(form, [&](uint32_t i, uint32_t j, EncodedBound s) {
-        EncodedBound d = D[i * n + j];
-        if (s < d) return false;
+    if (scratch == nullptr) {
+        bool included = forEachStoredConstraint(
+            form, [&](uint32_t i, uint32_t j, EncodedBound s) { return D[i * n + j] <= s; });
+        return included ? Subset : Different;
+    }
+    // Exact: a stored constraint that D bounds tighter is an entry of the
+    // stored closed zone (every constraint of the minimal graph is), so the
+    // stored zone is not within D; one that D bounds looser puts D outside
+    // the stored zone. Only when D is nowhere tighter is the stored zone
+    // decoded to decide equality or inclusion of the stored zone in D.
+    bool looser = false;
+    forEachStoredConstraint(form, [&](uint32_t i, uint32_t j, EncodedBound s) {
+        const EncodedBound d = D[i * n + j];
         tighter |= d < s;
-        return true;
+        looser |= s < d;
+        return !(tighter && looser);
     });
-    Relation walked = included ? Subset : Different;
-    if (scratch == nullptr || tighter) return walked;
+    if (tighter) return looser ? Different : Subset;
     decodeEncoded(scratch, form);
     return compareMatrices(D, scratch, n);
 }
