@@ -129,9 +129,10 @@ void BM_Search(benchmark::State& bench) {
     measureSearch(bench, model, bench.range(1) != 0, limit, false);
 }
 // Arguments: processes, compact store, largest number of states stored (0:
-// the whole state space; Fischer 8 stores millions of states and takes
-// many minutes, so its cases stop at 200,000, where the compact store is
-// already several times slower than the plain one).
+// the whole state space; with this extrapolation Fischer 8 stores millions
+// of states, so its cases stop at 200,000). The model checker takes this
+// extrapolation for models with difference constraints; BM_FullSearch below
+// is the chain it takes for Fischer.
 BENCHMARK(BM_Search)
     ->Args({6, 0, 0})
     ->Args({6, 1, 0})
