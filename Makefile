@@ -53,6 +53,7 @@ bench: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*_bench; do if [ -x "$$b" ]; then "$$b" || exit 1; fi; done
+	bench/check_models.sh $(BUILD)
 
 # libFuzzer harnesses of the document loader and the query parser (see
 # fuzz/README.md); not part of `make test`.

@@ -12,6 +12,10 @@
 #include "dbm/matrix.h"
 #include "dbm/min_graph.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dbm {
 
 using namespace encoded;
@@ -54,8 +58,65 @@ bool equalsMinimal(const EncodedBound* D, uint32_t n, const uint32_t* bits, uint
     });
 }
 
+#if defined(__SSE2__)
+// Directions in which m entries of d differ from m stored 16-bit bounds from
+// half index s on, four lanes at a time: lanes of below set where d is below
+// the stored bound, of above where it is above. The loads stay inside the
+// run (8 bytes of bounds for 4 entries); the tail goes one entry at a time.
+inline void relateHalfRun(const EncodedBound* d, const uint32_t* entries, uint32_t s, uint32_t m, __m128i& below,
+                          __m128i& above) {
+    const char* bounds = reinterpret_cast<const char*>(entries) + 2 * size_t(s);
+    const __m128i halfInfinity = _mm_set1_epi32(int32_t(kHalfInfinity));
+    const __m128i infinity = _mm_set1_epi32(kInfinity);
+    uint32_t k = 0;
+    for (; k + 4 <= m; k += 4) {
+        const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bounds + 2 * size_t(k)));
+        __m128i e = _mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16);
+        const __m128i none = _mm_cmpeq_epi32(e, halfInfinity);
+        e = _mm_or_si128(_mm_and_si128(none, infinity), _mm_andnot_si128(none, e));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+        below = _mm_or_si128(below, _mm_cmplt_epi32(v, e));
+        above = _mm_or_si128(above, _mm_cmpgt_epi32(v, e));
+    }
+    int32_t lo = 0, hi = 0;
+    for (; k < m; ++k) {
+        const EncodedBound e = halfAt(entries, s + k);
+        lo |= -int32_t(d[k] < e);
+        hi |= -int32_t(d[k] > e);
+    }
+    below = _mm_or_si128(below, _mm_cvtsi32_si128(lo));
+    above = _mm_or_si128(above, _mm_cvtsi32_si128(hi));
+}
+
+// Copy form with 16-bit bounds: the directions in which D differs from it,
+// row by row (each row is two runs around the diagonal). When exact is
+// false only "above" counts and the walk stops at the first one; otherwise it
+// stops once both directions are seen. Returns (below, above) as bits 0, 1.
+inline uint32_t halfCopyDirections(const EncodedBound* D, uint32_t n, const uint32_t* entries, bool exact) {
+    __m128i below = _mm_setzero_si128(), above = _mm_setzero_si128();
+    uint32_t s = 0;
+    uint32_t seen = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const EncodedBound* row = D + size_t(i) * n;
+        relateHalfRun(row, entries, s, i, below, above);
+        relateHalfRun(row + i + 1, entries, s + i, n - 1 - i, below, above);
+        s += n - 1;
+        seen = (_mm_movemask_epi8(below) != 0 ? 1u : 0u) | (_mm_movemask_epi8(above) != 0 ? 2u : 0u);
+        if (exact ? seen == 3u : (seen & 2u) != 0) break;
+    }
+    return seen;
+}
+#endif
+
 // Copy form, exact relation: note in which directions the entries differ.
 Relation relationToCopy(const EncodedBound* D, const uint32_t* form) {
+#if defined(__SSE2__)
+    if (hasHalfBounds(formOf(form[0]))) {
+        const uint32_t seen = halfCopyDirections(D, dimensionOf(form[0]), form + 1, true);
+        static constexpr Relation kBySeen[] = {Equal, Subset, Superset, Different};
+        return kBySeen[seen];
+    }
+#endif
     bool tighter = false;  // some entry of D below the stored one
     bool looser = false;   // some entry of D above the stored one
     forEachCopyRow(
@@ -71,6 +132,9 @@ Relation relationToCopy(const EncodedBound* D, const uint32_t* form) {
 }
 
 bool includedInCopy(const EncodedBound* D, const uint32_t* form) {
+#if defined(__SSE2__)
+    if (hasHalfBounds(formOf(form[0]))) return (halfCopyDirections(D, dimensionOf(form[0]), form + 1, false) & 2u) == 0;
+#endif
     bool looser = false;
     return forEachCopyRow(
         form, D, [&looser](EncodedBound d, EncodedBound e) { looser |= d > e; }, [&looser] { return !looser; });
@@ -80,14 +144,24 @@ bool includedInCopy(const EncodedBound* D, const uint32_t* form) {
 // all of them. Decodes into scratch only when the walk leaves the answer open.
 Relation relationToMinimal(const EncodedBound* D, uint32_t n, const uint32_t* form, EncodedBound* scratch) {
     bool tighter = false;
-    bool included = forEachStoredConstraint(form, [&](uint32_t i, uint32_t j, EncodedBound s) {
-        EncodedBound d = D[i * n + j];
-        if (s < d) return false;
+    if (scratch == nullptr) {
+        bool included = forEachStoredConstraint(
+            form, [&](uint32_t i, uint32_t j, EncodedBound s) { return D[i * n + j] <= s; });
+        return included ? Subset : Different;
+    }
+    // Exact: a stored constraint that D bounds tighter is an entry of the
+    // stored closed zone (every constraint of the minimal graph is), so the
+    // stored zone is not within D; one that D bounds looser puts D outside
+    // the stored zone. Only when D is nowhere tighter is the stored zone
+    // decoded to decide equality or inclusion of the stored zone in D.
+    bool looser = false;
+    forEachStoredConstraint(form, [&](uint32_t i, uint32_t j, EncodedBound s) {
+        const EncodedBound d = D[i * n + j];
         tighter |= d < s;
-        return true;
+        looser |= s < d;
+        return !(tighter && looser);
     });
-    Relation walked = included ? Subset : Different;
-    if (scratch == nullptr || tighter) return walked;
+    if (tighter) return looser ? Different : Subset;
     decodeEncoded(scratch, form);
     return compareMatrices(D, scratch, n);
 }

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/hash.h"
 #include "dbm/matrix.h"
 
 namespace dbm {
@@ -161,25 +162,57 @@ void extrapolateMaxPlus(EncodedBound* D, uint32_t n, const int32_t* max) {
     if (changed) closeActive(D, n, max, max);
 }
 
+// Dropping whole rows (a clock above its lower constant loses every bound
+// from above) keeps a closed matrix closed. Dropping whole columns (a clock
+// above its upper constant loses every bound from below, its lower bound
+// relaxed to the constant) is closed again by the paths through clock 0
+// alone: entry (a, j) becomes (a, 0) + (0, j); any other path through the
+// dropped column is at least that long. Only single entries dropped from a
+// kept row (bounds beyond the row's lower constant) need the closure.
 void extrapolateLowerUpperPlus(EncodedBound* D, uint32_t n, const int32_t* lower, const int32_t* upper) {
     if (n < 2) return;
-    bool changed = false;
+    uint32_t droppedColumns[bitWords(kMaxDimension)];
+    base::fillWords(droppedColumns, bitWords(n), 0u);
+    bool anyColumn = false;
+    for (uint32_t j = 1; j < n; ++j) {
+        if (!lowerExceeds(D[j], upper[j])) continue;
+        droppedColumns[j >> 5] |= 1u << (j & 31);
+        anyColumn = true;
+    }
+    bool single = false;
     for (uint32_t i = 1; i < n; ++i) {
         EncodedBound* rowI = D + size_t(i) * n;
-        bool rowDropped = lowerExceeds(D[i], lower[i]);
+        if (lowerExceeds(D[i], lower[i])) {
+            base::fillWords(rowI, n, kInfinity);
+            rowI[i] = kLeZero;
+            continue;
+        }
         for (uint32_t j = 0; j < n; ++j) {
-            if (j == i) continue;
-            if (rowDropped) {
+            if (j == i || rowI[j] == kInfinity) continue;
+            if (testBit(droppedColumns, j)) {
                 rowI[j] = kInfinity;
-            } else if ((rowI[j] != kInfinity && constantExceeds(rowI[j], lower[i])) || lowerExceeds(D[j], upper[j])) {
-                changed |= rowI[j] != kInfinity;
+            } else if (constantExceeds(rowI[j], lower[i])) {
                 rowI[j] = kInfinity;
+                single = true;
             }
         }
     }
-    for (uint32_t i = 1; i < n; ++i)
-        if (lowerExceeds(D[i], upper[i])) D[i] = lowerAtMax(upper[i]);
-    if (changed) closeActive(D, n, lower, upper);
+    if (!anyColumn) {
+        if (single) closeActive(D, n, lower, upper);
+        return;
+    }
+    for (uint32_t j = 1; j < n; ++j)
+        if (testBit(droppedColumns, j)) D[j] = lowerAtMax(upper[j]);
+    if (single) {
+        closeActive(D, n, lower, upper);
+        return;
+    }
+    for (uint32_t a = 1; a < n; ++a) {
+        EncodedBound* rowA = D + size_t(a) * n;
+        if (rowA[0] == kInfinity) continue;
+        for (uint32_t j = 1; j < n; ++j)
+            if (j != a && testBit(droppedColumns, j)) rowA[j] = addBounds(rowA[0], D[j]);
+    }
 }
 
 bool containsRealPoint(const double* v, const EncodedBound* D, uint32_t n) {

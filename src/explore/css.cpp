@@ -268,6 +268,9 @@ bool CSS::checkInclusion(const HashedState& s, dbm::fed_t& federation, const Lis
     for (MatchCursor cursor = findMatch(s, relate); cursor.entry != nullptr;) {
         node_t* entry = cursor.entry;
         nextMatch(cursor);
+        // The walk to the match after next starts from there: its first
+        // entry is fetched while this one's zone is compared.
+        if (cursor.entry != nullptr) __builtin_prefetch(cursor.entry->next);
         int r = relateAndEliminate(federation, key, entry);
         if (r == 2) return true;
         if (r == 1 && eliminate.count(int32_t(entry->listId())) != 0) removeNode(entry);

@@ -228,6 +228,38 @@ TEST_F(TransformProperties, DelayWithStoppedClocksKeepsTheirValues) {
     }
 }
 
+// Lower/upper extrapolation against its rules applied entry by entry to a
+// copy and then closed by the reference closure. Constants may be present
+// on one side only (a clock only compared from below in a location, as in
+// x > k, has no upper constant), and clocks are not released beforehand.
+TEST_F(TransformProperties, LowerUpperPlusIsItsRulesThenClosure) {
+    auto exceeds = [](EncodedBound lowerEntry, int32_t c) { return -int64_t(dbm::constantOf(lowerEntry)) > c; };
+    for (int round = 0; round < 4000; ++round) {
+        uint32_t n = 2 + rng() % 6;
+        Matrix m = randomZone(rng, n, 2 + int(rng() % 6), 15);
+        if (rng() % 2) dbm::toFutureMatrix(m.data(), n);
+        std::vector<int32_t> L = randomConstants(n), U = randomConstants(n);
+        Matrix expected = m;
+        for (uint32_t i = 1; i < n; ++i) {
+            for (uint32_t j = 0; j < n; ++j) {
+                if (j == i) continue;
+                const EncodedBound b = m[i * n + j];
+                const bool aboveL = b != dbm::kInfinity && dbm::constantOf(b) > L[i];
+                if (exceeds(m[i], L[i]) || aboveL || (j != 0 && exceeds(m[j], U[j]))) {
+                    expected[i * n + j] = dbm::kInfinity;
+                }
+            }
+        }
+        for (uint32_t j = 1; j < n; ++j) {
+            if (exceeds(m[j], U[j])) expected[j] = U[j] < 0 ? dbm::kLeZero : lt(-U[j]);
+        }
+        ASSERT_TRUE(referenceClose(expected, n));
+        Matrix r = m;
+        dbm::extrapolateLowerUpperPlus(r.data(), n, L.data(), U.data());
+        ASSERT_EQ(r, expected) << "round " << round;
+    }
+}
+
 TEST_F(TransformProperties, ExtrapolationsWidenAndStayClosed) {
     for (int round = 0; round < 2000; ++round) {
         uint32_t n = 2 + rng() % 5;

@@ -116,8 +116,8 @@ std::set<std::string> digitalFischer(int n, int k, int entry) {
     return texts;
 }
 
-// Closed Fischer reaches exactly the enumerated discrete states; with the
-// entry bound above k mutual exclusion holds, with it equal to k two
+// Closed Fischer reaches exactly the enumerated discrete states, with either
+// extrapolation; with the entry bound above k mutual exclusion holds, with it equal to k two
 // processes can be in the critical section together, in both.
 TEST(CompiledSearch, ClosedFischerReachesTheIntegerTimeStates) {
     struct Case {
@@ -132,29 +132,60 @@ TEST(CompiledSearch, ClosedFischerReachesTheIntegerTimeStates) {
         for (const std::string& s : expected) most = std::max(most, inCriticalSection(s));
         EXPECT_EQ(most == 1, c.exclusive);
         for (StateOrderKind order : {StateOrderKind::Queue, StateOrderKind::Stack}) {
-            Network net(fischer(c.n, c.k, false, c.entry));
-            FullSearch search(net, {"id"}, order);
-            EXPECT_EQ(discreteStates(search.visits.texts), expected);
+            for (Extrapolation extrapolation : {Extrapolation::Global, Extrapolation::LowerUpper}) {
+                Network net(fischer(c.n, c.k, false, c.entry));
+                FullSearch search(net, {"id"}, order, false, extrapolation);
+                EXPECT_EQ(discreteStates(search.visits.texts), expected);
+            }
         }
     }
 }
 
 TEST(CompiledSearch, StrictFischerKeepsMutualExclusion) {
-    for (int n : {2, 3, 4}) {
-        Network net(fischer(n, 2, true));
-        FullSearch search(net, {"id"});
-        const std::set<std::string> states = discreteStates(search.visits.texts);
-        int most = 0;
-        for (const std::string& s : states) most = std::max(most, inCriticalSection(s));
-        EXPECT_EQ(most, 1) << n;
-        // Every process gets into the critical section.
-        for (int i = 1; i <= n; ++i) {
-            const std::string cs = "P" + std::to_string(i) + ".cs";
-            EXPECT_TRUE(std::any_of(states.begin(), states.end(), [&](const std::string& s) {
-                return s.find(cs) != std::string::npos;
-            })) << cs;
+    for (Extrapolation extrapolation : {Extrapolation::Global, Extrapolation::LowerUpper}) {
+        for (int n : {2, 3, 4}) {
+            SCOPED_TRACE("n=" + std::to_string(n) + (extrapolation == Extrapolation::Global ? " global" : " LU"));
+            Network net(fischer(n, 2, true));
+            FullSearch search(net, {"id"}, StateOrderKind::Queue, false, extrapolation);
+            const std::set<std::string> states = discreteStates(search.visits.texts);
+            int most = 0;
+            for (const std::string& s : states) most = std::max(most, inCriticalSection(s));
+            EXPECT_EQ(most, 1);
+            // Every process gets into the critical section.
+            for (int i = 1; i <= n; ++i) {
+                const std::string cs = "P" + std::to_string(i) + ".cs";
+                EXPECT_TRUE(std::any_of(states.begin(), states.end(), [&](const std::string& s) {
+                    return s.find(cs) != std::string::npos;
+                })) << cs;
+            }
+            EXPECT_EQ(search.list->size(), 0u);
         }
-        EXPECT_EQ(search.list->size(), 0u);
+    }
+}
+
+// Breadth-first search of strict Fischer (k = 10) with lower/upper
+// extrapolation per location, the model checker's choice for reachability:
+// the stored state counts. 25,080 for eight processes is the count an
+// independent timed-automata checker stores for the same model and search;
+// the smaller ones pin the search as it is. Zones of the waiting location
+// lose their lower bounds (no upper constant there), the clocks of A and cs
+// are free, so states differing only there coincide. The compact store
+// stores the same states.
+TEST(CompiledSearch, LowerUpperFischerStoresTheReferenceCounts) {
+    struct Case {
+        int n;
+        uint32_t stored;
+        bool compact;
+    };
+    for (const Case& c :
+         {Case{2, 18, false}, Case{4, 220, false}, Case{6, 2378, false}, Case{6, 2378, true}, Case{8, 25080, false}}) {
+        SCOPED_TRACE("n=" + std::to_string(c.n) + (c.compact ? " compact" : " plain"));
+        Network net(fischer(c.n, 10, true));
+        FullSearch search(net, {}, StateOrderKind::Queue, c.compact, Extrapolation::LowerUpper);
+        EXPECT_EQ(search.list->stateCount(), c.stored);
+        int most = 0;
+        for (const std::string& s : discreteStates(search.visits.texts)) most = std::max(most, inCriticalSection(s));
+        EXPECT_EQ(most, 1);
     }
 }
 

@@ -219,8 +219,9 @@ private:
 // accepted states described by the network.
 struct FullSearch : SearchChain {
     FullSearch(Network& n, std::vector<std::string> variables, StateOrderKind order = StateOrderKind::Queue,
-               bool compact = false)
-        : SearchChain(*n.system, CSSPassedWaitingList::create(), order, compact), visits(n, std::move(variables)) {
+               bool compact = false, Extrapolation extrapolation = Extrapolation::Global)
+        : SearchChain(*n.system, CSSPassedWaitingList::create(), order, compact, {}, extrapolation),
+          visits(n, std::move(variables)) {
         explore(*n.system, n.initial(), visits);
     }
 

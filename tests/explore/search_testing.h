@@ -23,6 +23,7 @@
 #include "explore/delay_filter.h"
 #include "explore/extrapolation_filter.h"
 #include "explore/lazy_copy_filter.h"
+#include "explore/lu_local_extrapolation_filter.h"
 #include "explore/successor_filter.h"
 #include "explore/symbolic_css_state.h"
 #include "explore/transition_filter.h"
@@ -182,6 +183,16 @@ private:
     std::vector<Variable*> variables_;
 };
 
+// The extrapolation of a search: by the model's maximal constants (with the
+// reduction of inactive clocks), or by lower and upper constants per
+// location, which the model checker picks for plain reachability.
+enum class Extrapolation { Global, LowerUpper };
+
+inline pipeline::AbstractFilter<Successor, Successor>* makeExtrapolation(Extrapolation kind) {
+    if (kind == Extrapolation::Global) return ExtrapolationFilter::create();
+    return LULocalExtrapolationFilter::create();
+}
+
 // The stages of a whole search: transition, lazy copy, successor, delay,
 // extrapolation and a passed/waiting list over its own store, wired into a
 // sink; the initial state enters through the delay filter.
@@ -189,8 +200,9 @@ struct SearchChain {
     // The list gets the order and the store; configure (when given) sees it
     // before the system and initialise.
     SearchChain(System& system, PassedWaitingList* made, StateOrderKind order, bool compact,
-                const std::function<void(PassedWaitingList&)>& configure = {})
-        : list(made), store(createCSS(system, compact)) {
+                const std::function<void(PassedWaitingList&)>& configure = {},
+                Extrapolation extrapolationKind = Extrapolation::Global)
+        : extrapolation(makeExtrapolation(extrapolationKind)), list(made), store(createCSS(system, compact)) {
         const int32_t kind = static_cast<int32_t>(order);
         pipeline::send<pipeline::keys::kStateOrder>(*list, &kind);
         pipeline::send<pipeline::keys::kColorStateSet>(*list, store.get());
@@ -230,7 +242,7 @@ struct SearchChain {
     std::unique_ptr<LazyCopyFilter> copies{LazyCopyFilter::create()};
     std::unique_ptr<SuccessorFilter> successors{SuccessorFilter::create()};
     std::unique_ptr<DelayFilter> delay{DelayFilter::create()};
-    std::unique_ptr<ExtrapolationFilter> extrapolation{ExtrapolationFilter::create()};
+    std::unique_ptr<pipeline::AbstractFilter<Successor, Successor>> extrapolation;
     std::unique_ptr<PassedWaitingList> list;
     base::ObjectRef<CSS> store;
 };

@@ -1,0 +1,1 @@
+A[] !(Train0.Cross && Train1.Cross) && !(Train0.Cross && Train2.Cross) && !(Train0.Cross && Train3.Cross) && !(Train0.Cross && Train4.Cross) && !(Train1.Cross && Train2.Cross) && !(Train1.Cross && Train3.Cross) && !(Train1.Cross && Train4.Cross) && !(Train2.Cross && Train3.Cross) && !(Train2.Cross && Train4.Cross) && !(Train3.Cross && Train4.Cross)
