@@ -299,6 +299,15 @@ TEST_F(ReachabilityFilterTest, AnEvaluationErrorDuringTheSearchLeavesACleanCheck
         parsed().discardErrors();
         EXPECT_EQ(verdict("E<> P.B"), 'T');
     }
+    // The guard of the only edge fails to evaluate while the start state is expanded.
+    for (const char* guard : {"x >= 3 && 10 / i == 1", "10 / i == 1"}) {
+        SCOPED_TRACE(guard);
+        ModelChecker& mc = check(automatonModel("clock x; int i;", "x <= 5", guard));
+        EXPECT_EQ(run("E<> P.B")->getStatus(), JOB_ERROR);
+        EXPECT_EQ(mc.runningChecker(), nullptr);
+        parsed().discardErrors();
+        EXPECT_EQ(verdict("E<> P.A"), 'T');
+    }
 }
 
 TEST_F(ReachabilityFilterTest, DumpStateWritesTheReachedStateAndCosts) {
