@@ -58,6 +58,7 @@ void ModelChecker::cleanup() {
 
 void ModelChecker::releaseModel() {
     cleanup();
+    if (system_) cost::setCostVariables(nullptr, nullptr);  // they are variables of this system
     system_.reset();
     compiler_.reset();
 }

@@ -2,6 +2,7 @@
 #include "check/reachability_filter.h"
 
 #include "check/abstract_job.h"
+#include "explore/state_release.h"
 #include "explore/trace_regeneration.h"
 #include "explore/trace_store.h"
 #include "pipeline/property_values.h"
@@ -45,23 +46,24 @@ bool ReachabilitySup::put(Successor* successor) { return putChecked(successor); 
 
 bool ReachabilitySup::putChecked(Successor* successor) {
     if (job_ == nullptr) throw Bug("The bound query stage has no job");
-    SymbolicState* state = successor->state;
-    if (job_->getExpression(0)->evaluate(*state) == 0) {
-        state->release();
-        return false;
-    }
+    SymbolicState& state = *successor->state;
+    if (!keptOrReleased(state, [&] { return job_->getExpression(0)->evaluate(state) != 0; })) return false;
     const size_t n = job_->getExpressionCount();
     if (n <= 1) return sink_->put(successor);
-    if (bounds_ == nullptr || bounds_->size() + 1 < n) throw Bug("The bound query stage has too few bound entries");
-    bool all = true;
-    for (size_t i = 1; i < n; ++i) {
-        BoundEntry& entry = (*bounds_)[i - 1];
-        fold(entry, job_->getExpression(i)->evaluate(*state));
-        all = all && entry.sup == entry.inf;
+    if (bounds_ == nullptr || bounds_->size() + 1 < n) {
+        state.release();
+        throw Bug("The bound query stage has too few bound entries");
     }
-    if (all) return sink_->put(successor);
-    state->release();
-    return false;
+    const bool all = keptOrReleased(state, [&] {
+        bool atLimit = true;
+        for (size_t i = 1; i < n; ++i) {
+            BoundEntry& entry = (*bounds_)[i - 1];
+            fold(entry, job_->getExpression(i)->evaluate(state));
+            atLimit = atLimit && entry.sup == entry.inf;
+        }
+        return atLimit;
+    });
+    return all ? sink_->put(successor) : false;
 }
 
 // --- construction and wiring ---------------------------------------------------------------

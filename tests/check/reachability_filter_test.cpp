@@ -284,14 +284,30 @@ TEST_F(ReachabilityFilterTest, RunAllWithReusePreparesEveryJobFirst) {
 
 // An evaluation error inside the search becomes a diagnostic and status E;
 // the stage is cleared and the next query runs normally.
+// Under the sanitizers this also shows that no state leaks on that path.
 TEST_F(ReachabilityFilterTest, AnEvaluationErrorDuringTheSearchLeavesACleanChecker) {
-    ModelChecker& mc = check(automatonModel("clock x; int i;", "x <= 5", "x >= 3"));
-    base::ObjectRef<Job> failed = run("E<> P.B and 10 / i == 1");
-    EXPECT_EQ(failed->getStatus(), JOB_ERROR);
-    EXPECT_FALSE(parsed().errorList().empty());
-    EXPECT_EQ(mc.runningChecker(), nullptr);
-    parsed().discardErrors();
-    EXPECT_EQ(verdict("E<> P.B"), 'T');
+    for (const char* query : {"E<> P.B and 10 / i == 1", "E<> P.A and 1 / i == 1", "sup{P.A}: 1 / i",
+                              "sup{P.A and 1 / i == 0}: x", "inf{P.B}: x + 1 / i", "A[] P.A or 2 / i == 1"}) {
+        SCOPED_TRACE(query);
+        VerifierOptions options;
+        options.traceMode = 1;
+        ModelChecker& mc = check(automatonModel("clock x; int i;", "x <= 5", "x >= 3"), options);
+        base::ObjectRef<Job> failed = run(query);
+        EXPECT_EQ(failed->getStatus(), JOB_ERROR);
+        EXPECT_FALSE(parsed().errorList().empty());
+        EXPECT_EQ(mc.runningChecker(), nullptr);
+        parsed().discardErrors();
+        EXPECT_EQ(verdict("E<> P.B"), 'T');
+    }
+    // The guard of the only edge fails to evaluate while the start state is expanded.
+    for (const char* guard : {"x >= 3 && 10 / i == 1", "10 / i == 1"}) {
+        SCOPED_TRACE(guard);
+        ModelChecker& mc = check(automatonModel("clock x; int i;", "x <= 5", guard));
+        EXPECT_EQ(run("E<> P.B")->getStatus(), JOB_ERROR);
+        EXPECT_EQ(mc.runningChecker(), nullptr);
+        parsed().discardErrors();
+        EXPECT_EQ(verdict("E<> P.A"), 'T');
+    }
 }
 
 TEST_F(ReachabilityFilterTest, DumpStateWritesTheReachedStateAndCosts) {
