@@ -21,7 +21,7 @@ void DistanceFilter::setProperty(const char* key, void* value) {
         target_ = ExpressionRef(pipeline::read<keys::kExpression>(value));
     } else if (key == keys::kTargetOrder) {
         enabled_ = true;
-        if (value != nullptr) switches_ = *static_cast<const base::EnvironmentSwitches*>(value);
+        if (const base::EnvironmentSwitches* weights = pipeline::read<keys::kTargetOrder>(value)) switches_ = *weights;
     }
 }
 

@@ -4,7 +4,7 @@
 #include "check/distance_analysis.h"
 #include "check/distance_filter.h"
 #include "compiler/compiled_model.h"
-#include "pipeline/property_keys.h"
+#include "pipeline/property_values.h"
 #include "runtime/edge.h"
 #include "runtime/location.h"
 #include "runtime/location_table.h"
@@ -332,7 +332,7 @@ protected:
     }
     void start(Expression& target, const base::EnvironmentSwitches* weights) {
         filter->setProperty(pipeline::keys::kExpression, &target);
-        filter->setProperty(pipeline::keys::kTargetOrder, const_cast<base::EnvironmentSwitches*>(weights));
+        pipeline::send<pipeline::keys::kTargetOrder>(*filter, weights);
         filter->initialise();
     }
     // A successor through the edge (source -> target) from a state whose

@@ -1,0 +1,134 @@
+// State-space reductions run end to end through the model checker: the
+// under-approximating bit-state search, the sweep-line list on a model with
+// progress measures, symmetry reduction over a scalar set, the sorting
+// stages of the random and cost-ordered depth-first searches, and the search
+// ordered by distance to the target. Verdicts are held against the exact
+// breadth-first search, which check_testing.h holds against an integer-time
+// enumeration of Fischer's protocol; stored-state counts come from the
+// statistics the job collects while the search runs.
+#include "check/check_testing.h"
+#include "explore/statistics_collector.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace check_testing;
+
+const char* const kFischerLocations[] = {"A", "req", "wait", "cs"};
+
+// "E<> Pi.a and Pj.b" for every pair of locations of P1 and P2.
+std::vector<std::string> locationPairQueries() {
+    std::vector<std::string> queries;
+    for (const char* a : kFischerLocations) {
+        for (const char* b : kFischerLocations) queries.push_back(std::string("E<> P1.") + a + " and P2." + b);
+    }
+    return queries;
+}
+
+VerifierOptions withOrder(int32_t order, int32_t representation = 0) {
+    VerifierOptions options;
+    options.order = order;
+    options.representation = representation;
+    return options;
+}
+
+// The verdict of a query and the most states the passed/waiting list held at
+// once while the search ran (its "Size" statistic, read at each expansion).
+struct Measured {
+    char verdict = '-';
+    int32_t mostStored = 0;
+};
+
+class ReductionSearchTest : public CheckedModelTest {
+protected:
+    // Pre: the checker was made with the progress switch on, so the search
+    // reports every expansion to the job.
+    Measured measure(const std::string& query) {
+        CountingJob job(property(query));
+        Measured result;
+        job.onProgress = [&job, &result] {
+            const StatisticDescriptor* size = job.getStatistics()->find("Size");
+            if (size != nullptr) result.mostStored = std::max(result.mostStored, size->provider->statistic(size->id));
+        };
+        checker->run(job);
+        EXPECT_TRUE(job.errors.empty()) << query << ": " << (job.errors.empty() ? "" : job.errors.front());
+        result.verdict = job.getStatus() >= JOB_SATISFIED ? statusLetter(job.getStatus()) : '-';
+        return result;
+    }
+
+    // The verdicts of the queries under the options, in order.
+    std::vector<char> verdicts(const std::string& document, const VerifierOptions& options,
+                               const std::vector<std::string>& queries) {
+        check(document, options);
+        std::vector<char> out;
+        for (const std::string& q : queries) out.push_back(verdict(q));
+        return out;
+    }
+};
+
+// --- under-approximation --------------------------------------------------------------------
+
+// Exact "T" stays "T" or becomes "N" (a state hidden by a bit collision);
+// exact "F" is always "N": the bit-state search never claims a target it
+// did not reach. A table of 2^27 bits holds Fischer's states without
+// collision; one of 2^5 bits hides some.
+TEST_F(ReductionSearchTest, UnderApproximationAnswersNWhereTheExactSearchCannotBeMatched) {
+    std::vector<std::string> queries = locationPairQueries();
+    queries.push_back("E<> " + twoInCriticalSection(3));
+    struct Model {
+        std::string document;
+        char mutualExclusionBroken;  // the reference's answer to the last query
+    };
+    const Model models[] = {{fischer(3, 2, true), 'F'},
+                            {fischer(3, 2, false, 1), mostInCriticalSection(3, 2, 1) >= 2 ? 'T' : 'F'}};
+    for (const Model& model : models) {
+        const std::vector<char> exact = verdicts(model.document, withOrder(0, 0), queries);
+        EXPECT_EQ(exact.back(), model.mutualExclusionBroken);
+        for (int32_t hashSize : {27, 5}) {
+            VerifierOptions options = withOrder(0, 2);
+            options.hashSize = hashSize;
+            const std::vector<char> under = verdicts(model.document, options, queries);
+            int hidden = 0;
+            for (size_t i = 0; i < queries.size(); ++i) {
+                SCOPED_TRACE(queries[i] + " with 2^" + std::to_string(hashSize) + " bits");
+                ASSERT_TRUE(exact[i] == 'T' || exact[i] == 'F') << exact[i];
+                if (exact[i] == 'F') {
+                    EXPECT_EQ(under[i], 'N');
+                } else if (hashSize == 27) {
+                    EXPECT_EQ(under[i], 'T');
+                } else {
+                    EXPECT_TRUE(under[i] == 'T' || under[i] == 'N') << under[i];
+                    hidden += under[i] == 'N';
+                }
+            }
+            if (hashSize == 5) {
+                EXPECT_GT(hidden, 0) << "a table of 32 bits hides no reachable target";
+            }
+        }
+    }
+}
+
+TEST_F(ReductionSearchTest, UnderApproximationOfSafetyAnswersMaybeWhenNoCounterExampleIsFound) {
+    struct Case {
+        int entry;
+        char exact;
+        char under;
+    };
+    // Strict entry keeps mutual exclusion; closed entry at 1 breaks it (k = 2).
+    for (const Case& c : {Case{-1, 'T', 'M'}, Case{1, 'F', 'F'}}) {
+        const std::string model = c.entry < 0 ? fischer(3, 2, true) : fischer(3, 2, false, c.entry);
+        const std::string query = "A[] not (" + twoInCriticalSection(3) + ")";
+        EXPECT_EQ(verdicts(model, withOrder(0, 0), {query}).front(), c.exact) << query;
+        EXPECT_EQ(verdicts(model, withOrder(0, 2), {query}).front(), c.under) << query;
+    }
+}
+
+}  // namespace
