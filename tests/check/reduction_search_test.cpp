@@ -131,4 +131,118 @@ TEST_F(ReductionSearchTest, UnderApproximationOfSafetyAnswersMaybeWhenNoCounterE
     }
 }
 
+
+// --- sweep-line --------------------------------------------------------------------------------
+
+// Two processes take turns at a shared counter c (up to N) under clock
+// constraints; c only grows, so it is a progress measure of the model.
+std::string counterModel(bool withProgress) {
+    using namespace bytecode_testing;
+    const std::string body = location("A", "x <= 2") + location("B", "x <= 2") + "<init ref=\"A\"/>" +
+                             transition("A", "B", {{"guard", "x >= 1 && c < N"}, {"assignment", "c++, x = 0"}}) +
+                             transition("B", "A", {{"guard", "x >= 1"}, {"assignment", "x = 0"}});
+    return nta("const int N = 8; int[0,N] c;", automaton("T", "", "clock x;", body),
+               std::string("P1 = T(); P2 = T(); system P1, P2;") + (withProgress ? " progress { c; }" : ""));
+}
+
+TEST_F(ReductionSearchTest, SweepLineStoresFewerStatesWithTheSameVerdicts) {
+    struct Case {
+        const char* query;
+        char verdict;  // by hand: c reaches N, never passes it, and both processes move
+    };
+    const Case cases[] = {
+        {"A[] c <= N", 'T'},
+        {"E<> c == N and P1.A and P2.B", 'T'},
+        {"E<> c == N and P1.x > 2", 'F'},
+        {"A[] c < N", 'F'},
+    };
+    VerifierOptions options;
+    options.progress = true;
+    struct Run {
+        bool progressMeasures;
+        bool disabled;  // ORVELT_DISABLE_SWEEPLINE
+    };
+    std::vector<int32_t> stored;  // of the first query, per run
+    for (const Run& run : {Run{true, false}, Run{true, true}, Run{false, false}}) {
+        switches.disableSweepline = run.disabled;
+        check(counterModel(run.progressMeasures), options);
+        for (const Case& c : cases) {
+            const Measured m = measure(c.query);
+            EXPECT_EQ(m.verdict, c.verdict) << c.query << (run.disabled ? " without sweep-line" : "");
+            if (&c == &cases[0]) stored.push_back(m.mostStored);
+        }
+    }
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_GT(stored[0], 0);
+    EXPECT_LT(stored[0] * 2, stored[1]) << "the sweep-line list keeps only the states around its front";
+    EXPECT_EQ(stored[1], stored[2]) << "the switch gives the ordinary list back";
+}
+
+// --- symmetry ----------------------------------------------------------------------------------
+
+// Fischer's protocol over a scalar set of n process ids: owner says whether
+// id is meaningful (a scalar-set value has no "none"). A -owner == 0-> req
+// (x <= k) -x <= k, id = pid, owner = 1-> wait -owner == 0-> req,
+// wait -x > k && id == pid-> cs -owner = 0-> A (strict entry: mutual
+// exclusion), or with "x >= 1" for "x > k" (closed entry: none).
+std::string scalarsetFischer(int n, bool strict = true) {
+    using namespace bytecode_testing;
+    const std::string body =
+        location("A") + location("req", "x <= k") + location("wait") + location("cs") + "<init ref=\"A\"/>" +
+        transition("A", "req", {{"guard", "owner == 0"}, {"assignment", "x = 0"}}) +
+        transition("req", "wait", {{"guard", "x <= k"}, {"assignment", "x = 0, id = pid, owner = 1"}}) +
+        transition("wait", "req", {{"guard", "owner == 0"}, {"assignment", "x = 0"}}) +
+        transition("wait", "cs", {{"guard", (strict ? "x > k" : "x >= 1") + std::string(" && id == pid && owner == 1")}}) +
+        transition("cs", "A", {{"assignment", "owner = 0"}});
+    return nta("const int N = " + std::to_string(n) + "; const int k = 2; typedef scalar[N] pid_t; pid_t id; "
+               "int[0,1] owner;",
+               automaton("P", "const pid_t pid", "clock x;", body), "system P;");
+}
+
+TEST_F(ReductionSearchTest, SymmetryStoresAboutOneStatePerOrbit) {
+    struct Case {
+        const char* query;
+        char verdict;  // strict entry keeps mutual exclusion; every single location is reachable
+    };
+    const Case cases[] = {
+        {"A[] forall (i : pid_t) forall (j : pid_t) (i != j imply not (P(i).cs and P(j).cs))", 'T'},
+        {"E<> exists (i : pid_t) P(i).cs", 'T'},
+        {"E<> forall (i : pid_t) P(i).wait", 'T'},
+    };
+    VerifierOptions options;
+    options.progress = true;
+    struct Size {
+        int n;
+        int factorial;
+    };
+    for (const Size& size : {Size{3, 6}, Size{4, 24}}) {
+        SCOPED_TRACE(std::to_string(size.n) + " processes");
+        std::vector<int32_t> stored;
+        for (bool disabled : {false, true}) {
+            switches.disableSymmetry = disabled;
+            check(scalarsetFischer(size.n), options);
+            for (const Case& c : cases) {
+                const Measured m = measure(c.query);
+                EXPECT_EQ(m.verdict, c.verdict) << c.query << (disabled ? " without symmetry" : "");
+                if (&c == &cases[0]) stored.push_back(m.mostStored);
+            }
+        }
+        ASSERT_EQ(stored.size(), 2u);
+        // An orbit has at most n! states, so no fewer than full / n! remain;
+        // few states are fixed by a permutation, so the reduction beats (n-1)!.
+        EXPECT_GE(stored[0] * size.factorial, stored[1]);
+        EXPECT_LT(stored[0] * (size.factorial / size.n), stored[1]);
+    }
+}
+
+TEST_F(ReductionSearchTest, SymmetryKeepsAViolationOfMutualExclusion) {
+    const std::string query = "E<> exists (i : pid_t) exists (j : pid_t) (i != j and P(i).cs and P(j).cs)";
+    const char expected = mostInCriticalSection(3, 2, 1) >= 2 ? 'T' : 'F';
+    for (bool disabled : {false, true}) {
+        switches.disableSymmetry = disabled;
+        check(scalarsetFischer(3, false));
+        EXPECT_EQ(verdict(query), expected) << (disabled ? "without symmetry" : "with symmetry");
+    }
+}
+
 }  // namespace
