@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -243,6 +244,110 @@ TEST_F(ReductionSearchTest, SymmetryKeepsAViolationOfMutualExclusion) {
         check(scalarsetFischer(3, false));
         EXPECT_EQ(verdict(query), expected) << (disabled ? "without symmetry" : "with symmetry");
     }
+}
+
+// --- sorting stages ---------------------------------------------------------------------------
+
+// Depth-first (1), random depth-first (2, whose sorting stage shuffles each
+// expansion's successors with lrand48, under several seeds) and the
+// depth-first order by cost (4, whose sorting stage releases the cheapest
+// successor last, here the shortest-trace depth) answer as breadth-first does.
+TEST_F(ReductionSearchTest, SortedDepthFirstOrdersAnswerAsBreadthFirst) {
+    const std::string model = fischer(3, 2, false, 1);
+    std::vector<std::string> queries = locationPairQueries();
+    queries.push_back("E<> " + twoInCriticalSection(3));
+    queries.push_back("A[] not (" + twoInCriticalSection(3) + ")");
+    const std::vector<char> breadthFirst = verdicts(model, withOrder(0), queries);
+    EXPECT_EQ(breadthFirst[queries.size() - 2], mostInCriticalSection(3, 2, 1) >= 2 ? 'T' : 'F');
+
+    struct Case {
+        int32_t order;
+        long seed;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{2, 7}, Case{2, 12345}, Case{4, 0}}) {
+        SCOPED_TRACE("order " + std::to_string(c.order) + ", seed " + std::to_string(c.seed));
+        srand48(c.seed);
+        VerifierOptions options = withOrder(c.order);
+        if (c.order == 4) {
+            options.traceMode = 2;
+            options.traceCriterion = 3;
+        }
+        const std::vector<char> sorted = verdicts(model, options, queries);
+        for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(sorted[i], breadthFirst[i]) << queries[i];
+    }
+}
+
+// --- distance-ordered search ------------------------------------------------------------------
+
+// Order 5 adds "#dist", hands the switches to the distance stage after the
+// successor stage, and explores by estimated distance: every weighting of
+// the estimate answers as the breadth-first search does.
+TEST_F(ReductionSearchTest, DistanceOrderAnswersAsBreadthFirst) {
+    const std::string model = fischer(3, 2, true);
+    std::vector<std::string> queries = locationPairQueries();
+    queries.push_back("E<> " + twoInCriticalSection(3));
+    queries.push_back("E<> P1.cs and id == 2");
+    queries.push_back("E<> P3.wait and P1.x > 3");
+    queries.push_back("A[] not (" + twoInCriticalSection(3) + ")");
+    const std::vector<char> breadthFirst = verdicts(model, withOrder(0), queries);
+    EXPECT_EQ(breadthFirst[15], 'F') << "strict entry keeps P1 and P2 apart";
+    EXPECT_EQ(breadthFirst[16], 'F');
+    EXPECT_EQ(breadthFirst[17], 'F') << "only P1 enters cs when id is 1";
+    EXPECT_EQ(breadthFirst.back(), 'T');
+
+    struct Weights {
+        int32_t cost;
+        int32_t extraCost;
+        int32_t edge;
+    };
+    for (const Weights& w : {Weights{0, 1, 3}, Weights{0, 0, 3}, Weights{2, 3, 1}}) {
+        SCOPED_TRACE("ORVELT_DIST_COST " + std::to_string(w.cost) + ", ORVELT_DIST_XCOST " +
+                     std::to_string(w.extraCost) + ", ORVELT_DIST_EDGE " + std::to_string(w.edge));
+        switches.distCost = w.cost;
+        switches.distExtraCost = w.extraCost;
+        switches.distEdge = w.edge;
+        const std::vector<char> byDistance = verdicts(model, withOrder(5), queries);
+        ASSERT_NE(checker->system()->findVariable("#dist"), nullptr);
+        for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(byDistance[i], breadthFirst[i]) << queries[i];
+    }
+}
+
+TEST_F(ReductionSearchTest, DistanceOrderWritesItsGraphWhereTheSwitchSays) {
+    const std::string path = ::testing::TempDir() + "reduction_distance_map.dot";
+    std::remove(path.c_str());
+    switches.distMap = path;
+    check(fischer(2, 2, true), withOrder(5));
+    EXPECT_EQ(verdict("E<> P1.cs and P2.cs"), 'F');
+    std::ifstream graph(path);
+    ASSERT_TRUE(graph) << "no graph at " << path;
+    std::string first;
+    std::getline(graph, first);
+    EXPECT_EQ(first, "digraph distances {");
+    std::stringstream rest;
+    rest << graph.rdbuf();
+    EXPECT_NE(rest.str().find("proc0[label=\"P1(L=4,E=5)"), std::string::npos) << rest.str();
+    std::remove(path.c_str());
+
+    // Without the search order by distance the stage stays out and writes nothing.
+    check(fischer(2, 2, true), withOrder(0));
+    EXPECT_EQ(verdict("E<> P1.cs and P2.cs"), 'F');
+    EXPECT_FALSE(std::ifstream(path)) << "a breadth-first search wrote the distance graph";
+}
+
+// A target that reads no location and no variable an edge writes gives the
+// estimate nothing to start from: the search must then keep every successor
+// (pruning by an all-infinite estimate would answer "not reachable").
+TEST_F(ReductionSearchTest, ATargetWithoutSeedsPrunesNoSuccessor) {
+    using namespace bytecode_testing;
+    // A, B and C each allow one time unit; only D lets x pass 3, and D is a deadlock.
+    const std::string body = location("A", "x <= 1") + location("B", "x <= 1") + location("C", "x <= 1") +
+                             location("D") + "<init ref=\"A\"/>" + transition("A", "B", {{"assignment", "x = 0"}}) +
+                             transition("B", "C", {{"assignment", "x = 0"}}) + transition("C", "D");
+    const std::string model = nta("", automaton("T", "", "clock x;", body), "P = T(); system P;");
+    const std::vector<std::string> queries = {"E<> P.x > 3", "E<> deadlock", "E<> P.x > 3 and P.D"};
+    const std::vector<char> breadthFirst = verdicts(model, withOrder(0), queries);
+    EXPECT_EQ(breadthFirst, (std::vector<char>{'T', 'T', 'T'}));
+    EXPECT_EQ(verdicts(model, withOrder(5), queries), breadthFirst);
 }
 
 }  // namespace
