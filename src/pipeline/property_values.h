@@ -25,7 +25,7 @@
 namespace base {
 class Object;
 struct EnvironmentSwitches;
-}
+}  // namespace base
 class AbstractJob;
 class CSS;
 class Expression;

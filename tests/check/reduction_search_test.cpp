@@ -188,15 +188,19 @@ TEST_F(ReductionSearchTest, SweepLineStoresFewerStatesWithTheSameVerdicts) {
 // exclusion), or with "x >= 1" for "x > k" (closed entry: none).
 std::string scalarsetFischer(int n, bool strict = true) {
     using namespace bytecode_testing;
-    const std::string body =
-        location("A") + location("req", "x <= k") + location("wait") + location("cs") + "<init ref=\"A\"/>" +
-        transition("A", "req", {{"guard", "owner == 0"}, {"assignment", "x = 0"}}) +
-        transition("req", "wait", {{"guard", "x <= k"}, {"assignment", "x = 0, id = pid, owner = 1"}}) +
-        transition("wait", "req", {{"guard", "owner == 0"}, {"assignment", "x = 0"}}) +
-        transition("wait", "cs", {{"guard", (strict ? "x > k" : "x >= 1") + std::string(" && id == pid && owner == 1")}}) +
-        transition("cs", "A", {{"assignment", "owner = 0"}});
-    return nta("const int N = " + std::to_string(n) + "; const int k = 2; typedef scalar[N] pid_t; pid_t id; "
-               "int[0,1] owner;",
+    const std::string body = location("A") + location("req", "x <= k") + location("wait") + location("cs") +
+                             "<init ref=\"A\"/>" +
+                             transition("A", "req", {{"guard", "owner == 0"}, {"assignment", "x = 0"}}) +
+                             transition("req", "wait",
+                                        {{"guard", "x <= k"}, {"assignment", "x = 0, id = pid, owner = 1"}}) +
+                             transition("wait", "req", {{"guard", "owner == 0"}, {"assignment", "x = 0"}}) +
+                             transition("wait", "cs",
+                                        {{"guard", (strict ? "x > k" : "x >= 1") +
+                                                       std::string(" && id == pid && owner == 1")}}) +
+                             transition("cs", "A", {{"assignment", "owner = 0"}});
+    return nta("const int N = " + std::to_string(n) +
+                   "; const int k = 2; typedef scalar[N] pid_t; pid_t id; "
+                   "int[0,1] owner;",
                automaton("P", "const pid_t pid", "clock x;", body), "system P;");
 }
 
