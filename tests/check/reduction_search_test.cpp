@@ -354,4 +354,19 @@ TEST_F(ReductionSearchTest, ATargetWithoutSeedsPrunesNoSuccessor) {
     EXPECT_EQ(verdicts(model, withOrder(5), queries), breadthFirst);
 }
 
+// The search by distance prunes a successor only when no edge of its
+// transition can change what the target reads: leaving a location changes
+// its atom as much as entering it does.
+TEST_F(ReductionSearchTest, DistanceOrderReachesANegatedLocation) {
+    using namespace bytecode_testing;
+    const std::string body = location("A") + location("B") + location("C") + "<init ref=\"A\"/>" +
+                             transition("A", "B") + transition("B", "C");
+    const std::string model = nta("", automaton("T", "", "clock x;", body), "P = T(); system P;");
+    const std::vector<std::string> queries = {"E<> not P.A", "A[] P.A", "E<> not P.B and not P.A", "A[] P.A or P.B",
+                                              "E<> P.C"};
+    const std::vector<char> breadthFirst = verdicts(model, withOrder(0), queries);
+    EXPECT_EQ(breadthFirst, (std::vector<char>{'T', 'F', 'T', 'F', 'T'}));
+    EXPECT_EQ(verdicts(model, withOrder(5), queries), breadthFirst);
+}
+
 }  // namespace
