@@ -369,4 +369,45 @@ TEST_F(ReductionSearchTest, DistanceOrderReachesANegatedLocation) {
     EXPECT_EQ(verdicts(model, withOrder(5), queries), breadthFirst);
 }
 
+// The estimate follows neither clocks (unless asked) nor the invariants of
+// other processes, so it sees no way to the target through Q's edge in
+// either model below; the search must still take that edge.
+TEST_F(ReductionSearchTest, DistanceOrderKeepsTransitionsTheEstimateCannotFollow) {
+    using namespace bytecode_testing;
+    const std::string toB = location("A") + location("B") + "<init ref=\"A\"/>";
+    struct Case {
+        const char* name;
+        std::string document;
+        const char* query;
+    };
+    const Case cases[] = {
+        {"a clock reset by another process",
+         nta("clock y;",
+             automaton("T", "", "clock x;", toB + transition("A", "B")) +
+                 automaton("U", "", "",
+                           location("q0") + location("q1") + "<init ref=\"q0\"/>" +
+                               transition("q0", "q1", {{"assignment", "y = 0"}})),
+             "P = T(); Q = U(); system P, Q;"),
+         "P.B and y < P.x"},
+        {"time held back by another process's invariant",
+         nta("clock y;",
+             automaton("T", "", "clock x;", toB + transition("A", "B", {{"guard", "x > 3"}})) +
+                 automaton("U", "", "",
+                           location("q0", "y <= 1") + location("q1") + "<init ref=\"q0\"/>" + transition("q0", "q1")),
+             "P = T(); Q = U(); system P, Q;"),
+         "P.B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> queries = {std::string("E<> ") + c.query,
+                                                  std::string("A[] not (") + c.query + ")"};
+        const std::vector<char> breadthFirst = verdicts(c.document, withOrder(0), queries);
+        EXPECT_EQ(breadthFirst, (std::vector<char>{'T', 'F'}));
+        EXPECT_EQ(verdicts(c.document, withOrder(5), queries), breadthFirst);
+        switches.distClocks = true;
+        EXPECT_EQ(verdicts(c.document, withOrder(5), queries), breadthFirst) << "with ORVELT_DIST_CLOCKS";
+        switches.distClocks = false;
+    }
+}
+
 }  // namespace
