@@ -150,12 +150,7 @@ bool DistanceAnalysis::analyse(const Expression& target) {
         if (const auto* at = dynamic_cast<const LocationVariable*>(v)) {
             if (at->getProcess() < 0 || at->getProcess() >= processCount_) continue;
             const Process& process = processAt(at->getProcess());
-            // Entering and leaving L both change the atom: a target that
-            // negates it ("not P.L") is reached by leaving L, and pruning by
-            // the entering edges alone would cut every such path.
-            const int32_t local = at->getLocation()->getLocalIndex();
-            for (const EdgeRef& edge : process.getIncoming(local)) relax(*edge, 1);
-            for (const EdgeRef& edge : process.getOutgoing(local)) relax(*edge, 1);
+            for (const EdgeRef& edge : process.getIncoming(at->getLocation()->getLocalIndex())) relax(*edge, 1);
             seeded = true;
             continue;
         }

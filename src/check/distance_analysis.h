@@ -14,10 +14,9 @@
 // Distances are int32: kInfinite means no path to the target; sums saturate
 // at kSaturated, so a long path is never mistaken for none.
 //
-// The propagation runs backwards from the target: an edge into or out of a
-// location the target reads (either changes the atom, so "not P.L" is
-// reached by leaving L), or an edge that writes a variable the target
-// reads, is at distance 1; an edge into the source of an edge at distance a is at a + the
+// The propagation runs backwards from the target: an edge into a target
+// location, or an edge that writes a variable the target reads, is at
+// distance 1; an edge into the source of an edge at distance a is at a + the
 // edge weight; an edge of another process that writes a variable an edge at a
 // reads, or that synchronises with it, pays the process cost. Relaxation is
 // iterative (an explicit work list): deep models do not exhaust the stack.

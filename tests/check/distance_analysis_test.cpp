@@ -88,8 +88,7 @@ protected:
 };
 
 // Single process: edges l -> m at 1 + 3k, k the number of edges from m to the
-// target; edges leaving the target at 1 (leaving changes the location atom
-// too); edges whose source is not reached stay infinite.
+// target; edges whose source is not reached stay infinite.
 TEST_F(Distances, SingleProcessMatchesABreadthFirstReference) {
     const std::vector<std::pair<int, int>> edges = {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {1, 4}, {5, 3}, {4, 4}, {2, 6}};
     std::string body;
@@ -118,10 +117,7 @@ TEST_F(Distances, SingleProcessMatchesABreadthFirstReference) {
     for (const auto& [s, t] : edges) {
         const std::string source = "l" + std::to_string(s);
         const std::string target = "l" + std::to_string(t);
-        const int32_t expected = reached.count(s) == 0 ? kInfinite
-                                 : s == 3              ? 1
-                                 : steps.count(t) != 0 ? 1 + 3 * steps[t]
-                                                       : kInfinite;
+        const int32_t expected = reached.count(s) != 0 && steps.count(t) != 0 ? 1 + 3 * steps[t] : kInfinite;
         EXPECT_EQ(edge(0, source, target), expected) << source << "->" << target;
         EXPECT_EQ(at(0, source).isReached(), reached.count(s) != 0) << source;
     }
@@ -149,7 +145,7 @@ TEST_F(Distances, DataDependenciesAndSynchronisations) {
     ASSERT_TRUE(analysis.analyse(in(0, "p1")));
     EXPECT_EQ(edge(0, "p0", "p1"), 1);
     EXPECT_EQ(edge(1, "q0", "q1"), 3) << "1 + process weight, twice";
-    EXPECT_EQ(edge(1, "q1", "q2"), 2) << "the partner of p1 -> p2, which leaves the target";
+    EXPECT_EQ(edge(1, "q1", "q2"), kInfinite);
 
     ASSERT_TRUE(analysis.analyse(in(0, "p2")));
     EXPECT_EQ(edge(0, "p1", "p2"), 1);

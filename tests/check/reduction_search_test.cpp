@@ -354,9 +354,9 @@ TEST_F(ReductionSearchTest, ATargetWithoutSeedsPrunesNoSuccessor) {
     EXPECT_EQ(verdicts(model, withOrder(5), queries), breadthFirst);
 }
 
-// The search by distance prunes a successor only when no edge of its
-// transition can change what the target reads: leaving a location changes
-// its atom as much as entering it does.
+// The estimate seeds a location by the edges entering it; a target that
+// negates the location is reached by leaving it, through edges the estimate
+// calls hopeless, which the search must still explore.
 TEST_F(ReductionSearchTest, DistanceOrderReachesANegatedLocation) {
     using namespace bytecode_testing;
     const std::string body = location("A") + location("B") + location("C") + "<init ref=\"A\"/>" +
