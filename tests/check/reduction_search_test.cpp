@@ -303,14 +303,19 @@ TEST_F(ReductionSearchTest, DistanceOrderAnswersAsBreadthFirst) {
         int32_t cost;
         int32_t extraCost;
         int32_t edge;
+        bool reuse;  // successive queries keep the search stages and re-analyse for each target
     };
-    for (const Weights& w : {Weights{0, 1, 3}, Weights{0, 0, 3}, Weights{2, 3, 1}}) {
+    for (const Weights& w :
+         {Weights{0, 1, 3, false}, Weights{0, 1, 3, true}, Weights{0, 0, 3, false}, Weights{2, 3, 1, false}}) {
         SCOPED_TRACE("ORVELT_DIST_COST " + std::to_string(w.cost) + ", ORVELT_DIST_XCOST " +
-                     std::to_string(w.extraCost) + ", ORVELT_DIST_EDGE " + std::to_string(w.edge));
+                     std::to_string(w.extraCost) + ", ORVELT_DIST_EDGE " + std::to_string(w.edge) +
+                     (w.reuse ? ", reuse" : ""));
         switches.distCost = w.cost;
         switches.distExtraCost = w.extraCost;
         switches.distEdge = w.edge;
-        const std::vector<char> byDistance = verdicts(model, withOrder(5), queries);
+        VerifierOptions options = withOrder(5);
+        options.reuse = w.reuse;
+        const std::vector<char> byDistance = verdicts(model, options, queries);
         ASSERT_NE(checker->system()->findVariable("#dist"), nullptr);
         for (size_t i = 0; i < queries.size(); ++i) EXPECT_EQ(byDistance[i], breadthFirst[i]) << queries[i];
     }
