@@ -21,7 +21,7 @@ void DistanceFilter::setProperty(const char* key, void* value) {
         target_ = ExpressionRef(pipeline::read<keys::kExpression>(value));
     } else if (key == keys::kTargetOrder) {
         enabled_ = true;
-        if (value != nullptr) switches_ = *static_cast<const base::EnvironmentSwitches*>(value);
+        if (const base::EnvironmentSwitches* weights = pipeline::read<keys::kTargetOrder>(value)) switches_ = *weights;
     }
 }
 
@@ -66,10 +66,11 @@ bool DistanceFilter::put(Successor* successor) {
         c = std::min(c, (*e)->distance);
     }
     const int32_t d = distVariable_->getValue(*state);
-    if (d == kInfinite || c == kInfinite) {
-        state->release();
-        return false;
-    }
-    distVariable_->setValue(*state, priority(d, b));
+    // A transition the estimate sees leading nowhere is kept, last in the
+    // order: the analysis ignores clocks (unless asked), invariants and
+    // committed locations of other processes, so dropping it could hide a
+    // reachable target.
+    const int32_t n = d == kInfinite || c == kInfinite ? kInfinite : priority(d, b);
+    distVariable_->setValue(*state, n);
     return sink_->put(successor);
 }

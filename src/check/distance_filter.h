@@ -1,9 +1,12 @@
 // DistanceFilter ("distance-filter"): the stage after the successor stage of
-// a reachability search ordered by distance to the target. It drops the
-// successors whose transition cannot lead towards the target and writes the
+// a reachability search ordered by distance to the target. It writes the
 // successor's priority into the "#dist" variable, which the search order
-// reads: with the default weights the value carried along the path plus the
-// estimated distance that remains after the step.
+// reads (smallest first): with the default weights the value carried along
+// the path plus the estimated distance that remains after the step. A
+// successor whose transition the estimate sees leading nowhere gets the
+// infinite value and is explored last, never dropped: the estimate ignores
+// clocks (unless ORVELT_DIST_CLOCKS), invariants and committed locations of
+// other processes, so it cannot prove a path useless.
 //
 // Representation: the System and the target (counted, from "verifier:SYSTEM"
 // and "verifier:EXPRESSION"), the switches that give the weights and the
@@ -42,8 +45,9 @@ public:
     // cannot be written), the "#dist" variable. Pre: System and target set,
     // "#dist" in the System (Bug otherwise).
     void initialise() override;
-    // Pre: a successor's state belongs to this call. Post: passed on (with
-    // "#dist" written when active) or released and false.
+    // Pre: a successor's state belongs to this call. Post: passed on, with
+    // "#dist" written when active; a transition without edges is released
+    // and answers false.
     bool put(Successor* successor) override;
 
     void setSwitches(const base::EnvironmentSwitches& switches) { switches_ = switches; }

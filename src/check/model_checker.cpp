@@ -286,7 +286,7 @@ void ModelChecker::configureStage(pipeline::Connectable& stage) {
     pipeline::send<keys::kExtrapolateLU>(stage, &lowerUpper);
     if (options_.order == 3) pipeline::send<keys::kPriorityFunction>(stage, pruning_);
     if (options_.order == 5) {
-        pipeline::send<keys::kTargetOrder>(stage, nullptr);
+        pipeline::send<keys::kTargetOrder>(stage, &switches_);  // the distance weights
         pipeline::send<keys::kPriorityFunction>(stage, cost::distance);
     }
 }

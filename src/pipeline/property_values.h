@@ -24,7 +24,8 @@
 
 namespace base {
 class Object;
-}
+struct EnvironmentSwitches;
+}  // namespace base
 class AbstractJob;
 class CSS;
 class Expression;
@@ -166,7 +167,7 @@ struct KeyValue<keys::kRecordSource> : value::Kept<SymbolicState> {};
 template <>
 struct KeyValue<keys::kSupFeedback> : value::Kept<void> {};
 template <>
-struct KeyValue<keys::kTargetOrder> : value::Untyped {};
+struct KeyValue<keys::kTargetOrder> : value::Kept<const base::EnvironmentSwitches> {};
 template <>
 struct KeyValue<keys::kBelmoDrift> : value::ReadAtOnce<bool> {};
 template <>

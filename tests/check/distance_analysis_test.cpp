@@ -4,7 +4,7 @@
 #include "check/distance_analysis.h"
 #include "check/distance_filter.h"
 #include "compiler/compiled_model.h"
-#include "pipeline/property_keys.h"
+#include "pipeline/property_values.h"
 #include "runtime/edge.h"
 #include "runtime/location.h"
 #include "runtime/location_table.h"
@@ -332,7 +332,7 @@ protected:
     }
     void start(Expression& target, const base::EnvironmentSwitches* weights) {
         filter->setProperty(pipeline::keys::kExpression, &target);
-        filter->setProperty(pipeline::keys::kTargetOrder, const_cast<base::EnvironmentSwitches*>(weights));
+        pipeline::send<pipeline::keys::kTargetOrder>(*filter, weights);
         filter->initialise();
     }
     // A successor through the edge (source -> target) from a state whose
@@ -355,19 +355,19 @@ protected:
     DistSink sink;
 };
 
-TEST_F(DistanceFilterTest, WritesThePriorityAndDropsWhatLeadsNowhere) {
+// A transition that the estimate sees leading nowhere is kept, with the
+// infinite value that puts it last: the estimate ignores clocks, invariants
+// and committed locations of other processes, so it cannot rule a path out.
+TEST_F(DistanceFilterTest, WritesThePriorityAndPutsWhatLeadsNowhereLast) {
     start(in(0, "p2"), nullptr);
     ASSERT_TRUE(filter->isActive());
-    model.system->drainFreeStatePool();
     EXPECT_TRUE(step("p0", "p1", 0));
     EXPECT_TRUE(step("p1", "p2", 6));
-    EXPECT_FALSE(step("p0", "far", 0)) << "no edge of the transition leads to the target";
-    EXPECT_EQ(model.system->getPoolSize(), 1u) << "the dropped state went back to the pool";
-    EXPECT_FALSE(step("p0", "p1", kInfinite));
-    EXPECT_EQ(model.system->getPoolSize(), 1u);
+    EXPECT_TRUE(step("p0", "far", 0)) << "no edge of the transition leads to the target";
+    EXPECT_TRUE(step("p0", "p1", kInfinite));
     // p1 lies at 1 (its edge to p2): from "#dist" 0 the base is b itself, so
     // the value is 2b. p2 has no edge towards the target: infinite.
-    EXPECT_EQ(sink.values, (std::vector<int32_t>{1 + 1, kInfinite}));
+    EXPECT_EQ(sink.values, (std::vector<int32_t>{1 + 1, kInfinite, kInfinite, kInfinite}));
     EXPECT_TRUE(filter->put(nullptr));
     EXPECT_EQ(sink.nulls, 1);
 }
