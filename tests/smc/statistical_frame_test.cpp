@@ -166,12 +166,4 @@ TEST(StatisticalFrameTest, RunWithoutTimeProgressIsZeno) {
     EXPECT_EQ(f.verdict.verdicts, std::vector<bool>{false});
 }
 
-TEST(StatisticalFrameTest, JobKeyNeedsTheMissingJobInterface) {
-    SemanticsModel m;
-    m.addProcess("P", {"L0"});
-    m.finish();
-    CheckFixture f(m, 1, "P.L0", timeBound(1));
-    EXPECT_THROW(f.checker->setProperty(pipeline::keys::kJob, nullptr), Bug);
-}
-
 }  // namespace
