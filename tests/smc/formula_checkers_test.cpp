@@ -1,0 +1,418 @@
+// The expected-value, comparison, simulation and MITL checkers on M1, whose
+// runs are known: P leaves A for B at a time uniform in [3, 5] and then waits
+// for ever. The checkers are driven as the model checker's routines drive
+// them: keys, initialise, one put of the initial state, clear.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/exceptions.h"
+#include "pipeline/property_values.h"
+#include "runtime/runtime_errors.h"
+#include "smc/checker_testing.h"
+#include "smc/comparison_checker.h"
+#include "smc/expectation_checker.h"
+#include "smc/mitl_checker.h"
+#include "smc/mitl_testing.h"
+#include "smc/simulator.h"
+
+namespace {
+
+namespace keys = pipeline::keys;
+using pipeline::send;
+using smc::MitlRef;
+using smctest::M1;
+using smctest::TestJob;
+
+// One check as a routine runs it; answers the verdict the output received.
+struct CheckDriver {
+    CheckDriver(pipeline::CompoundFilter<ConcreteState, bool>& checker, M1& model, TestJob& job)
+        : checker(checker), model(model) {
+        RandomStream::setSeedBase(7);
+        checker.connect(&output);
+        send<keys::kSystem>(checker, model.system.get());
+        send<keys::kSilent>(checker, &silent);
+        send<keys::kFeedback>(checker, &feedback);
+        send<keys::kJob>(checker, &job);
+    }
+    bool run() {
+        std::unique_ptr<ConcreteState> initial;
+        checker.initialise();
+        initial.reset(model.system->makeInitialConcreteState());
+        const bool verdict = checker.put(initial.get());
+        checker.clear();
+        EXPECT_EQ(output.verdicts, std::vector<bool>{verdict});
+        return verdict;
+    }
+
+    pipeline::CompoundFilter<ConcreteState, bool>& checker;
+    M1& model;
+    smctest::VerdictRecorder output;
+    std::string feedback;
+    bool silent = true;
+};
+
+ExpressionRef at(M1& m, const std::string& location) { return m.atLocation(location); }
+
+// --- expected value ---------------------------------------------------------------------
+
+struct ExpectationCase {
+    bool maximise;
+    int32_t runs;
+};
+
+TEST(ExpectationCheckerTest, ExtremesOfTheClockOverTimeBoundedRuns) {
+    // Within the bound 10 the last state of a run is the one just after the
+    // move to B (at x in [3, 5]); the delay past the bound is not counted.
+    for (const ExpectationCase c : {ExpectationCase{true, 5}, ExpectationCase{false, 5}, ExpectationCase{true, 1}}) {
+        M1 m;
+        TestJob job;
+        job.timeBound(10);
+        job.parameters.runs = c.runs;
+        job.parameters.maximise = c.maximise ? 1 : 0;
+        job.parameters.clockObserved = 1;
+        smc::ProbaEChecker checker;
+        CheckDriver d(checker, m, job);
+        const ExpressionRef observed(new Constant(m.x));
+        job.add(observed);
+        send<keys::kExpression>(checker, observed.get());
+        send<keys::kNbRuns>(checker, &job.parameters.runs);
+        EXPECT_TRUE(d.run());
+        ASSERT_EQ(checker.getExtremes().size(), static_cast<size_t>(c.runs));
+        double sum = 0;
+        for (double e : checker.getExtremes()) {
+            if (c.maximise) {
+                EXPECT_GE(e, 3.0);
+                EXPECT_LE(e, 5.0);
+            } else {
+                EXPECT_EQ(e, 0.0);  // the initial state
+            }
+            sum += e;
+        }
+        EXPECT_DOUBLE_EQ(job.results.value, sum / c.runs);
+        EXPECT_EQ(job.results.values.runs, static_cast<uint32_t>(c.runs));
+        EXPECT_EQ(d.feedback, "(" + std::to_string(c.runs) + " runs) ");
+        EXPECT_EQ(job.progressCalls, 0);  // silent
+    }
+}
+
+TEST(ExpectationCheckerTest, AStepBoundOfZeroObservesOnlyTheInitialState) {
+    M1 m;
+    TestJob job;
+    job.stepBound(0);
+    job.parameters.runs = 3;
+    job.parameters.maximise = 1;
+    job.parameters.clockObserved = 0;
+    smc::ProbaEChecker checker;
+    CheckDriver d(checker, m, job);
+    const ExpressionRef observed(new smctest::ClockReading(m.x));
+    job.add(observed);
+    send<keys::kExpression>(checker, observed.get());
+    send<keys::kNbRuns>(checker, &job.parameters.runs);
+    EXPECT_TRUE(d.run());
+    EXPECT_EQ(checker.getExtremes(), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(job.results.value, 0.0);
+}
+
+TEST(ExpectationCheckerTest, NoRunRequestedLeavesTheResultsAlone) {
+    M1 m;
+    TestJob job;
+    job.timeBound(10);
+    job.results.value = -7;
+    smc::ProbaEChecker checker;
+    CheckDriver d(checker, m, job);
+    const int32_t runs = 0;
+    send<keys::kNbRuns>(checker, &runs);
+    EXPECT_TRUE(d.run());
+    EXPECT_EQ(job.results.value, -7);
+    EXPECT_EQ(d.feedback, "(0 runs) ");
+}
+
+// --- comparison -------------------------------------------------------------------------
+
+// Pr[<= b1](<> P.B) >= Pr[<= b2](<> P.B) with time bounds.
+struct Comparison {
+    explicit Comparison(int32_t first, int32_t second) {
+        job.timeBound(first);
+        job.parameters.secondBoundKind = 1;
+        job.parameters.secondBoundValue = second;
+        job.add(at(m, "P.B"));
+        job.add(at(m, "P.B"));
+    }
+    M1 m;
+    TestJob job;
+};
+
+TEST(ComparisonCheckerTest, SequentialRatioTestDecidesAfterThirtyPairs) {
+    struct Case {
+        int32_t first, second;
+        bool verdict;
+    };
+    for (const Case c : {Case{10, 2, true}, Case{2, 10, false}}) {
+        Comparison cmp(c.first, c.second);
+        smc::ProbaCompareChecker checker;
+        CheckDriver d(checker, cmp.m, cmp.job);
+        const double alpha = 0.05, delta = 0.01;
+        send<keys::kAlpha>(checker, &alpha);
+        send<keys::kBeta>(checker, &alpha);
+        send<keys::kDeltaMinus>(checker, &delta);
+        send<keys::kDeltaPlus>(checker, &delta);
+        EXPECT_EQ(d.run(), c.verdict) << c.first << " vs " << c.second;
+        EXPECT_EQ(checker.getRunsMade(), 60);
+        EXPECT_EQ(d.feedback, "(60 runs) ");
+        EXPECT_FALSE(cmp.job.results.comparison.hasValues());
+    }
+}
+
+TEST(ComparisonCheckerTest, EqualProbabilitiesGiveAFlatCurvePerBucket) {
+    Comparison cmp(10, 10);
+    smc::ProbaCompareChecker checker;
+    CheckDriver d(checker, cmp.m, cmp.job);
+    const double alpha = 0.05, delta = 0.01, width = 5;
+    const bool perBucket = true;
+    send<keys::kAlpha>(checker, &alpha);
+    send<keys::kBeta>(checker, &alpha);
+    send<keys::kDeltaMinus>(checker, &delta);
+    send<keys::kDeltaPlus>(checker, &delta);
+    send<keys::kHistoWidth>(checker, &width);
+    send<keys::kCmpParam>(checker, &perBucket);
+    EXPECT_TRUE(d.run());
+    // B is reached by time 5 in every run, so both sides hold at every
+    // threshold (5, 10 and 15) and every bucket finds them equal.
+    const smc::ComparisonResult& curve = cmp.job.results.comparison;
+    EXPECT_EQ(curve.label, "time");
+    EXPECT_EQ(curve.values, (std::vector<double>{0.5, 0.5, 0.5}));
+    EXPECT_EQ(curve.xMax, 15);
+    EXPECT_EQ(checker.getRunsMade(), 2 * 291);
+}
+
+TEST(ComparisonCheckerTest, InvalidParametersAreRefusedBeforeAnyRun) {
+    struct Case {
+        double u0, u1, deltaPlus;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1.1, 0.9, 0.01, "u0 and u1 must respect u0 < u1"},
+        {0.0, 0.9, 0.01, "u0 must be > 0"},
+        {0.9, 1.1, 0.0, "Invalid theta+delta = 1"},
+    };
+    for (const Case& c : cases) {
+        Comparison cmp(10, 2);
+        smc::ProbaCompareChecker checker;
+        CheckDriver d(checker, cmp.m, cmp.job);
+        send<keys::kRatioU0>(checker, &c.u0);
+        send<keys::kRatioU1>(checker, &c.u1);
+        send<keys::kDeltaPlus>(checker, &c.deltaPlus);
+        checker.initialise();
+        std::unique_ptr<ConcreteState> initial(cmp.m.system->makeInitialConcreteState());
+        try {
+            checker.put(initial.get());
+            ADD_FAILURE() << "accepted " << c.message;
+        } catch (const RuntimeException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        checker.clear();
+        EXPECT_EQ(checker.getRunsMade(), 0);
+        EXPECT_TRUE(d.output.verdicts.empty());
+    }
+}
+
+// --- simulation -------------------------------------------------------------------------
+
+struct Simulation {
+    Simulation(int32_t runs, int32_t bound) {
+        job.timeBound(bound);
+        job.results.simulation.requestedRuns = runs;
+        smc::PlotSeries x;
+        x.name = "x";
+        x.expression = ExpressionRef(new smctest::ClockReading(m.x));
+        job.results.simulation.series.push_back(x);
+    }
+    void accepting(const ExpressionRef& predicate, int32_t target) {
+        job.results.simulation.countsAccepting = true;
+        job.results.simulation.acceptPredicate = predicate;
+        job.results.simulation.acceptTarget = target;
+    }
+    M1 m;
+    TestJob job;
+};
+
+TEST(SimulatorTest, TrajectoriesOfTheClockOneListPerRun) {
+    Simulation s(2, 10);
+    smc::ProbaSimulator checker;
+    CheckDriver d(checker, s.m, s.job);
+    EXPECT_TRUE(d.run());
+    const smc::SimulationData& data = s.job.results.simulation;
+    EXPECT_EQ(data.runsMade, 2u);
+    EXPECT_EQ(data.acceptedRuns, 2u);
+    ASSERT_EQ(data.series.size(), 1u);
+    ASSERT_EQ(data.series[0].runs.size(), 2u);
+    for (const std::vector<smc::PlotPoint>& run : data.series[0].runs) {
+        // x grows with time and is never reset: the run is one straight line.
+        ASSERT_EQ(run.size(), 2u);
+        EXPECT_EQ(run.front().time, 0.0);
+        EXPECT_EQ(run.front().value, 0.0);
+        EXPECT_GT(run.back().time, 5.0);
+        EXPECT_LE(run.back().time, 10.2);
+        EXPECT_DOUBLE_EQ(run.back().value, run.back().time);
+    }
+    EXPECT_EQ(d.feedback, "");  // the simulator writes no run count
+}
+
+TEST(SimulatorTest, AcceptingRunsStopAtTheTarget) {
+    Simulation s(5, 10);
+    s.accepting(at(s.m, "P.B"), 2);
+    smc::ProbaSimulator checker;
+    CheckDriver d(checker, s.m, s.job);
+    EXPECT_TRUE(d.run());
+    const smc::SimulationData& data = s.job.results.simulation;
+    EXPECT_EQ(data.runsMade, 2u);
+    EXPECT_EQ(data.acceptedRuns, 2u);
+    EXPECT_EQ(data.series[0].runs.size(), 2u);
+    for (const auto& run : data.series[0].runs) {
+        // Each run ends at the move to B, between 3 and 5.
+        ASSERT_FALSE(run.empty());
+        EXPECT_GE(run.back().time, 3.0);
+        EXPECT_LE(run.back().time, 5.0);
+    }
+    EXPECT_EQ(d.feedback, "Tried 2 runs in total and found 2 accepting runs.");
+}
+
+TEST(SimulatorTest, NoAcceptingRunKeepsNoTrajectory) {
+    Simulation s(4, 2);  // B cannot be reached by time 2
+    s.accepting(at(s.m, "P.B"), 0);
+    smc::ProbaSimulator checker;
+    CheckDriver d(checker, s.m, s.job);
+    EXPECT_FALSE(d.run());
+    EXPECT_EQ(s.job.results.simulation.runsMade, 4u);
+    EXPECT_TRUE(s.job.results.simulation.series[0].runs.empty());
+    EXPECT_EQ(d.feedback, "Tried 4 runs in total and found 0 accepting runs.");
+}
+
+TEST(SimulatorTest, ZeroOrNegativeRunsMakeNoRunAndWriteNothing) {
+    for (int32_t runs : {0, -3}) {
+        Simulation s(runs, 10);
+        smc::ProbaSimulator checker;
+        CheckDriver d(checker, s.m, s.job);
+        EXPECT_FALSE(d.run());
+        EXPECT_EQ(s.job.results.simulation.runsMade, 0u);
+        EXPECT_TRUE(s.job.results.simulation.series[0].runs.empty());
+    }
+}
+
+TEST(SimulatorTest, AStepBoundObservesAfterEveryTransition) {
+    Simulation s(3, 1);
+    s.job.stepBound(1);
+    smc::ProbaSimulator checker;
+    CheckDriver d(checker, s.m, s.job);
+    EXPECT_TRUE(d.run());
+    for (const auto& run : s.job.results.simulation.series[0].runs) {
+        // Observed at step 0 (x = 0), after the delay (x = the move time, at
+        // step 0) and after the move (step 1).
+        ASSERT_EQ(run.size(), 3u);
+        EXPECT_EQ(run[0].time, 0.0);
+        EXPECT_EQ(run[1].time, 0.0);
+        EXPECT_GE(run[1].value, 3.0);
+        EXPECT_EQ(run[2].time, 1.0);
+        EXPECT_EQ(run[2].value, run[1].value);
+    }
+}
+
+// --- MITL -------------------------------------------------------------------------------
+
+TEST(MitlJobTest, TheJobCarriesTheFormulaAndReceivesTheEstimate) {
+    M1 m;
+    TestJob job;
+    job.type = 15;
+    job.add(mitltest::until(MitlRef(new smc::MitlAtom(at(m, "P.A"), VESK::expression_t())),
+                            MitlRef(new smc::MitlAtom(at(m, "P.B"), VESK::expression_t())), 0, 10));
+    smc::ProbaMitl checker;
+    CheckDriver d(checker, m, job);
+    const double alpha = 0.05;
+    send<keys::kAlpha>(checker, &alpha);
+    send<keys::kEpsilon>(checker, &alpha);
+    EXPECT_TRUE(d.run());
+    EXPECT_EQ(checker.getRunsDone(), 738);
+    EXPECT_EQ(job.results.value, 1.0);
+    EXPECT_DOUBLE_EQ(job.results.lowerBound, 0.95);
+    EXPECT_EQ(job.results.upperBound, 1.0);
+    EXPECT_EQ(job.results.values.runs, 738u);
+    EXPECT_EQ(d.feedback, "(738 runs) ");
+}
+
+TEST(MitlJobTest, AJobWithoutAFormulaIsAnInternalFault) {
+    M1 m;
+    TestJob job;
+    job.add(at(m, "P.A"));
+    smc::ProbaMitl checker;
+    EXPECT_THROW(send<keys::kJob>(checker, &job), Bug);
+}
+
+// --- dynamic instances --------------------------------------------------------------------
+
+// Every checker gives each run's working state the dynamic-instance records
+// and a location slot per dynamic process when the model has dynamic templates.
+TEST(DynamicInstancesTest, EveryCheckerAttachesTheTableToItsRuns) {
+    struct Case {
+        const char* name;
+        std::function<void(M1&, TestJob&, const ExpressionRef&)> check;
+    };
+    auto drive = [](pipeline::CompoundFilter<ConcreteState, bool>& checker, M1& m, TestJob& job) {
+        CheckDriver d(checker, m, job);
+        d.run();
+    };
+    const Case cases[] = {
+        {"expectation",
+         [&](M1& m, TestJob& job, const ExpressionRef& sees) {
+             smc::ProbaEChecker checker;
+             job.parameters.runs = 2;
+             job.add(sees);
+             send<keys::kExpression>(checker, sees.get());
+             send<keys::kNbRuns>(checker, &job.parameters.runs);
+             drive(checker, m, job);
+         }},
+        {"comparison",
+         [&](M1& m, TestJob& job, const ExpressionRef& sees) {
+             job.add(sees);
+             job.add(sees);
+             job.parameters.secondBoundKind = 1;
+             job.parameters.secondBoundValue = 10;
+             smc::ProbaCompareChecker checker;
+             drive(checker, m, job);
+         }},
+        {"simulation",
+         [&](M1& m, TestJob& job, const ExpressionRef& sees) {
+             job.results.simulation.requestedRuns = 2;
+             smc::PlotSeries series;
+             series.name = "sees";
+             series.expression = sees;
+             job.results.simulation.series.push_back(series);
+             smc::ProbaSimulator checker;
+             drive(checker, m, job);
+         }},
+        {"mitl",
+         [&](M1& m, TestJob& job, const ExpressionRef& sees) {
+             job.add(MitlRef(new smc::MitlAtom(sees, VESK::expression_t())));
+             smc::ProbaMitl checker;
+             const double coarse = 0.2;
+             send<keys::kAlpha>(checker, &coarse);
+             send<keys::kEpsilon>(checker, &coarse);
+             drive(checker, m, job);
+         }},
+    };
+    for (const Case& c : cases) {
+        M1 m(true);
+        TestJob job;
+        job.timeBound(10);
+        auto* sees = new smctest::SeesInstances();
+        const ExpressionRef held(sees);
+        c.check(m, job, held);
+        EXPECT_GT(sees->evaluations, 0) << c.name;
+        EXPECT_EQ(sees->misses, 0) << c.name;
+    }
+}
+
+}  // namespace
