@@ -3,7 +3,10 @@
 // for ever. The checkers are driven as the model checker's routines drive
 // them: keys, initialise, one put of the initial state, clear.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +32,7 @@ using smctest::TestJob;
 
 // One check as a routine runs it; answers the verdict the output received.
 struct CheckDriver {
-    CheckDriver(pipeline::CompoundFilter<ConcreteState, bool>& checker, M1& model, TestJob& job)
+    CheckDriver(pipeline::CompoundFilter<ConcreteState, bool>& checker, smctest::SemanticsModel& model, TestJob& job)
         : checker(checker), model(model) {
         RandomStream::setSeedBase(7);
         checker.connect(&output);
@@ -49,7 +52,7 @@ struct CheckDriver {
     }
 
     pipeline::CompoundFilter<ConcreteState, bool>& checker;
-    M1& model;
+    smctest::SemanticsModel& model;
     smctest::VerdictRecorder output;
     std::string feedback;
     bool silent = true;
@@ -321,6 +324,43 @@ TEST(SimulatorTest, AStepBoundObservesAfterEveryTransition) {
     }
 }
 
+// The logs go to the working directory: the test runs in a fresh one.
+TEST(SimulatorTest, SamplingAndTailLogs) {
+    char folder[] = "/tmp/simulator-logs-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    {
+        Simulation s(1, 10);
+        base::EnvironmentSwitches switches;
+        switches.dumpState = true;
+        smc::ProbaSimulator checker(switches);
+        CheckDriver d(checker, s.m, s.job);
+        const double samplingTime = 1.0;
+        send<keys::kSmcSamplingTime>(checker, &samplingTime);
+        EXPECT_TRUE(d.run());
+    }
+    auto lines = [](const char* name) {
+        std::ifstream in(name);
+        std::vector<std::string> result;
+        for (std::string line; std::getline(in, line);) result.push_back(line);
+        return result;
+    };
+    const std::vector<std::string> sampled = lines("sampling.log");
+    const std::vector<std::string> tail = lines("simulation_tail.log");
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+    // x = t: the samples at 0, 1, 2, ... up to the move to B (at 3 to 5; the
+    // state past the bound is not observed by the simulator).
+    ASSERT_GE(sampled.size(), 4u);
+    ASSERT_LE(sampled.size(), 6u);
+    for (size_t k = 0; k < sampled.size(); ++k) EXPECT_EQ(sampled[k], std::to_string(k) + " " + std::to_string(k));
+    // One line per run: the last point of the series (observed after the
+    // delay that carried the run past its bound).
+    ASSERT_EQ(tail.size(), 1u);
+    EXPECT_EQ(tail[0], " 10.1 10.1");
+}
+
 // --- MITL -------------------------------------------------------------------------------
 
 TEST(MitlJobTest, TheJobCarriesTheFormulaAndReceivesTheEstimate) {
@@ -349,6 +389,86 @@ TEST(MitlJobTest, AJobWithoutAFormulaIsAnInternalFault) {
     job.add(at(m, "P.A"));
     smc::ProbaMitl checker;
     EXPECT_THROW(send<keys::kJob>(checker, &job), Bug);
+}
+
+// --- faults ------------------------------------------------------------------------------
+
+// P moves at once from the urgent L0 into the committed C, which it cannot
+// leave (a time-lock); or P loops in the urgent L0 for ever (a Zeno run).
+struct FaultModel : smctest::SemanticsModel {
+    explicit FaultModel(bool zeno) {
+        Process* p = addProcess("P", {"L0", "C"}, {"C"}, {"L0"});
+        edge(p, "L0", zeno ? "L0" : "C");
+        finish();
+    }
+};
+
+// A model fault or a Zeno run ends the check at once with the verdict false;
+// the report stays the feedback and the job's results are not written.
+TEST(CheckerFaultTest, ModelFaultsAndZenoRunsEndTheCheck) {
+    using Drive = std::function<bool(FaultModel&, TestJob&, std::string&)>;
+    const ExpressionRef never(new Constant(0));
+    struct Case {
+        const char* name;
+        Drive drive;
+    };
+    const Case cases[] = {
+        {"expectation",
+         [&](FaultModel& m, TestJob& job, std::string& feedback) {
+             job.parameters.runs = 3;
+             job.add(never);
+             smc::ProbaEChecker checker;
+             CheckDriver d(checker, m, job);
+             send<keys::kExpression>(checker, never.get());
+             send<keys::kNbRuns>(checker, &job.parameters.runs);
+             const bool verdict = d.run();
+             feedback = d.feedback;
+             return verdict;
+         }},
+        {"comparison",
+         [&](FaultModel& m, TestJob& job, std::string& feedback) {
+             job.add(never);
+             job.add(never);
+             job.parameters.secondBoundKind = 1;
+             job.parameters.secondBoundValue = 10;
+             smc::ProbaCompareChecker checker;
+             CheckDriver d(checker, m, job);
+             const bool verdict = d.run();
+             feedback = d.feedback;
+             EXPECT_FALSE(job.results.comparison.hasValues());
+             return verdict;
+         }},
+        {"simulation",
+         [&](FaultModel& m, TestJob& job, std::string& feedback) {
+             job.results.simulation.requestedRuns = 2;
+             smc::PlotSeries series;
+             series.name = "t";
+             series.expression = ExpressionRef(new smctest::ClockReading(0));
+             job.results.simulation.series.push_back(series);
+             smc::ProbaSimulator checker;
+             CheckDriver d(checker, m, job);
+             const bool verdict = d.run();
+             feedback = d.feedback;
+             // The interrupted run is not counted and the run lists are not cut.
+             EXPECT_EQ(job.results.simulation.runsMade, 0u);
+             EXPECT_EQ(job.results.simulation.series[0].runs.size(), 2u);
+             return verdict;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool zeno : {false, true}) {
+            FaultModel m(zeno);
+            TestJob job;
+            job.timeBound(10);
+            job.results.value = -7;
+            std::string feedback;
+            EXPECT_FALSE(c.drive(m, job, feedback)) << c.name << (zeno ? " zeno" : " time-lock");
+            EXPECT_EQ(feedback, zeno ? "Run exceeds 100000 steps: probably Zeno behavior.\n"
+                                     : "State\n( P.C )\n[ #time=0 ]\n\nis time-locked.\n")
+                << c.name;
+            EXPECT_EQ(job.results.value, -7) << c.name;
+        }
+    }
 }
 
 // --- dynamic instances --------------------------------------------------------------------
