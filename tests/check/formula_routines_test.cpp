@@ -48,8 +48,9 @@ protected:
         options.setStatisticalDefaults();
         return options;
     }
-    void loadM1(const VerifierOptions& options = defaults()) {
-        check(automatonModel("clock x;", "x <= 5", "x >= 3"), options);
+    void loadM1(const VerifierOptions& options = defaults()) { loadM1("clock x;", options); }
+    void loadM1(const std::string& globals, const VerifierOptions& options = defaults()) {
+        check(automatonModel(globals, "x <= 5", "x >= 3"), options);
     }
     // The job of the query, prepared as the model checker's check prepares it.
     base::ObjectRef<RoutineJob> prepared(const std::string& query) {
@@ -144,6 +145,23 @@ TEST_F(FormulaRoutinesTest, ComparisonOfTwoBoundsAndItsReverse) {
     };
     for (const Case c :
          {Case{"Pr[<=10](<> P.B) >= Pr[<=2](<> P.B)", true}, Case{"Pr[<=2](<> P.B) >= Pr[<=10](<> P.B)", false}}) {
+        base::ObjectRef<RoutineJob> job = prepared(c.query);
+        EXPECT_EQ(checkProbabilityComparison(*checker, *job).found, c.found) << c.query;
+        EXPECT_EQ(checker->getMessage(), "(60 runs) ") << c.query;
+    }
+}
+
+// Bounds on named clocks are prepared and read (which clock goes with which
+// probability is shown by the checker's own test, with clocks that differ).
+TEST_F(FormulaRoutinesTest, ComparisonWithClockBounds) {
+    loadM1("clock x; clock y;");
+    struct Case {
+        const char* query;
+        bool found;
+    };
+    for (const Case c :
+         {Case{"Pr[x<=10](<> P.B) >= Pr[y<=2](<> P.B)", true}, Case{"Pr[x<=2](<> P.B) >= Pr[y<=10](<> P.B)", false},
+          Case{"Pr[x<=10](<> P.B) >= Pr[<=2](<> P.B)", true}}) {
         base::ObjectRef<RoutineJob> job = prepared(c.query);
         EXPECT_EQ(checkProbabilityComparison(*checker, *job).found, c.found) << c.query;
         EXPECT_EQ(checker->getMessage(), "(60 runs) ") << c.query;

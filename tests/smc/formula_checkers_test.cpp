@@ -45,6 +45,7 @@ struct CheckDriver {
         std::unique_ptr<ConcreteState> initial;
         checker.initialise();
         initial.reset(model.system->makeInitialConcreteState());
+        for (const auto& [clock, value] : clocks) initial->getClockValues().values[clock] = value;
         const bool verdict = checker.put(initial.get());
         checker.clear();
         EXPECT_EQ(output.verdicts, std::vector<bool>{verdict});
@@ -56,6 +57,7 @@ struct CheckDriver {
     smctest::VerdictRecorder output;
     std::string feedback;
     bool silent = true;
+    std::vector<std::pair<int32_t, double>> clocks;  // initial values other than 0
 };
 
 ExpressionRef at(M1& m, const std::string& location) { return m.atLocation(location); }
@@ -167,6 +169,34 @@ TEST(ComparisonCheckerTest, SequentialRatioTestDecidesAfterThirtyPairs) {
         EXPECT_EQ(checker.getRunsMade(), 60);
         EXPECT_EQ(d.feedback, "(60 runs) ");
         EXPECT_FALSE(cmp.job.results.comparison.hasValues());
+    }
+}
+
+// Both bounds name clocks: x starts at 0, y at 8, so y <= 10 lasts 2 time
+// units only; the first bound's clock is the part before the second's.
+TEST(ComparisonCheckerTest, EachProbabilityReadsItsOwnBoundClock) {
+    for (const bool xFirst : {true, false}) {
+        M1 m;
+        const int32_t y = m.clock("y");
+        TestJob job;
+        job.parameters.boundKind = 2;
+        job.parameters.boundValue = 10;
+        job.parameters.secondBoundKind = 2;
+        job.parameters.secondBoundValue = 10;
+        job.add(at(m, "P.B"));
+        job.add(at(m, "P.B"));
+        job.add(ExpressionRef(new Constant(xFirst ? m.x : y)));
+        job.add(ExpressionRef(new Constant(xFirst ? y : m.x)));
+        smc::ProbaCompareChecker checker;
+        CheckDriver d(checker, m, job);
+        d.clocks = {{y, 8.0}};
+        const double alpha = 0.05, delta = 0.01;
+        send<keys::kAlpha>(checker, &alpha);
+        send<keys::kBeta>(checker, &alpha);
+        send<keys::kDeltaMinus>(checker, &delta);
+        send<keys::kDeltaPlus>(checker, &delta);
+        EXPECT_EQ(d.run(), xFirst);
+        EXPECT_EQ(checker.getRunsMade(), 60);
     }
 }
 
