@@ -4,6 +4,7 @@
 
 #include "check/abstract_job.h"
 #include "check/model_checker.h"
+#include "check/statistical_routines.h"
 #include "pipeline/property_values.h"
 #include "runtime/concrete_state.h"
 #include "runtime/constant.h"
@@ -13,88 +14,13 @@
 #include "smc/mitl_checker.h"
 #include "smc/simulator.h"
 
-#include <memory>
-#include <string>
+#include <algorithm>
 #include <vector>
 
 namespace {
 
 namespace keys = pipeline::keys;
 using pipeline::send;
-using StatisticalChecker = pipeline::CompoundFilter<ConcreteState, bool>;
-
-// The verdict sink of a statistical check (the routines' own, until the
-// model checker's sinks are shared).
-class VerdictSink : public pipeline::Sink<bool> {
-public:
-    bool put(bool* verdict) override {
-        verdict_ = *verdict;
-        return verdict_;
-    }
-    bool verdict() const { return verdict_; }
-
-private:
-    bool verdict_ = false;
-};
-
-// Settings that the option set never changes: coverage counting, the run
-// log, the formula measures and the sampling log are off.
-struct FixedSettings {
-    bool coverage = false;
-    bool smcLog = false;
-    bool measureMitlDepth = false;
-    std::string logFileName;
-    double samplingTime = 0.0;
-};
-
-// Owns the checker and the initial state for one routine and undoes, on
-// every way out, what the routine did: the state freed, the checker cleared
-// (once initialised) and no longer the running one, the checker deleted.
-class CheckRun {
-public:
-    CheckRun(ModelChecker& modelChecker, StatisticalChecker* checker) : modelChecker_(modelChecker), checker_(checker) {
-        checker_->connect(&verdict_);
-        send<keys::kSystem>(*checker_, modelChecker_.system());
-        silent_ = !modelChecker_.getOptions().progress;
-        send<keys::kSilent>(*checker_, &silent_);
-    }
-    ~CheckRun() {
-        initial_.reset();
-        if (initialised_) checker_->clear();
-        modelChecker_.setRunningChecker(nullptr);
-    }
-    CheckRun(const CheckRun&) = delete;
-    CheckRun& operator=(const CheckRun&) = delete;
-
-    StatisticalChecker& checker() { return *checker_; }
-
-    // Statistics, the running checker, initialise and the initial state.
-    ConcreteState& start(AbstractJob& job) {
-        if (job.getStatistics() != nullptr) send<keys::kStatistics>(*checker_, job.getStatistics());
-        modelChecker_.setRunningChecker(checker_.get());
-        initialised_ = true;
-        checker_->initialise();
-        initial_.reset(modelChecker_.system()->makeInitialConcreteState());
-        return *initial_;
-    }
-    CheckResult put() {
-        checker_->put(initial_.get());
-        return CheckResult{verdict_.verdict(), -1, -1};
-    }
-
-private:
-    ModelChecker& modelChecker_;
-    std::unique_ptr<StatisticalChecker> checker_;
-    VerdictSink verdict_;
-    std::unique_ptr<ConcreteState> initial_;
-    bool silent_ = true;
-    bool initialised_ = false;
-};
-
-// Counts the entry into every current location when coverage is on.
-void countEntries(ConcreteState& state, const FixedSettings& fixed) {
-    if (fixed.coverage) state.countLocationEntries();
-}
 
 // The start state of a simulation from a given symbolic state: its locations
 // and variables, one clock valuation of its zone, the last clock ("#time")
@@ -113,10 +39,10 @@ void startFrom(ConcreteState& state, SymbolicState& start) {
 }  // namespace
 
 CheckResult checkProbabilityComparison(ModelChecker& modelChecker, AbstractJob& job) {
-    CheckRun run(modelChecker, smc::newProbaCompareChecker());
+    StatisticalRun run(modelChecker, smc::newProbaCompareChecker());
     const VerifierOptions& o = modelChecker.getOptions();
-    const FixedSettings fixed;
-    StatisticalChecker& c = run.checker();
+    const FixedStatisticalSettings fixed;
+    StatisticalRun::Checker& c = run.checker();
     send<keys::kJob>(c, &job);
     send<keys::kRatioU0>(c, &o.u0);
     send<keys::kRatioU1>(c, &o.u1);
@@ -131,17 +57,17 @@ CheckResult checkProbabilityComparison(ModelChecker& modelChecker, AbstractJob& 
     send<keys::kCmpParam>(c, &o.smcParametric);
     send<keys::kSmcCover>(c, &fixed.coverage);
     send<keys::kSmcStrategy>(c, modelChecker.getSmcStrategy());
-    countEntries(run.start(job), fixed);
+    run.start(job, fixed.coverage);
     return run.put();
 }
 
 CheckResult checkExpectation(ModelChecker& modelChecker, AbstractJob& job) {
-    CheckRun run(modelChecker, smc::newProbaEChecker());
+    StatisticalRun run(modelChecker, smc::newProbaEChecker());
     const VerifierOptions& o = modelChecker.getOptions();
-    const FixedSettings fixed;
+    const FixedStatisticalSettings fixed;
     const ExpressionRef observed = job.getExpression(0);
     const int32_t runs = job.parameters.runs;
-    StatisticalChecker& c = run.checker();
+    StatisticalRun::Checker& c = run.checker();
     send<keys::kJob>(c, &job);
     send<keys::kExpression>(c, observed.get());
     send<keys::kNbRuns>(c, &runs);
@@ -151,16 +77,16 @@ CheckResult checkExpectation(ModelChecker& modelChecker, AbstractJob& job) {
     send<keys::kSmcCover>(c, &fixed.coverage);
     send<keys::kSmcStrategy>(c, modelChecker.getSmcStrategy());
     send<keys::kDeltaTime>(c, &o.dt);
-    countEntries(run.start(job), fixed);
+    run.start(job, fixed.coverage);
     return run.put();
 }
 
 CheckResult simulate(ModelChecker& modelChecker, AbstractJob& job) {
     const ExpressionRef none(new Constant(0));
-    CheckRun run(modelChecker, smc::newProbaSimulator(modelChecker.getSwitches()));
+    StatisticalRun run(modelChecker, smc::newProbaSimulator(modelChecker.getSwitches()));
     const VerifierOptions& o = modelChecker.getOptions();
-    const FixedSettings fixed;
-    StatisticalChecker& c = run.checker();
+    const FixedStatisticalSettings fixed;
+    StatisticalRun::Checker& c = run.checker();
     send<keys::kJob>(c, &job);
     send<keys::kExpression>(c, none.get());
     send<keys::kSmcStopCondition>(c, none.get());
@@ -169,17 +95,18 @@ CheckResult simulate(ModelChecker& modelChecker, AbstractJob& job) {
     send<keys::kDeltaTime>(c, &o.dt);
     send<keys::kSmcSamplingTime>(c, &fixed.samplingTime);
     send<keys::kSmcStrategy>(c, modelChecker.getSmcStrategy());
-    ConcreteState& initial = run.start(job);
+    // The coverage count of the other routines is not made here.
+    ConcreteState& initial = run.start(job, false);
     if (job.getStartState() != nullptr) startFrom(initial, *job.getStartState());
     return run.put();
 }
 
 CheckResult checkMitl(ModelChecker& modelChecker, AbstractJob& job) {
-    CheckRun run(modelChecker, smc::newProbaMitl());
+    StatisticalRun run(modelChecker, smc::newProbaMitl());
     const VerifierOptions& o = modelChecker.getOptions();
-    const FixedSettings fixed;
+    const FixedStatisticalSettings fixed;
     const ExpressionRef formula = job.getExpression(0);
-    StatisticalChecker& c = run.checker();
+    StatisticalRun::Checker& c = run.checker();
     send<keys::kJob>(c, &job);
     send<keys::kExpression>(c, formula.get());
     send<keys::kProbability>(c, &job.results.value);
@@ -197,6 +124,6 @@ CheckResult checkMitl(ModelChecker& modelChecker, AbstractJob& job) {
     send<keys::kSmcLogFileName>(c, &fixed.logFileName);
     send<keys::kSmcStrategy>(c, modelChecker.getSmcStrategy());
     send<keys::kMeasureMitlDepth>(c, &fixed.measureMitlDepth);
-    countEntries(run.start(job), fixed);
+    run.start(job, fixed.coverage);
     return run.put();
 }

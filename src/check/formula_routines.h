@@ -6,9 +6,11 @@
 // checker's verdict with no trace index. The checkers leave their results in
 // the job and their text in the model checker's message.
 //
+// They share the routine frame of statistical_routines.h (StatisticalRun), so
+// the checker's clean-up ("#time" removed, the running checker cleared) runs
+// on every exit path, exceptions included.
 // Pre (each routine): the model checker has prepared the search and the job
-// (ModelChecker::check's order). The checker's clean-up ("#time" removed, the
-// running checker cleared) runs on every exit path, exceptions included.
+// (ModelChecker::check's order).
 #pragma once
 
 #include "check/check_result.h"
