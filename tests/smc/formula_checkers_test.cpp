@@ -501,67 +501,108 @@ TEST(CheckerFaultTest, ModelFaultsAndZenoRunsEndTheCheck) {
     }
 }
 
-// --- dynamic instances --------------------------------------------------------------------
+// --- shared behaviour of the four checkers ---------------------------------------------------
 
-// Every checker gives each run's working state the dynamic-instance records
-// and a location slot per dynamic process when the model has dynamic templates.
-TEST(DynamicInstancesTest, EveryCheckerAttachesTheTableToItsRuns) {
-    struct Case {
-        const char* name;
-        std::function<void(M1&, TestJob&, const ExpressionRef&)> check;
-    };
-    auto drive = [](pipeline::CompoundFilter<ConcreteState, bool>& checker, M1& m, TestJob& job) {
-        CheckDriver d(checker, m, job);
-        d.run();
-    };
-    const Case cases[] = {
+// How a case drives its checker: silent or not, stop requested before the put.
+struct DriveOptions {
+    bool silent = true;
+    bool stop = false;
+};
+
+// One check by each of the four checkers on M1 with a time bound of 10,
+// observing (or testing, or carrying as an atom) the given expression.
+struct FormulaChecker {
+    const char* name;
+    std::function<bool(M1&, TestJob&, const ExpressionRef&, const DriveOptions&)> check;
+};
+
+bool drive(pipeline::CompoundFilter<ConcreteState, bool>& checker, M1& m, TestJob& job, const DriveOptions& o) {
+    CheckDriver d(checker, m, job);
+    d.silent = o.silent;
+    send<keys::kSilent>(checker, &d.silent);
+    if (o.stop) send<keys::kStop>(checker, &o.stop);
+    return d.run();
+}
+
+std::vector<FormulaChecker> formulaCheckers() {
+    return {
         {"expectation",
-         [&](M1& m, TestJob& job, const ExpressionRef& sees) {
+         [](M1& m, TestJob& job, const ExpressionRef& e, const DriveOptions& o) {
              smc::ProbaEChecker checker;
              job.parameters.runs = 2;
-             job.add(sees);
-             send<keys::kExpression>(checker, sees.get());
+             job.add(e);
+             send<keys::kExpression>(checker, e.get());
              send<keys::kNbRuns>(checker, &job.parameters.runs);
-             drive(checker, m, job);
+             return drive(checker, m, job, o);
          }},
         {"comparison",
-         [&](M1& m, TestJob& job, const ExpressionRef& sees) {
-             job.add(sees);
-             job.add(sees);
+         [](M1& m, TestJob& job, const ExpressionRef& e, const DriveOptions& o) {
+             job.add(e);
+             job.add(e);
              job.parameters.secondBoundKind = 1;
              job.parameters.secondBoundValue = 10;
              smc::ProbaCompareChecker checker;
-             drive(checker, m, job);
+             return drive(checker, m, job, o);
          }},
         {"simulation",
-         [&](M1& m, TestJob& job, const ExpressionRef& sees) {
+         [](M1& m, TestJob& job, const ExpressionRef& e, const DriveOptions& o) {
              job.results.simulation.requestedRuns = 2;
              smc::PlotSeries series;
-             series.name = "sees";
-             series.expression = sees;
+             series.name = "e";
+             series.expression = e;
              job.results.simulation.series.push_back(series);
              smc::ProbaSimulator checker;
-             drive(checker, m, job);
+             return drive(checker, m, job, o);
          }},
         {"mitl",
-         [&](M1& m, TestJob& job, const ExpressionRef& sees) {
-             job.add(MitlRef(new smc::MitlAtom(sees, VESK::expression_t())));
+         [](M1& m, TestJob& job, const ExpressionRef& e, const DriveOptions& o) {
+             job.add(MitlRef(new smc::MitlAtom(e, VESK::expression_t())));
              smc::ProbaMitl checker;
              const double coarse = 0.2;
              send<keys::kAlpha>(checker, &coarse);
              send<keys::kEpsilon>(checker, &coarse);
-             drive(checker, m, job);
+             return drive(checker, m, job, o);
          }},
     };
-    for (const Case& c : cases) {
+}
+
+// Every checker gives each run's working state the dynamic-instance records
+// and a location slot per dynamic process when the model has dynamic templates.
+TEST(FormulaCheckersTest, EveryCheckerAttachesTheDynamicInstanceTableToItsRuns) {
+    for (const FormulaChecker& c : formulaCheckers()) {
         M1 m(true);
         TestJob job;
         job.timeBound(10);
         auto* sees = new smctest::SeesInstances();
         const ExpressionRef held(sees);
-        c.check(m, job, held);
+        c.check(m, job, held, DriveOptions{});
         EXPECT_GT(sees->evaluations, 0) << c.name;
         EXPECT_EQ(sees->misses, 0) << c.name;
+    }
+}
+
+// The job's progress operation is called once per step unless the check is
+// silent; a stop requested before the put makes no run at all.
+TEST(FormulaCheckersTest, ProgressUnlessSilentAndNoRunAfterAStopRequest) {
+    for (const FormulaChecker& c : formulaCheckers()) {
+        for (const bool silent : {true, false}) {
+            M1 m;
+            TestJob job;
+            job.timeBound(10);
+            c.check(m, job, ExpressionRef(new Constant(0)), DriveOptions{silent, false});
+            if (silent) {
+                EXPECT_EQ(job.progressCalls, 0) << c.name;
+            } else {
+                EXPECT_GT(job.progressCalls, 0) << c.name;
+            }
+        }
+        M1 m;
+        TestJob job;
+        job.timeBound(10);
+        auto* counted = new smctest::SeesInstances();
+        const ExpressionRef held(counted);
+        c.check(m, job, held, DriveOptions{true, true});
+        EXPECT_EQ(counted->evaluations, 0) << c.name;
     }
 }
 
