@@ -160,10 +160,6 @@ void ProbaSimulator::clear() {
     CompoundFilter::clear();
 }
 
-double ProbaSimulator::stepTime(ConcreteState& state) const {
-    return boundIsClock_ ? boundClockValue(clockExpression.get(), state) : flags_.stepCount;
-}
-
 bool ProbaSimulator::put(ConcreteState* initial) {
     if (job_ == nullptr || system_ == nullptr) throw Bug("Simulator without a job or a system");
     SimulationData& data = job_->results.simulation;
@@ -176,7 +172,7 @@ bool ProbaSimulator::put(ConcreteState* initial) {
     prePostDelay_->setLastPoints(&lastPoints_, spacing_, &addPlotPoint);
     Logs logs(samplingTime_, switches_.dumpState);
     for (PlotSeries& series : data.series) {
-        series.runs.assign(static_cast<size_t>(requestedRuns_), {});
+        series.runs.clear();
         series.instanceId = -1;
     }
     DynamicInstanceTable table(*system_);
@@ -209,6 +205,9 @@ ProbaSimulator::RunOutcome ProbaSimulator::runOnce(const ConcreteState& initial,
     SimulationData& data = job_->results.simulation;
     for (LastPoint& last : lastPoints_) last.kept = true;
     runIndex_ = static_cast<int32_t>(data.acceptedRuns);
+    // The point lists grow run by run (a request of many runs allocates
+    // nothing up front); the list of the run index is empty here.
+    for (PlotSeries& series : data.series) series.runs.resize(static_cast<size_t>(runIndex_) + 1);
     postDelay_->setRunIndex(runIndex_);
     prePostDelay_->setRunIndex(runIndex_);
     flags_.clearRun();
@@ -270,7 +269,7 @@ void ProbaSimulator::spawnSeries(ConcreteState& state, double t) {
             series.expression = data.series[k].expression;
             series.name = series.expression->getName();
             series.instanceId = id;
-            series.runs.assign(static_cast<size_t>(requestedRuns_), {});
+            series.runs.resize(static_cast<size_t>(runIndex_) + 1);
             double value = 0.0;
             PrePostDelay::evaluateSeries(state, series, value);
             if (!std::isfinite(value)) {

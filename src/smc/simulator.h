@@ -16,6 +16,10 @@
 // delay -> PrePostDelay -> PostDelay -> transition -> query or dummy sink,
 // "#time" clock added), one put that makes all runs, clear (clock removed).
 //
+// The point lists of the series grow run by run: after a complete simulation
+// each series holds one list per retained run; after a model fault or a Zeno
+// run, the retained runs and then the interrupted one.
+//
 // Representation: the stages (owned through the member collection); plain
 // pointers to the System, the job and the feedback text (not owned); the run
 // flags; the per-put last-point records, dynamic-instance table, live ids and
@@ -73,7 +77,6 @@ private:
     void takeJob(StatisticalJob* job);
     RunOutcome runOnce(const ConcreteState& initial, DynamicInstanceTable& table, Logs& logs);
     void spawnSeries(ConcreteState& state, double t);
-    double stepTime(ConcreteState& state) const;
     void finishRun(Logs& logs);
     void retainOrDrop();
 

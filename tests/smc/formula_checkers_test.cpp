@@ -325,7 +325,17 @@ TEST(SimulatorTest, NoAcceptingRunKeepsNoTrajectory) {
     EXPECT_EQ(d.feedback, "Tried 4 runs in total and found 0 accepting runs.");
 }
 
-TEST(SimulatorTest, ZeroOrNegativeRunsMakeNoRunAndWriteNothing) {
+TEST(SimulatorTest, ZeroNegativeOrHugeRunCounts) {
+    {
+        // Point lists are made run by run: a stop after the first run of two
+        // billion leaves one list, and nothing is allocated for the others.
+        Simulation s(2000000000, 10);
+        s.accepting(at(s.m, "P.B"), 1);
+        smc::ProbaSimulator checker;
+        CheckDriver d(checker, s.m, s.job);
+        EXPECT_TRUE(d.run());
+        EXPECT_EQ(s.job.results.simulation.series[0].runs.size(), 1u);
+    }
     for (int32_t runs : {0, -3}) {
         Simulation s(runs, 10);
         smc::ProbaSimulator checker;
@@ -479,9 +489,9 @@ TEST(CheckerFaultTest, ModelFaultsAndZenoRunsEndTheCheck) {
              CheckDriver d(checker, m, job);
              const bool verdict = d.run();
              feedback = d.feedback;
-             // The interrupted run is not counted and the run lists are not cut.
+             // The interrupted run is not counted; its point list is kept.
              EXPECT_EQ(job.results.simulation.runsMade, 0u);
-             EXPECT_EQ(job.results.simulation.series[0].runs.size(), 2u);
+             EXPECT_EQ(job.results.simulation.series[0].runs.size(), 1u);
              return verdict;
          }},
     };
