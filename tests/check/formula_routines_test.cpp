@@ -137,6 +137,21 @@ TEST_F(FormulaRoutinesTest, SimulationOfNoRunIsRefused) {
     }
 }
 
+// The deadlock atom needs symbolic states, and the simulation's predicates
+// are compiled without one: the queries never get that far.
+TEST_F(FormulaRoutinesTest, SimulationQueriesWithTheDeadlockAtomAreRefused) {
+    loadM1();
+    for (const char* query : {"simulate 2 [<=10] {x} : 1 : deadlock", "simulate 2 [<=10] {deadlock}",
+                              "simulate 2 [<=10] {x, P.B && !deadlock}"}) {
+        base::ObjectRef<PropertyBuilder> builder = checker->createPropertyBuilder();
+        builder->parse(query);
+        EXPECT_TRUE(builder->getProperties().empty()) << query;
+        ASSERT_FALSE(parsed.errorList().empty()) << query;
+        EXPECT_EQ(parsed.errorList().front().message, "$Cannot_handle_this_deadlock_predicate");
+        parsed.discardErrors();
+    }
+}
+
 TEST_F(FormulaRoutinesTest, ComparisonOfTwoBoundsAndItsReverse) {
     loadM1();
     struct Case {
