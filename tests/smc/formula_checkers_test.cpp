@@ -200,26 +200,41 @@ TEST(ComparisonCheckerTest, EachProbabilityReadsItsOwnBoundClock) {
     }
 }
 
-TEST(ComparisonCheckerTest, EqualProbabilitiesGiveAFlatCurvePerBucket) {
-    Comparison cmp(10, 10);
-    smc::ProbaCompareChecker checker;
-    CheckDriver d(checker, cmp.m, cmp.job);
-    const double alpha = 0.05, delta = 0.01, width = 5;
-    const bool perBucket = true;
-    send<keys::kAlpha>(checker, &alpha);
-    send<keys::kBeta>(checker, &alpha);
-    send<keys::kDeltaMinus>(checker, &delta);
-    send<keys::kDeltaPlus>(checker, &delta);
-    send<keys::kHistoWidth>(checker, &width);
-    send<keys::kCmpParam>(checker, &perBucket);
-    EXPECT_TRUE(d.run());
-    // B is reached by time 5 in every run, so both sides hold at every
-    // threshold (5, 10 and 15) and every bucket finds them equal.
-    const smc::ComparisonResult& curve = cmp.job.results.comparison;
-    EXPECT_EQ(curve.label, "time");
-    EXPECT_EQ(curve.values, (std::vector<double>{0.5, 0.5, 0.5}));
-    EXPECT_EQ(curve.xMax, 15);
-    EXPECT_EQ(checker.getRunsMade(), 2 * 291);
+// Per-bucket judgements: a run counts at threshold R when it held by R. B is
+// reached at a time in [3, 5] in every run.
+TEST(ComparisonCheckerTest, ComparisonCurvePerBucket) {
+    struct Case {
+        const char* name;
+        bool secondNever;  // the second predicate never holds (else P.B as the first)
+        double width;
+        std::vector<double> curve;
+    };
+    const Case cases[] = {
+        // Both hold at every threshold (5, 10, 15): equal everywhere.
+        {"equal", false, 5, {0.5, 0.5, 0.5}},
+        // Before 3 neither holds (equal); from 5 on only the first does.
+        {"first more from 5 on", true, 2.5, {0.5, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Comparison cmp(10, 10);
+        if (c.secondNever) cmp.job.compiled[1] = ExpressionRef(new Constant(0));
+        smc::ProbaCompareChecker checker;
+        CheckDriver d(checker, cmp.m, cmp.job);
+        const double alpha = 0.05, delta = 0.01;
+        const bool perBucket = true;
+        send<keys::kAlpha>(checker, &alpha);
+        send<keys::kBeta>(checker, &alpha);
+        send<keys::kDeltaMinus>(checker, &delta);
+        send<keys::kDeltaPlus>(checker, &delta);
+        send<keys::kHistoWidth>(checker, &c.width);
+        send<keys::kCmpParam>(checker, &perBucket);
+        EXPECT_TRUE(d.run()) << c.name;
+        const smc::ComparisonResult& curve = cmp.job.results.comparison;
+        EXPECT_EQ(curve.label, "time");
+        EXPECT_EQ(curve.values, c.curve) << c.name;
+        EXPECT_EQ(curve.xMax, c.width * c.curve.size()) << c.name;
+        EXPECT_EQ(checker.getRunsMade(), 2 * 291) << c.name;  // the equal buckets decide last
+    }
 }
 
 TEST(ComparisonCheckerTest, InvalidParametersAreRefusedBeforeAnyRun) {
