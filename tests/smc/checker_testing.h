@@ -103,6 +103,14 @@ public:
     int misses = 0;
 };
 
+// One dynamic template (index 0) with one never-spawned process slot "Q".
+inline void addDynamicProcess(SemanticsModel& m) {
+    m.system->dynamicTemplates.push_back(nullptr);
+    ProcessRef q(new Process(0, "Q"));
+    q->dynamicTemplateIndex = 0;
+    m.system->addProcess(q, true);
+}
+
 // M1: one process P with the clock x: A with invariant x <= 5, an edge to B
 // guarded by x >= 3.
 struct M1 : SemanticsModel {
@@ -111,15 +119,8 @@ struct M1 : SemanticsModel {
         Process* p = addProcess("P", {"A", "B"});
         invariant("P.A", upTo(x, 5));
         guard(edge(p, "A", "B"), from(x, 3));
-        if (withDynamicTemplate) addDynamicProcess();
+        if (withDynamicTemplate) addDynamicProcess(*this);
         finish();
-    }
-    // One dynamic template with one (never spawned) process slot.
-    void addDynamicProcess() {
-        system->dynamicTemplates.push_back(nullptr);
-        ProcessRef q(new Process(0, "Q"));
-        q->dynamicTemplateIndex = 0;
-        system->addProcess(q, true);
     }
 
     int32_t x = 0;

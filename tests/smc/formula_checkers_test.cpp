@@ -379,6 +379,80 @@ TEST(SimulatorTest, AStepBoundObservesAfterEveryTransition) {
     }
 }
 
+// Makes instance 5 of dynamic template 0 alive, or ends it, in the state's
+// instance records, as spawning and exiting do.
+class SetInstance : public Expression {
+public:
+    explicit SetInstance(bool alive) : alive_(alive) {}
+    void accept(ExpressionVisitor&) override {}
+    ExpressionRef negate() override { return ExpressionRef(); }
+    int32_t evaluate(PublicState& state) override {
+        DynamicInstances& record = state.asConcrete()->getInstances()->at(0);
+        record.liveCount = alive_ ? 1 : 0;
+        record.slots = alive_ ? std::vector<int32_t>{5} : std::vector<int32_t>{};
+        return 1;
+    }
+
+private:
+    bool alive_;
+};
+
+// A value per instance of dynamic template 0: ten times the bound instance.
+class PerInstance : public Expression {
+public:
+    PerInstance() { doubleResult = true; }
+    void accept(ExpressionVisitor&) override {}
+    ExpressionRef negate() override { return ExpressionRef(); }
+    int32_t evaluate(PublicState& state) override {
+        state.doubleRet = 10.0 * instance_;
+        return 1;
+    }
+    bool isForeach() const override { return true; }
+    void setVal(int32_t value) override { instance_ = value; }
+    int32_t getRange() override { return 0; }
+    std::string getName() const override { return "inst"; }
+
+private:
+    int32_t instance_ = -1;
+};
+
+// Instance 5 lives from time 3 (P: A -> B) to time 6 (B -> C): the series
+// over the template gets a series of its own for it, observed while it lives.
+TEST(SimulatorTest, ASeriesPerDynamicInstance) {
+    smctest::SemanticsModel m;
+    const int32_t x = m.clock("x");
+    Process* p = m.addProcess("P", {"A", "B", "C"});
+    m.invariant("P.A", smctest::SemanticsModel::upTo(x, 3));
+    m.invariant("P.B", smctest::SemanticsModel::upTo(x, 6));
+    smctest::SemanticsModel::guard(m.edge(p, "A", "B"), smctest::SemanticsModel::from(x, 3))
+        ->setUpdate(ExpressionRef(new SetInstance(true)), "spawn");
+    smctest::SemanticsModel::guard(m.edge(p, "B", "C"), smctest::SemanticsModel::from(x, 6))
+        ->setUpdate(ExpressionRef(new SetInstance(false)), "exit");
+    smctest::addDynamicProcess(m);
+    m.finish();
+    TestJob job;
+    job.timeBound(10);
+    job.results.simulation.requestedRuns = 1;
+    smc::PlotSeries perInstance;
+    perInstance.name = "inst(i)";
+    perInstance.expression = ExpressionRef(new PerInstance());
+    job.results.simulation.series.push_back(perInstance);
+    smc::ProbaSimulator checker;
+    CheckDriver d(checker, m, job);
+    EXPECT_TRUE(d.run());
+    const std::vector<smc::PlotSeries>& series = job.results.simulation.series;
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_TRUE(series[0].runs.at(0).empty());  // the template series itself has no value
+    EXPECT_EQ(series[1].name, "inst");
+    EXPECT_EQ(series[1].instanceId, 5);
+    EXPECT_TRUE(series[1].exited);
+    const std::vector<smc::PlotPoint>& run = series[1].runs.at(0);
+    ASSERT_GE(run.size(), 2u);
+    EXPECT_EQ(run.front().time, 3.0);
+    EXPECT_EQ(run.back().time, 6.0);
+    for (const smc::PlotPoint& point : run) EXPECT_EQ(point.value, 50.0);
+}
+
 // The logs go to the working directory: the test runs in a fresh one.
 TEST(SimulatorTest, SamplingAndTailLogs) {
     char folder[] = "/tmp/simulator-logs-XXXXXX";
