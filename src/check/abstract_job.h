@@ -22,6 +22,7 @@
 #include "explore/statistics_collector.h"
 #include "explore/trace.h"
 #include "model/expression.h"
+#include "pipeline/property_values.h"
 #include "runtime/expression.h"
 #include "smc/statistical_job.h"
 
@@ -101,3 +102,10 @@ private:
     base::ObjectRef<DefaultStatisticsCollector> statistics_;
     std::vector<std::pair<VESK::expression_t, ExpressionRef>> expressions_;
 };
+
+// The job a query-checking stage receives with "verifier:JOB": every job the
+// model checker sends is an AbstractJob (the statistical layer sees it as its
+// smc::StatisticalJob base).
+inline AbstractJob* receivedJob(void* value) {
+    return static_cast<AbstractJob*>(pipeline::read<pipeline::keys::kJob>(value));
+}

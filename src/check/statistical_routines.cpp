@@ -35,7 +35,7 @@ ConcreteState& StatisticalRun::start(AbstractJob& job, bool coverage) {
 
 CheckResult StatisticalRun::put() {
     checker_->put(initial_.get());
-    return CheckResult{verdict_.verdict(), -1, -1};
+    return CheckResult{verdict_.getVerdict(), -1, -1};
 }
 
 CheckResult checkProbability(ModelChecker& modelChecker, AbstractJob& job) {

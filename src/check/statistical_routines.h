@@ -1,7 +1,7 @@
 // The checker routine of the probability types (7 to 10) and the frame that
 // every statistical routine shares.
 //
-// A statistical routine makes its checker, connects a verdict sink to its
+// A statistical routine makes its checker, connects a SimpleStop to its
 // boolean output, sends "verifier:SYSTEM", "verifier:SILENT" and the query's
 // keys (pointers into the job and the model checker's option copy), sends the
 // job's statistics collector, initialises the checker as the running one,
@@ -16,8 +16,8 @@
 #pragma once
 
 #include "check/check_result.h"
+#include "check/simple_stop.h"
 #include "pipeline/compound_filter.h"
-#include "pipeline/sink.h"
 
 #include <memory>
 #include <string>
@@ -57,21 +57,9 @@ public:
     CheckResult put();
 
 private:
-    class VerdictSink : public pipeline::Sink<bool> {
-    public:
-        bool put(bool* verdict) override {
-            verdict_ = *verdict;
-            return verdict_;
-        }
-        bool verdict() const { return verdict_; }
-
-    private:
-        bool verdict_ = false;
-    };
-
     ModelChecker& modelChecker_;
     std::unique_ptr<Checker> checker_;
-    VerdictSink verdict_;
+    SimpleStop verdict_;
     std::unique_ptr<ConcreteState> initial_;
     bool silent_ = true;
     bool initialised_ = false;

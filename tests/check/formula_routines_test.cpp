@@ -146,9 +146,9 @@ TEST_F(FormulaRoutinesTest, SimulationQueriesWithTheDeadlockAtomAreRefused) {
         base::ObjectRef<PropertyBuilder> builder = checker->createPropertyBuilder();
         builder->parse(query);
         EXPECT_TRUE(builder->getProperties().empty()) << query;
-        ASSERT_FALSE(parsed.errorList().empty()) << query;
-        EXPECT_EQ(parsed.errorList().front().message, "$Cannot_handle_this_deadlock_predicate");
-        parsed.discardErrors();
+        ASSERT_FALSE(parsed().errorList().empty()) << query;
+        EXPECT_EQ(parsed().errorList().front().message, "$Cannot_handle_this_deadlock_predicate");
+        parsed().discardErrors();
     }
 }
 
