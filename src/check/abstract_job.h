@@ -8,6 +8,10 @@
 // records), two stored traces, an optional start state and the collector the
 // pipeline stages register their counters with.
 //
+// The query parameters and the results live in the smc::StatisticalJob base,
+// the view the statistical checkers get through "verifier:JOB"; this class
+// implements its property, compiled-part and progress operations.
+//
 // Invariants: status is a JobStatus code; the start state, when set, is owned
 // by the job and goes back to its system's pool with the job; parameters and
 // results start at zero and are set by the preparation and the checkers
