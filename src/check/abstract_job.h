@@ -8,6 +8,10 @@
 // records), two stored traces, an optional start state and the collector the
 // pipeline stages register their counters with.
 //
+// The query parameters and the results live in the smc::StatisticalJob base,
+// the view the statistical checkers get through "verifier:JOB"; this class
+// implements its property, compiled-part and progress operations.
+//
 // Invariants: status is a JobStatus code; the start state, when set, is owned
 // by the job and goes back to its system's pool with the job; parameters and
 // results start at zero and are set by the preparation and the checkers
@@ -17,16 +21,14 @@
 // handle; the model checker and the checkers only borrow it.
 #pragma once
 
-#include "base/object.h"
 #include "check/job_status.h"
 #include "check/property_entry.h"
 #include "explore/statistics_collector.h"
 #include "explore/trace.h"
 #include "model/expression.h"
+#include "pipeline/property_values.h"
 #include "runtime/expression.h"
-#include "smc/comparison_result.h"
-#include "smc/sample_statistics.h"
-#include "smc/simulation_data.h"
+#include "smc/statistical_job.h"
 
 #include <cstdint>
 #include <string>
@@ -37,30 +39,10 @@ class ExpressionVisitor;
 class SymbolicState;
 
 
-// What the property preparation derives from the query for the checkers.
-struct QueryParameters {
-    int32_t clockObserved = 0;     // type 12: 1 when the observed expression is a clock
-    int32_t boundKind = 0;         // 0 steps, 1 global time, 2 a named clock (last compiled expression)
-    int32_t secondBoundKind = 0;   // type 11: bound kind of the second probability
-    int32_t boundValue = 0;        // run bound (time units or steps)
-    int32_t secondBoundValue = 0;  // type 11: bound of the second probability
-    int32_t runs = 0;              // type 12: number of runs
-    int32_t maximise = 0;          // type 12: 1 max, 0 min
-    int32_t firstPathKind = 0;     // type 11: path operator of the first probability (75 box)
-    int32_t secondPathKind = 0;    // type 11: path operator of the second probability
-};
+using smc::QueryParameters;
+using smc::QueryResults;
 
-// What the checkers leave for the reply.
-struct QueryResults {
-    double value = 0.0;       // bound of a test (7, 8), -1 before an estimate (9, 10), then the result
-    double lowerBound = 0.0;  // probability interval
-    double upperBound = 0.0;
-    smc::SampleStatistics values;
-    smc::ComparisonResult comparison;
-    smc::SimulationData simulation;
-};
-
-class AbstractJob : public base::Object {
+class AbstractJob : public smc::StatisticalJob {
 public:
     explicit AbstractJob(const PropertyEntry& entry);
     ~AbstractJob() override;
@@ -71,15 +53,15 @@ public:
     virtual void finished() = 0;
     virtual void setStatus(int32_t status) { status_ = status; }
     // Called once per explored element by the progress stages.
-    virtual void progress() = 0;
+    void progress() override = 0;
     // Reports a failure that ends the run (the server's job throws).
     virtual void error(const std::string& message) = 0;
 
     // --- the property ------------------------------------------------------------------
     int32_t getLine() const { return line_; }
     int32_t getIndex() const { return index_; }
-    int32_t getType() const { return type_; }
-    const VESK::expression_t& getPropertyExpression() const { return expression_; }
+    int32_t getType() const override { return type_; }
+    const VESK::expression_t& getPropertyExpression() const override { return expression_; }
     void setPropertyExpression(const VESK::expression_t& expression) { expression_ = expression; }
     int32_t getStatus() const { return status_; }
 
@@ -89,14 +71,14 @@ public:
 
     // --- compiled parts ----------------------------------------------------------------
     void addExpression(const VESK::expression_t& source, const ExpressionRef& compiled);
-    size_t getExpressionCount() const { return expressions_.size(); }
+    size_t getExpressionCount() const override { return expressions_.size(); }
     // Pre: i < getExpressionCount() (Bug otherwise).
-    const VESK::expression_t& getSourceExpression(size_t i) const;
+    const VESK::expression_t& getSourceExpression(size_t i) const override;
     // The compiled part i; a new constant 1 (true) for i at or beyond the count.
-    ExpressionRef getExpression(size_t i) const;
+    ExpressionRef getExpression(size_t i) const override;
     // Pre: at least one part (Bug otherwise).
-    const VESK::expression_t& getLastSourceExpression() const;
-    ExpressionRef getLastExpression() const;
+    const VESK::expression_t& getLastSourceExpression() const override;
+    ExpressionRef getLastExpression() const override;
     // accept(visitor) on every compiled part, in order.
     void visitExpressions(ExpressionVisitor& visitor);
     // Drops every part and the simulation series, so the job can be prepared again.
@@ -112,9 +94,6 @@ public:
 
     DefaultStatisticsCollector* getStatistics() const { return statistics_.get(); }
 
-    QueryParameters parameters;
-    QueryResults results;
-
 private:
     int32_t line_;
     int32_t index_;
@@ -127,3 +106,10 @@ private:
     base::ObjectRef<DefaultStatisticsCollector> statistics_;
     std::vector<std::pair<VESK::expression_t, ExpressionRef>> expressions_;
 };
+
+// The job a query-checking stage receives with "verifier:JOB": every job the
+// model checker sends is an AbstractJob (the statistical layer sees it as its
+// smc::StatisticalJob base).
+inline AbstractJob* receivedJob(void* value) {
+    return static_cast<AbstractJob*>(pipeline::read<pipeline::keys::kJob>(value));
+}

@@ -1,33 +1,7 @@
-// JobProgressFilter: reports one unit of progress to the running job for
-// every item that passes, then hands the item on unchanged. The liveness
-// search puts one in front of every transition it takes.
-//
-// Representation: the next sink and the job ("verifier:JOB"; not owned, must
-// be set before the first put). Owner: the member collection of its search.
+// The progress stage of the liveness search: the job progress filter that
+// the statistical checkers use too (smc/job_progress_filter.h).
 #pragma once
 
-#include "check/abstract_job.h"
-#include "pipeline/filter.h"
-#include "pipeline/property_values.h"
-#include "runtime/runtime_errors.h"
+#include "smc/job_progress_filter.h"
 
-template <typename Item>
-class JobProgressFilter : public pipeline::AbstractFilter<Item, Item> {
-public:
-    static JobProgressFilter* create() { return new JobProgressFilter(); }
-
-    void setProperty(const char* key, void* value) override {
-        if (key == pipeline::keys::kJob) job_ = pipeline::read<pipeline::keys::kJob>(value);
-    }
-    // Pre: the job was set. Post: one progress call, then the next sink's answer.
-    bool put(Item* item) override {
-        if (job_ == nullptr) throw Bug("The progress stage has no job");
-        job_->progress();
-        return this->sink_->put(item);
-    }
-
-private:
-    JobProgressFilter() = default;
-
-    AbstractJob* job_ = nullptr;
-};
+using smc::JobProgressFilter;

@@ -106,6 +106,9 @@ public:
     void releaseModel();
 
     std::string getMessage() const { return message_; }
+    // The message text the checkers write into (verifier:FEEDBACK).
+    std::string& message() { return message_; }
+    const base::EnvironmentSwitches& getSwitches() const { return switches_; }
     base::ObjectRef<PropertyBuilder> createPropertyBuilder();
     // The compiled system (null before the first preparation).
     SystemRef getSystem() const { return system_; }
@@ -140,6 +143,7 @@ private:
     void prepare(const ExtrapolationInfo& info, bool plainReachability);
     void compileBound(AbstractJob& job, uint32_t kindPosition, uint32_t valuePosition);
     void prepareBounds(AbstractJob& job);
+    void prepareSimulation(AbstractJob& job);
     void refuseUnknownSettings() const;
     void configureLiveness();
     bool reusePreparation(const ExtrapolationInfo& info, bool plainReachability);

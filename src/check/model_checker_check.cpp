@@ -4,8 +4,10 @@
 #include "base/exceptions.h"
 #include "check/abstract_job.h"
 #include "check/checker_not_available.h"
+#include "check/formula_routines.h"
 #include "check/model_checker.h"
 #include "check/reachability_routine.h"
+#include "check/statistical_routines.h"
 #include "explore/trace_regeneration.h"
 #include "model/system.h"
 #include "runtime/runtime_errors.h"
@@ -119,8 +121,9 @@ void ModelChecker::checkPrepared(const ExtrapolationInfo& info, AbstractJob& job
     if (result.first != -1 && !inexact) storeTraces(result, job);
     if (!approximate) approximate = system_->flags.stopWatchUsed;
     const CheckVerdict verdict = resultCode(result.found, approximate, underApproximation, type);
-    const std::string text = verdictMessage(job, verdict, options_, bounds_);
-    if (!text.empty()) message_ = text;
+    // The verdict's text follows what the checker wrote (a statistical
+    // checker's run count or model-fault report).
+    message_ += verdictMessage(job, verdict, options_, bounds_);
     job.setStatus(statusOfVerdict(verdict));
 }
 
@@ -146,12 +149,12 @@ CheckResult ModelChecker::checkProperty() {
     case 7:
     case 8:
     case 9:
-    case 10: throw CheckerNotAvailable("probability");
-    case 11: throw CheckerNotAvailable("probability comparison");
-    case 12: throw CheckerNotAvailable("expected value");
+    case 10: return checkProbability(*this, job);
+    case 11: return checkProbabilityComparison(*this, job);
+    case 12: return checkExpectation(*this, job);
     case 13:
-    case 14: throw CheckerNotAvailable("simulation");
-    case 15: throw CheckerNotAvailable("MITL");
+    case 14: return simulate(*this, job);
+    case 15: return checkMitl(*this, job);
     default: throw Bug("Unsupported property type.");
     }
 }

@@ -7,6 +7,7 @@
 #include "model/node_kind.h"
 #include "model/type.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/value_clock_expr.h"
 
 namespace {
 
@@ -90,8 +91,8 @@ void ModelChecker::prepareJob(AbstractJob& job) {
         compileBound(job, 0, 1);
         break;
     case 13:
-    case 14:
-    case 15: throw SystemException("Statistical queries are not available yet");
+    case 14: prepareSimulation(job); break;
+    case 15: throw SystemException("MITL queries are not available yet");
     case 43:
     case 44:
         job.addExpression(operand(0), predicate(0, none));
@@ -105,6 +106,40 @@ void ModelChecker::prepareJob(AbstractJob& job) {
         break;
     default: throw Bug("Invalid property type");
     }
+}
+
+// The simulation record of a simulate query: the requested runs, the run
+// bound, for the accepting form its predicate and target, and one series per
+// observed expression (predicates observed as 0/1 values across delays).
+void ModelChecker::prepareSimulation(AbstractJob& job) {
+    const VESK::expression_t& property = job.getPropertyExpression();
+    smc::SimulationData& simulation = job.results.simulation;
+    simulation.requestedRuns = property.operandAt(0).intValue();
+    if (simulation.requestedRuns < 1) throw SystemException("$Invalid_run_value");
+    compileBound(job, 1, 2);
+    uint32_t n = property.operandCount();
+    if (job.getType() == 14) {
+        simulation.acceptPredicate = compiler_->compilePredicate(property.operandAt(n - 2), ExpressionRef());
+        simulation.countsAccepting = true;
+        simulation.acceptTarget = property.operandAt(n - 1).intValue();
+        n -= 2;
+    }
+    system_->flags.nonLinear = false;
+    for (uint32_t k = 3; k < n; ++k) {
+        const VESK::expression_t& e = property.operandAt(k);
+        ExpressionRef compiled;
+        if (e.nodeKind() == VESK::NK_FOREACH || !e.typeOf().isGuardLike()) {
+            compiled = compiler_->makeExpression(e, true);
+        } else {
+            compiled = ExpressionRef(new ValueClockExpr(compiler_->compilePredicate(e, ExpressionRef())));
+            compiled->observeAcrossDelays = true;
+        }
+        smc::PlotSeries series;
+        series.name = e.render(false);
+        series.expression = compiled;
+        simulation.series.push_back(std::move(series));
+    }
+    system_->flags.observedTimeStepping = n > 3 && system_->flags.nonLinear;
 }
 
 // One entry per observed expression of a sup/inf query, starting at the end

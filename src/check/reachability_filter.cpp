@@ -24,7 +24,7 @@ void ReachabilitySup::setProperty(const char* key, void* value) {
     if (key == keys::kSupFeedback) {
         bounds_ = static_cast<std::vector<BoundEntry>*>(pipeline::read<keys::kSupFeedback>(value));
     } else if (key == keys::kJob) {
-        job_ = pipeline::read<keys::kJob>(value);
+        job_ = receivedJob(value);
     }
 }
 
@@ -204,7 +204,7 @@ void ReachabilityFilter::setProperty(const char* key, void* value) {
     } else if (key == keys::kTargetOrder) {
         targetOrder_ = true;
     } else if (key == keys::kJob) {
-        job_ = pipeline::read<keys::kJob>(value);
+        job_ = receivedJob(value);
         supJob_ = job_ != nullptr && job_->getType() == 43;
         infJob_ = job_ != nullptr && job_->getType() == 44;
     }

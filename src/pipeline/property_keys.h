@@ -132,7 +132,7 @@ inline constexpr char kPruning[] = "verifier:PRUNING";
 inline constexpr char kSupCost[] = "verifier:SUPCOST";
 // untyped: word of the model checker; nothing reads it
 inline constexpr char kInfCost[] = "verifier:INFCOST";
-// AbstractJob*, kept: the running job (progress and status)
+// smc::StatisticalJob*, kept: the running job (the model checker's AbstractJob derives from it)
 inline constexpr char kJob[] = "verifier:JOB";
 // int32_t*, read at once: best cost found so far; states of equal or larger cost are dropped
 inline constexpr char kMinCost[] = "verifier:MINCOST";

@@ -26,7 +26,9 @@ namespace base {
 class Object;
 struct EnvironmentSwitches;
 }  // namespace base
-class AbstractJob;
+namespace smc {
+class StatisticalJob;
+}
 class CSS;
 class Expression;
 class ExtrapolationInfo;
@@ -205,7 +207,7 @@ struct KeyValue<keys::kSupCost> : value::Untyped {};
 template <>
 struct KeyValue<keys::kInfCost> : value::Untyped {};
 template <>
-struct KeyValue<keys::kJob> : value::Kept<AbstractJob> {};
+struct KeyValue<keys::kJob> : value::Kept<smc::StatisticalJob> {};
 template <>
 struct KeyValue<keys::kMinCost> : value::ReadAtOnce<int32_t> {};
 template <>

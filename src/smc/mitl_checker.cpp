@@ -4,6 +4,7 @@
 #include "runtime/concrete_state.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/system.h"
+#include "smc/dynamic_instance_table.h"
 #include "smc/zeno_guard.h"
 
 #include <cmath>
@@ -12,44 +13,22 @@
 
 namespace smc {
 
-namespace {
+ProbaMitl::ProbaMitl() : ProbaMitl(new ConcreteMitlQuery()) {}
 
-// A copy of the state with its own copy of the dynamic-instance records.
-std::unique_ptr<ConcreteState> ownCopy(const ConcreteState& state) {
-    auto copy = std::make_unique<ConcreteState>(state);
-    if (state.getInstances() != nullptr) {
-        copy->setInstances(new std::vector<DynamicInstances>(*state.getInstances()), true);
-    }
-    return copy;
-}
-
-}  // namespace
-
-ProbaMitl::ProbaMitl()
-    : delay_(addMember(new ConcreteDelay(false))),
-      trans_(addMember(new ConcreteTrans())),
-      query_(addMember(new ConcreteMitlQuery())) {
+// The frame wires the delay and transition stages to its flags; the query
+// sink receives the states, never the delay stage's watch (a formula
+// evaluates to 0, so the watch never fires).
+ProbaMitl::ProbaMitl(ConcreteMitlQuery* query) : StatisticalFrame(false, query, false), query_(query) {
     addMember(new SMCDummySink());
-    delay_->setErrorFlag(&flags_.errorFlag);
-    delay_->setRunEnded(&flags_.runEnded);
-    delay_->setStopConditionMet(&flags_.stopConditionMet);
-    delay_->setProperty(pipeline::keys::kSmcDelayVariable, &delayRegister_);
-    trans_->setErrorFlag(&flags_.errorFlag);
-    trans_->setStepCount(&flags_.stepCount);
+    getDelay().setProperty(pipeline::keys::kSmcDelayVariable, &delayRegister_);
     query_->setOutputs(&decided_, &verdict_, &delayRegister_);
 }
 
+ProbaMitl* newProbaMitl() { return new ProbaMitl(); }
+
 void ProbaMitl::setProperty(const char* key, void* value) {
     namespace keys = pipeline::keys;
-    if (key == keys::kSystem) {
-        system_ = pipeline::read<keys::kSystem>(value);
-    } else if (key == keys::kSilent) {
-        silent_ = pipeline::read<keys::kSilent>(value);
-    } else if (key == keys::kFeedback) {
-        feedback_ = pipeline::read<keys::kFeedback>(value);
-    } else if (key == keys::kStop) {
-        stopRequested_ = true;
-    } else if (key == keys::kEpsilon) {
+    if (key == keys::kEpsilon) {
         epsilon_ = pipeline::read<keys::kEpsilon>(value);
     } else if (key == keys::kAlpha) {
         alpha_ = pipeline::read<keys::kAlpha>(value);
@@ -60,26 +39,13 @@ void ProbaMitl::setProperty(const char* key, void* value) {
     } else if (key == keys::kMeasureMitlDepth) {
         query_->setMeasure(pipeline::read<keys::kMeasureMitlDepth>(value));
     } else if (key == keys::kJob) {
-        throw Bug("Statistical checks need the job of the model checker, which is not available yet");
+        StatisticalJob* job = pipeline::read<keys::kJob>(value);
+        if (job == nullptr) throw Bug("The MITL checker was given no job");
+        const ExpressionRef formula = job->getExpression(0);
+        formula_ = MitlRef(dynamic_cast<MitlExpr*>(formula.get()));
+        if (!formula_) throw Bug("The MITL checker's job holds no formula");
     }
-    CompoundFilter::setProperty(key, value);
-}
-
-// No run bound: the delay stage gets bound 0 and the state's last clock.
-void ProbaMitl::initialise() {
-    if (system_ == nullptr) throw Bug("MITL checker initialised without a system");
-    delay_->connect(trans_);
-    trans_->connect(query_);
-    system_->addTimeClock();
-    system_->resetStatistics();
-    delay_->setBound(0, ExpressionRef());
-    trans_->setDelayValid(delay_->getDelayValid());
-    CompoundFilter::initialise();
-}
-
-void ProbaMitl::clear() {
-    if (system_ != nullptr) system_->removeTimeClock();
-    CompoundFilter::clear();
+    StatisticalFrame::setProperty(key, value);
 }
 
 bool ProbaMitl::put(ConcreteState* initial) {
@@ -89,19 +55,18 @@ bool ProbaMitl::put(ConcreteState* initial) {
     satisfying_ = 0;
     hasResults_ = false;
     decisionTimes_.clear();
-    bool running = !stopRequested_;
+    DynamicInstanceTable table(*system());
+    bool running = !stopRequested();
     while (running) {
-        if (!runOnce(*initial)) {
-            reportZenoRun(feedback_);
-            flags_.errorFlag = true;
-            bool verdict = false;
-            if (sink_ != nullptr) sink_->put(&verdict);
-            return false;
+        if (!runOnce(*initial, table)) {
+            reportZenoRun(feedback());
+            getFlags().errorFlag = true;
+            return finishCheck(false, runsDone_);
         }
         query_->resetRecords();
-        if (flags_.errorFlag) break;
+        if (getFlags().errorFlag) break;
         ++runsDone_;
-        running = runsDone_ < runsPlanned_ && !stopRequested_;
+        running = runsDone_ < runsPlanned_ && !stopRequested();
     }
     finishResults();
     bool verdict = true;
@@ -110,38 +75,40 @@ bool ProbaMitl::put(ConcreteState* initial) {
 }
 
 // Pre: initialise has run.
-bool ProbaMitl::runOnce(const ConcreteState& initial) {
-    flags_.clearRun();
+bool ProbaMitl::runOnce(const ConcreteState& initial, DynamicInstanceTable& table) {
+    RunFlags& flags = getFlags();
+    flags.clearRun();
     decided_ = false;
     verdict_ = false;
-    delay_->reset();
-    const std::unique_ptr<ConcreteState> run = ownCopy(initial);
+    getDelay().reset();
+    const std::unique_ptr<ConcreteState> run(new ConcreteState(initial));
+    table.attach(*run);
     query_->startRun(formula_, *run);
     int32_t zenoSteps = 0;
     double lastChecked = 0.0;
     double decisionTime = 0.0;
-    int32_t dynamicCount = system_->getDynamicProcessCount();
+    int32_t dynamicCount = system()->getDynamicProcessCount();
     while (!decided_) {
-        if (flags_.runEnded) {
+        if (flags.runEnded) {
             query_->put(run.get());
             break;
         }
         delayRegister_ = 0.0;
         decisionTime = boundClockValue(nullptr, *run);
-        delay_->put(run.get());
+        step(*run);
         // A stage that reported a model fault cannot carry the run further;
         // going on would only repeat the fault until the Zeno guard replaced
         // its report.
-        if (flags_.errorFlag) break;
+        if (flags.errorFlag) break;
         if (++zenoSteps > kZenoSteps) {
             const double now = boundClockValue(nullptr, *run);
             if (!(now > lastChecked + kZenoProgress)) return false;
             lastChecked = now;
             zenoSteps = 0;
         }
-        if (system_->getDynamicProcessCount() != dynamicCount) {
-            trans_->initialise();
-            dynamicCount = system_->getDynamicProcessCount();
+        if (system()->getDynamicProcessCount() != dynamicCount) {
+            getTrans().initialise();
+            dynamicCount = system()->getDynamicProcessCount();
         }
     }
     if (verdict_) {
@@ -153,10 +120,16 @@ bool ProbaMitl::runOnce(const ConcreteState& initial) {
 
 void ProbaMitl::finishResults() {
     estimate_ = mitlEstimate(satisfying_, runsPlanned_, epsilon_);
-    statistics_.compute(true, static_cast<uint32_t>(bucketCount_), bucketWidth_, decisionTimes_,
+    statistics_.compute(true, static_cast<uint32_t>(bucketCount_ > 0 ? bucketCount_ : 0), bucketWidth_, decisionTimes_,
                         static_cast<uint32_t>(runsPlanned_), "run duration in time");
     hasResults_ = true;
-    if (feedback_ != nullptr && !flags_.errorFlag) *feedback_ = "(" + std::to_string(runsDone_) + " runs) ";
+    if (StatisticalJob* job = this->job()) {
+        job->results.value = estimate_.value;
+        job->results.lowerBound = estimate_.lowerBound;
+        job->results.upperBound = estimate_.upperBound;
+        job->results.values = statistics_;
+    }
+    if (feedback() != nullptr && !getFlags().errorFlag) *feedback() = "(" + std::to_string(runsDone_) + " runs) ";
 }
 
 }  // namespace smc

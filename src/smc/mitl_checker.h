@@ -5,58 +5,52 @@
 // the estimate with its interval of half-width epsilon and the times at which
 // the satisfying runs were decided.
 //
-// Life of a check: construction (stages made and wired to the flags), the
-// property keys (forwarded to every stage), setFormula, initialise (chain
-// delay -> transition -> query, the "#time" clock added to the System, visit
-// counters reset), one put that makes all the runs, then clear (the clock
-// removed again).
+// Built on the statistical frame (its keys SYSTEM, SILENT, FEEDBACK, STOP
+// and JOB, its stages, flags and "#time" clock), with ConcreteMitlQuery as the
+// end sink; the frame's run loop is not used: a run has no bound of its own.
+// The job's compiled expression 0 is the formula; the results go into the
+// job (value, lowerBound, upperBound and the "values" sample statistics).
 //
-// A run has no bound of its own: it ends when its formula is decided, when a
-// stage ends it (runEnded; the formula is then rewritten once more on the
-// last state) or reports a model fault, or by the Zeno guard (more than
-// 100000 steps during which time advanced by 1 or less), which ends the check
-// without results. A model fault reported by a stage ends the run at once
-// (its report stays the feedback text); a verdict the run reached still
-// counts, the run is not counted as made, and no further run is made.
+// A run ends when its formula is decided, when a stage ends it (runEnded; the
+// formula is then rewritten once more on the last state) or reports a model
+// fault, or by the Zeno guard (more than 100000 steps during which time
+// advanced by 1 or less), which ends the check without results. A model fault
+// reported by a stage ends the run at once (its report stays the feedback
+// text); a verdict the run reached still counts, the run is not counted as
+// made, no further run is made, and the estimate over the planned runs is
+// still written with the result true.
 //
-// Representation: the stages (owned through the member collection), plain
-// pointers to the System and the feedback text (not owned), the flags and the
-// delay register the stages write, the run counts and the results.
+// Representation: the frame's stages and flags, the query sink and the delay
+// register the delay stage writes, the run counts and the results.
 #pragma once
 
-#include "pipeline/compound_filter.h"
-#include "smc/bound_clock.h"
-#include "smc/concrete_delay.h"
 #include "smc/concrete_sinks.h"
-#include "smc/concrete_trans.h"
 #include "smc/mitl_estimate.h"
 #include "smc/mitl_query.h"
-#include "smc/run_flags.h"
 #include "smc/sample_statistics.h"
+#include "smc/statistical_frame.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class ConcreteState;
-class System;
 
 namespace smc {
 
-class ProbaMitl : public pipeline::CompoundFilter<ConcreteState, bool>, public BoundClock {
+class DynamicInstanceTable;
+
+class ProbaMitl : public StatisticalFrame {
 public:
     static constexpr int32_t kZenoSteps = 100000;
     static constexpr double kZenoProgress = 1.0;
 
     ProbaMitl();
 
-    // SYSTEM, SILENT, FEEDBACK, STOP, EPSILON, ALPHA, HISTOBARS, HISTOWIDTH,
-    // MEASUREMITLDEPTH; JOB needs the job interface of the model checker
-    // (Bug until it exists; setFormula is what taking the job will call).
-    // Every key then goes to every stage.
+    // EPSILON, ALPHA, HISTOBARS, HISTOWIDTH, MEASUREMITLDEPTH; JOB also makes
+    // the job's compiled expression 0 the formula (Bug when it is none); then
+    // the frame's keys and every key to every stage.
     void setProperty(const char* key, void* value) override;
-    void initialise() override;
-    void clear() override;
     // Makes all runs from copies of the initial state (which is not changed)
     // and puts the verdict (true, or false after a Zeno run) into the output.
     // Throws InvalidOptionsException for alpha or epsilon outside (0, 1).
@@ -74,21 +68,14 @@ public:
     const MitlEstimate& getEstimate() const { return estimate_; }
     const std::vector<double>& getDecisionTimes() const { return decisionTimes_; }
     const SampleStatistics& getDecisionStatistics() const { return statistics_; }
-    const RunFlags& getFlags() const { return flags_; }
 
 private:
+    explicit ProbaMitl(ConcreteMitlQuery* query);
     // One run; false when the Zeno guard ended the check.
-    bool runOnce(const ConcreteState& initial);
+    bool runOnce(const ConcreteState& initial, DynamicInstanceTable& table);
     void finishResults();
 
-    ConcreteDelay* delay_;
-    ConcreteTrans* trans_;
     ConcreteMitlQuery* query_;
-    System* system_ = nullptr;
-    std::string* feedback_ = nullptr;
-    bool silent_ = true;
-    bool stopRequested_ = false;
-    RunFlags flags_;
     int32_t bucketCount_ = 0;
     double bucketWidth_ = 0.0;
     int32_t runsPlanned_ = 0;
@@ -105,5 +92,7 @@ private:
     std::vector<double> decisionTimes_;
     SampleStatistics statistics_;
 };
+
+ProbaMitl* newProbaMitl();
 
 }  // namespace smc

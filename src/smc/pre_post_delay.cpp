@@ -5,16 +5,16 @@
 #include "runtime/runtime_errors.h"
 #include "smc/concrete_delay.h"
 #include "smc/pcs_decorator.h"
+#include "smc/statistical_job.h"
 
 namespace smc {
 
-void PrePostDelay::setProperty(const char* key, void* /*value*/) {
-    // The series, the bound kind and the bound clock come from the job, whose
-    // interface this engine does not have yet; setSeries is what taking the
-    // job will call.
-    if (key == pipeline::keys::kJob) {
-        throw Bug("Simulation observation needs the job of the model checker, which is not available yet");
-    }
+void PrePostDelay::setProperty(const char* key, void* value) {
+    if (key != pipeline::keys::kJob) return;
+    StatisticalJob* job = pipeline::read<pipeline::keys::kJob>(value);
+    if (job == nullptr) return;
+    const RunBound bound = job->runBound();
+    setSeries(&job->results.simulation, bound.isClock(), bound.clock);
 }
 
 std::unique_ptr<ConcreteState> PrePostDelay::advancedCopy(ConcreteState& state, double d, const double* rates) {

@@ -31,7 +31,7 @@ class PrePostDelay : public pipeline::AbstractFilter<ConcreteSuccessor, Concrete
 public:
     static constexpr double kStraddle = 1e-8;  // distance of the two points from the change
 
-    // verifier:JOB carries the series and the bound; see the .cpp.
+    // verifier:JOB: the job's simulation series, its bound kind and bound clock.
     void setProperty(const char* key, void* value) override;
     bool put(ConcreteSuccessor* successor) override;
 

@@ -14,6 +14,7 @@ StatisticalFrame::StatisticalFrame(bool watchExpression, pipeline::Sink<Concrete
     : delay_(addMember(new ConcreteDelay(watchExpression))),
       trans_(addMember(new ConcreteTrans())),
       end_(addMember(endSink)),
+      progress_(addMember(JobProgressFilter<ConcreteState>::create())),
       observeInitial_(observeInitial) {
     if (end_ == nullptr) throw Bug("Statistical checker without an end sink");
     delay_->setErrorFlag(&flags_.errorFlag);
@@ -35,10 +36,8 @@ void StatisticalFrame::setProperty(const char* key, void* value) {
     } else if (key == keys::kStop) {
         stopRequested_ = true;
     } else if (key == keys::kJob) {
-        // The bound, its clock and the progress operation come from the job,
-        // whose interface this engine does not have yet; setRunBound is what
-        // taking the job will call.
-        throw Bug("Statistical checks need the job of the model checker, which is not available yet");
+        job_ = pipeline::read<keys::kJob>(value);
+        if (job_ != nullptr) setRunBound(job_->runBound());
     }
     CompoundFilter::setProperty(key, value);
 }
@@ -52,14 +51,18 @@ void StatisticalFrame::setRunBound(const RunBound& bound) {
     delay_->setBound(bound.isClock() ? bound.value : 0, clockExpression);
 }
 
-// The entry is the delay stage: the progress stage needs the job's progress
-// operation, so there is none until the job exists (silent or not).
+// The entry is the progress stage unless the check is silent; a silent check
+// never calls the job's progress operation.
 void StatisticalFrame::initialise() {
     if (system_ == nullptr) throw Bug("Statistical checker initialised without a system");
+    if (!silent_ && job_ == nullptr) throw Bug("Statistical checker with progress reports but no job");
+    entry_ = silent_ ? static_cast<pipeline::Sink<ConcreteState>*>(delay_) : progress_;
+    progress_->connect(delay_);
     delay_->connect(trans_);
     trans_->connect(end_);
     delay_->setQuerySink(end_);
     system_->addTimeClock();
+    timeClockAdded_ = true;
     system_->resetStatistics();
     setRunBound(bound_);
     trans_->setDelayValid(delay_->getDelayValid());
@@ -67,8 +70,14 @@ void StatisticalFrame::initialise() {
 }
 
 void StatisticalFrame::clear() {
-    if (system_ != nullptr) system_->removeTimeClock();
+    if (timeClockAdded_) system_->removeTimeClock();
+    timeClockAdded_ = false;
     CompoundFilter::clear();
+}
+
+void StatisticalFrame::step(ConcreteState& run) {
+    if (entry_ == nullptr) throw Bug("Statistical checker stepped before initialise");
+    entry_->put(&run);
 }
 
 bool StatisticalFrame::boundPassed(ConcreteState& state) const {
@@ -83,13 +92,20 @@ RunEnd StatisticalFrame::runOnce(const ConcreteState& initial) {
     flags_.clearRun();
     delay_->reset();
     const std::unique_ptr<ConcreteState> run(new ConcreteState(initial));
+    startRun(*run);
     if (observeInitial_) end_->put(run.get());
+    const RunEnd end = runSteps(*run);
+    afterRun(*run);
+    return end;
+}
+
+RunEnd StatisticalFrame::runSteps(ConcreteState& run) {
     ZenoGuard zeno;
     int32_t dynamicCount = system_->getDynamicProcessCount();
     for (;;) {
         if (runDecided()) return RunEnd::Decided;
-        if (boundPassed(*run)) return RunEnd::BoundPassed;
-        if (bound_.isClock() && zeno.stalled([&] { return boundClockValue(clockExpression.get(), *run); })) {
+        if (boundPassed(run)) return RunEnd::BoundPassed;
+        if (bound_.isClock() && zeno.stalled([&] { return boundClockValue(clockExpression.get(), run); })) {
             reportZenoRun(feedback_);
             flags_.errorFlag = true;
             return RunEnd::Zeno;
@@ -98,7 +114,8 @@ RunEnd StatisticalFrame::runOnce(const ConcreteState& initial) {
             trans_->initialise();
             dynamicCount = system_->getDynamicProcessCount();
         }
-        delay_->put(run.get());
+        beforeStep(run);
+        entry_->put(&run);
         if (flags_.errorFlag) return RunEnd::Fault;
     }
 }

@@ -5,21 +5,26 @@
 // enough have been made (its put).
 //
 // Life of a check: construction (stages made and wired to the flags), the
-// property keys (forwarded to every stage), initialise (chain connected, the
+// property keys (forwarded to every stage; verifier:JOB gives the run bound),
+// initialise (chain connected: the progress stage first unless silent, the
 // "#time" clock added to the System, visit counters reset, the run bound
 // handed to the delay stage), one put that makes run after run with runOnce
 // and ends with finishCheck, then clear (the "#time" clock removed again).
+// clear is safe to call when initialise did not run or failed half-way.
 //
 // Representation: the stages, owned through the member collection; plain
-// pointers to the System, the feedback text and the output sink (not owned);
-// the run bound (the BoundClock base keeps the named clock); the flags.
+// pointers to the System, the job, the feedback text, the entry stage and the
+// output sink (not owned); the run bound (the BoundClock base keeps the named
+// clock); the flags.
 #pragma once
 
 #include "pipeline/compound_filter.h"
 #include "smc/bound_clock.h"
 #include "smc/concrete_delay.h"
 #include "smc/concrete_trans.h"
+#include "smc/job_progress_filter.h"
 #include "smc/run_flags.h"
+#include "smc/statistical_job.h"
 
 #include <cstdint>
 #include <string>
@@ -45,8 +50,9 @@ public:
     // first state is put into the end sink before the first step.
     StatisticalFrame(bool watchExpression, pipeline::Sink<ConcreteState>* endSink, bool observeInitial);
 
-    // The shared keys (verifier:SYSTEM, SILENT, FEEDBACK, STOP; verifier:JOB
-    // needs the job interface, see the .cpp), then every key to every stage.
+    // The shared keys (verifier:SYSTEM, SILENT, FEEDBACK, STOP, and
+    // verifier:JOB, whose run bound is taken at once), then every key to
+    // every stage.
     void setProperty(const char* key, void* value) override;
     void initialise() override;
     void clear() override;
@@ -58,6 +64,9 @@ public:
 
     // One run from a copy of the initial state (which is not changed).
     RunEnd runOnce(const ConcreteState& initial);
+    // One step: puts the state into the entry of the chain (the progress
+    // stage, or the delay stage when silent). Pre: initialise has run.
+    void step(ConcreteState& run);
     // The end of a check: "(N runs) " into the feedback unless a fault ended
     // the check (the verdict is then false); the verdict goes to the output.
     bool finishCheck(bool verdict, int64_t runs);
@@ -67,22 +76,38 @@ public:
     ConcreteTrans& getTrans() { return *trans_; }
     bool stopRequested() const { return stopRequested_; }
     bool isSilent() const { return silent_; }
+    System* system() const { return system_; }
+    std::string* feedback() const { return feedback_; }
+    // The job of the check (verifier:JOB), or null before it was sent.
+    StatisticalJob* job() const { return job_; }
 
 protected:
     // Whether the flags decide the current run; checkers may ask for more.
     virtual bool runDecided() const { return flags_.satisfied || flags_.runEnded || flags_.stopConditionMet; }
+    // Called by runOnce on the run's fresh copy, before the end sink observes it.
+    virtual void startRun(ConcreteState&) {}
+    // Called by runOnce right before each put into the entry (after the
+    // bound test and the Zeno guard).
+    virtual void beforeStep(ConcreteState&) {}
+    // Called by runOnce on every return, while the run's copy is still alive.
+    virtual void afterRun(ConcreteState&) {}
 
 private:
     bool boundPassed(ConcreteState& state) const;
+    RunEnd runSteps(ConcreteState& run);
 
     ConcreteDelay* delay_;
     ConcreteTrans* trans_;
     pipeline::Sink<ConcreteState>* end_;
+    JobProgressFilter<ConcreteState>* progress_;
+    pipeline::Sink<ConcreteState>* entry_ = nullptr;
     bool observeInitial_;
     System* system_ = nullptr;
+    StatisticalJob* job_ = nullptr;
     std::string* feedback_ = nullptr;
-    bool silent_ = false;
+    bool silent_ = true;
     bool stopRequested_ = false;
+    bool timeClockAdded_ = false;
     RunBound bound_;
     RunFlags flags_;
 };

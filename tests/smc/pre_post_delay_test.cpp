@@ -1,5 +1,6 @@
 #include "smc/pre_post_delay.h"
 
+#include "smc/checker_testing.h"
 #include "smc/cs_decorator.h"
 #include "smc/semantics_testing.h"
 
@@ -104,10 +105,17 @@ TEST(PrePostDelayTest, NothingIsAddedWithoutAChangeOrWithoutTheFlag) {
     }
 }
 
-TEST(PrePostDelayTest, JobKeyNeedsTheMissingJobInterface) {
+// The job key hands over the job's series: a stage that has them needs the
+// simulator's plot records before it can observe.
+TEST(PrePostDelayTest, JobKeyGivesTheSimulationSeries) {
     PrePostDelay stage;
-    EXPECT_THROW(stage.setProperty(pipeline::keys::kJob, nullptr), Bug);
-    EXPECT_NO_THROW(stage.setProperty(pipeline::keys::kSystem, nullptr));
+    EXPECT_NO_THROW(stage.setProperty(pipeline::keys::kJob, nullptr));
+    smctest::TestJob job;
+    job.timeBound(10);
+    job.results.simulation.series.emplace_back();
+    stage.setProperty(pipeline::keys::kJob, &job);
+    smc::ConcreteSuccessor successor;
+    EXPECT_THROW(stage.put(&successor), Bug);
 }
 
 }  // namespace

@@ -166,12 +166,21 @@ TEST(StatisticalFrameTest, RunWithoutTimeProgressIsZeno) {
     EXPECT_EQ(f.verdict.verdicts, std::vector<bool>{false});
 }
 
-TEST(StatisticalFrameTest, JobKeyNeedsTheMissingJobInterface) {
+// A check that reports progress needs the job; initialise refuses to start
+// without it, and the clear that follows leaves the System as it was.
+TEST(StatisticalFrameTest, ClearAfterARefusedInitialiseKeepsTheClocks) {
     SemanticsModel m;
+    m.clock("x");
     m.addProcess("P", {"L0"});
     m.finish();
     CheckFixture f(m, 1, "P.L0", timeBound(1));
-    EXPECT_THROW(f.checker->setProperty(pipeline::keys::kJob, nullptr), Bug);
+    const bool silent = false;
+    pipeline::send<pipeline::keys::kSilent>(*f.checker, &silent);
+    const int32_t clocks = m.system->getClockCount();
+    EXPECT_THROW(f.checker->initialise(), Bug);
+    f.checker->clear();
+    EXPECT_EQ(m.system->getClockCount(), clocks);
+    EXPECT_FALSE(m.system->hasTimeClock());
 }
 
 }  // namespace

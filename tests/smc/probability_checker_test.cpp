@@ -1,0 +1,296 @@
+// ProbaChecker on hand-built models, driven the way the probability routine
+// drives it: keys (the job last but the parameters), initialise, one put,
+// clear. Estimates are checked against binomial references that share no
+// code with the checker's bounds.
+#include "smc/probability_checker.h"
+
+#include "smc/checker_testing.h"
+#include "smc/smc_testing.h"
+
+#include "base/exceptions.h"
+#include "model/node_kind.h"
+#include "pipeline/property_values.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/simple_constraint_expr.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+namespace keys = pipeline::keys;
+using pipeline::send;
+using smc::ProbaChecker;
+using smctest::M1;
+using smctest::SemanticsModel;
+using smctest::TestJob;
+
+// A probability property whose operand 0 is the bound kind as written.
+VESK::expression_t probabilityProperty(int32_t boundKind) {
+    return VESK::expression_t::makeWithOperands(VESK::NK_PROB_DIAMOND_ESTIMATE,
+                                                {VESK::expression_t::makeInt(boundKind)});
+}
+
+struct Parameters {
+    double theta = -1.0;  // <= 0: estimate
+    double alpha = 0.05;
+    double epsilon = 0.05;
+    double delta = 0.01;
+    bool silent = true;
+    bool log = false;
+    std::string logFile;
+};
+
+// One check of the predicate on the model with the job's type and bound.
+struct ProbabilityCheck {
+    ProbabilityCheck(SemanticsModel& model, TestJob& job, const ExpressionRef& predicate, const Parameters& p = {},
+                     int32_t seed = 7)
+        : parameters(p) {
+        RandomStream::setSeedBase(seed);
+        checker.reset(smc::newProbaChecker());
+        checker->connect(&verdict);
+        send<keys::kSystem>(*checker, model.system.get());
+        send<keys::kSilent>(*checker, &parameters.silent);
+        send<keys::kJob>(*checker, &job);
+        send<keys::kExpression>(*checker, predicate.get());
+        send<keys::kProbability>(*checker, &parameters.theta);
+        send<keys::kDeltaMinus>(*checker, &parameters.delta);
+        send<keys::kDeltaPlus>(*checker, &parameters.delta);
+        send<keys::kAlpha>(*checker, &parameters.alpha);
+        send<keys::kBeta>(*checker, &parameters.alpha);
+        send<keys::kEpsilon>(*checker, &parameters.epsilon);
+        send<keys::kFeedback>(*checker, &feedback);
+        send<keys::kSmcLog>(*checker, &parameters.log);
+        send<keys::kSmcLogFileName>(*checker, &parameters.logFile);
+        initial.reset(model.initial());
+    }
+    bool run() {
+        checker->initialise();
+        const bool result = checker->put(initial.get());
+        checker->clear();
+        return result;
+    }
+
+    Parameters parameters;
+    std::unique_ptr<ProbaChecker> checker;
+    std::unique_ptr<ConcreteState> initial;
+    smctest::VerdictRecorder verdict;
+    std::string feedback;
+};
+
+// The job of a type 9 or 10 estimate (or 7, 8 test) bounded by time, with
+// its predicate and a stop condition that never holds.
+void timeBoundedJob(TestJob& job, int32_t type, int32_t bound, const ExpressionRef& predicate) {
+    job.type = type;
+    job.timeBound(bound);
+    job.property = probabilityProperty(1);
+    job.add(predicate);
+    job.add(ExpressionRef(new Constant(0)));
+}
+
+// Every checker hands its run bound to the delay stage when it takes the
+// job: a time bound as it is, with its named clock; a step bound as no time bound.
+TEST(ProbaCheckerTest, JobGivesTheRunBoundToTheDelayStage) {
+    M1 m;
+    const ExpressionRef clock(new Constant(m.x));
+    const struct {
+        int32_t kind;
+        int32_t value;
+        int32_t delayBound;
+        bool namedClock;
+    } cases[] = {{0, 5, 0, false}, {1, 10, 10, false}, {2, 7, 7, true}};
+    for (const auto& c : cases) {
+        TestJob job;
+        job.type = 10;
+        job.parameters.boundKind = c.kind;
+        job.parameters.boundValue = c.value;
+        job.add(m.atLocation("P.B"));
+        job.add(ExpressionRef(new Constant(0)));
+        if (c.namedClock) job.add(clock);
+        ProbabilityCheck check(m, job, m.atLocation("P.B"));
+        EXPECT_EQ(check.checker->getDelay().getBound(), c.delayBound) << c.kind;
+        EXPECT_EQ(check.checker->getRunBound().value, c.value);
+        EXPECT_EQ(check.checker->clockExpression.get(), c.namedClock ? clock.get() : nullptr) << c.kind;
+    }
+}
+
+// The outcomes of the check's runs, from its run log.
+std::string loggedOutcomes(ProbabilityCheck& check, const std::string& file) {
+    ::testing::internal::CaptureStdout();
+    check.run();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::remove(file.c_str());
+    EXPECT_EQ(out, "Simulations log: [" + text.str() + "]\n");
+    return text.str();
+}
+
+// P leaves L0 within [3, 5] for L1 (weight 1) or L2 (weight 3): the estimate
+// of reaching L1 stops at the first run count whose exact interval is at most
+// 2 epsilon wide, and that interval is the job's result.
+TEST(ProbaCheckerTest, EstimateStopsAtTheFirstNarrowEnoughInterval) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    Process* p = m.addProcess("P", {"L0", "L1", "L2"});
+    m.invariant("P.L0", SemanticsModel::upTo(x, 5));
+    SemanticsModel::weight(SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 3)), 1, 1);
+    SemanticsModel::weight(SemanticsModel::guard(m.edge(p, "L0", "L2"), SemanticsModel::from(x, 3)), 1, 3);
+    m.finish();
+    TestJob job;
+    timeBoundedJob(job, 10, 10, m.atLocation("P.L1"));
+    Parameters wide;
+    wide.epsilon = 0.1;
+    wide.log = true;
+    wide.logFile = ::testing::TempDir() + "probability_estimate_runs.log";
+    ProbabilityCheck check(m, job, m.atLocation("P.L1"), wide);
+    const std::string outcomes = loggedOutcomes(check, wide.logFile);
+    // The reference stopping rule over the logged outcomes.
+    uint32_t k = 0;
+    uint32_t n = 0;
+    for (const char outcome : outcomes) {
+        k += outcome == '1' ? 1 : 0;
+        ++n;
+        if (smctest::referenceUpper(k, n, 0.025) - smctest::referenceLower(k, n, 0.025) <= 0.2) break;
+    }
+    EXPECT_EQ(n, outcomes.size()) << outcomes;
+    EXPECT_EQ(check.checker->runCount(), static_cast<int32_t>(n));
+    EXPECT_EQ(check.checker->successCount(), static_cast<int32_t>(k));
+    EXPECT_EQ(check.feedback, "(" + std::to_string(n) + " runs) ");
+    EXPECT_NEAR(k, n * 0.25, smctest::binomialBand(static_cast<int>(n), 0.25));
+    EXPECT_DOUBLE_EQ(job.results.value, double(k) / n);
+    EXPECT_NEAR(job.results.lowerBound, smctest::referenceLower(k, n, 0.025), 1e-9);
+    EXPECT_NEAR(job.results.upperBound, smctest::referenceUpper(k, n, 0.025), 1e-9);
+    EXPECT_EQ(job.results.values.runs, n);
+    EXPECT_EQ(job.results.values.remaining, n - k) << "one sample per run that reached L1";
+    EXPECT_EQ(job.results.values.label, "run duration in time");
+    EXPECT_EQ(check.verdict.verdicts, std::vector<bool>{true});
+}
+
+// Under a time bound of 10, B is entered before 10 and x only grows: a
+// predicate met exactly at the bound counts, one met past it does not (the
+// delay stage carries the stuck run just past the bound).
+TEST(ProbaCheckerTest, PredicateMetAtTheBoundCountsAndPastItDoesNot) {
+    const struct {
+        dbm::DiffConstraint predicate;
+        double estimate;
+    } cases[] = {{SemanticsModel::from(1, 10), 1.0}, {SemanticsModel::from(1, 10, true), 0.0}};
+    for (const auto& c : cases) {
+        M1 m;
+        TestJob job;
+        const ExpressionRef predicate(new SimpleConstraintExpr(c.predicate));
+        timeBoundedJob(job, 10, 10, predicate);
+        ProbabilityCheck check(m, job, predicate);
+        EXPECT_TRUE(check.run());
+        EXPECT_EQ(job.results.value, c.estimate) << c.predicate.bound;
+        EXPECT_EQ(check.checker->runCount(), 36);
+    }
+}
+
+// A box formula turns the outcome around: the runs that reach the negated
+// predicate are failures, and their times are the samples.
+TEST(ProbaCheckerTest, BoxFormulaCountsTheRunsThatNeverMeetTheNegation) {
+    M1 m;
+    TestJob job;
+    timeBoundedJob(job, 9, 10, m.atLocation("P.B"));
+    ProbabilityCheck check(m, job, m.atLocation("P.B"));
+    EXPECT_TRUE(check.run());
+    EXPECT_EQ(check.checker->successCount(), 0);
+    EXPECT_EQ(job.results.value, 0.0);
+    EXPECT_EQ(job.results.values.runs, 36u);
+    EXPECT_EQ(job.results.values.remaining, 0u);
+    EXPECT_GE(job.results.values.min, 3.0);
+    EXPECT_LE(job.results.values.max, 5.0);
+}
+
+// The progress stage is the entry unless the check is silent: one progress
+// call per step; a silent check never calls the job.
+TEST(ProbaCheckerTest, ProgressIsReportedOncePerStepUnlessSilent) {
+    for (const bool silent : {true, false}) {
+        M1 m;
+        TestJob job;
+        timeBoundedJob(job, 8, 10, m.atLocation("P.B"));
+        Parameters p;
+        p.theta = 0.5;
+        p.silent = silent;
+        ProbabilityCheck check(m, job, m.atLocation("P.B"), p);
+        EXPECT_TRUE(check.run());
+        EXPECT_EQ(check.checker->runCount(), 74);
+        EXPECT_EQ(job.progressCalls, silent ? 0 : 74) << "one step per run: the move to B";
+    }
+}
+
+// A stop requested before the put makes no run; the verdict is false.
+TEST(ProbaCheckerTest, StopBeforeTheFirstRunMakesNoRun) {
+    M1 m;
+    TestJob job;
+    timeBoundedJob(job, 10, 10, m.atLocation("P.B"));
+    ProbabilityCheck check(m, job, m.atLocation("P.B"));
+    const bool stop = true;
+    send<keys::kStop>(*check.checker, &stop);
+    EXPECT_FALSE(check.run());
+    EXPECT_EQ(check.checker->runCount(), 0);
+    EXPECT_EQ(check.feedback, "(0 runs) ");
+    EXPECT_FALSE(job.results.values.hasHistogram());
+    EXPECT_EQ(check.verdict.verdicts, std::vector<bool>{false});
+}
+
+// Test parameters outside (0, 1) are refused before any run.
+TEST(ProbaCheckerTest, TestParametersOutsideTheUnitIntervalAreRefused) {
+    const struct {
+        double theta;
+        const char* message;
+    } cases[] = {{0.99, "Invalid theta+delta = 1"}, {0.01, "Invalid theta-delta = 0"}};
+    for (const auto& c : cases) {
+        M1 m;
+        TestJob job;
+        timeBoundedJob(job, 8, 10, m.atLocation("P.B"));
+        Parameters p;
+        p.theta = c.theta;
+        ProbabilityCheck check(m, job, m.atLocation("P.B"), p);
+        check.checker->initialise();
+        try {
+            check.checker->put(check.initial.get());
+            ADD_FAILURE() << "no exception for " << c.theta;
+        } catch (const RuntimeException& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        check.checker->clear();
+        EXPECT_EQ(check.checker->runCount(), 0);
+        EXPECT_TRUE(check.verdict.verdicts.empty());
+    }
+}
+
+// The run log holds one character per run and is reported on standard output.
+TEST(ProbaCheckerTest, RunLogHoldsOneOutcomePerRun) {
+    M1 m;
+    TestJob job;
+    timeBoundedJob(job, 8, 10, m.atLocation("P.B"));
+    Parameters p;
+    p.theta = 0.5;
+    p.log = true;
+    p.logFile = ::testing::TempDir() + "probability_checker_runs.log";
+    ProbabilityCheck check(m, job, m.atLocation("P.B"), p);
+    EXPECT_EQ(loggedOutcomes(check, p.logFile), std::string(74, '1'));
+    EXPECT_EQ(check.verdict.verdicts, std::vector<bool>{true});
+}
+
+// A model with dynamic templates: every run's copy uses the check's table of
+// dynamic instances from its first observation on.
+TEST(ProbaCheckerTest, EveryRunSeesTheDynamicInstanceTable) {
+    M1 m(true);
+    TestJob job;
+    const ExpressionRef sees(new smctest::SeesInstances());
+    timeBoundedJob(job, 10, 10, sees);
+    ProbabilityCheck check(m, job, sees);
+    EXPECT_TRUE(check.run());
+    EXPECT_EQ(job.results.value, 1.0);
+    EXPECT_EQ(static_cast<smctest::SeesInstances*>(sees.get())->misses, 0);
+}
+
+}  // namespace
