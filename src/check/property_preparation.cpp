@@ -8,6 +8,7 @@
 #include "model/type.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/value_clock_expr.h"
+#include "smc/mitl_formula_factory.h"
 
 namespace {
 
@@ -92,7 +93,11 @@ void ModelChecker::prepareJob(AbstractJob& job) {
         break;
     case 13:
     case 14: prepareSimulation(job); break;
-    case 15: throw SystemException("MITL queries are not available yet");
+    case 15: {
+        smc::MitlFormulaFactory factory;
+        job.addExpression(operand(0), compiler_->compileMitl(operand(0), factory));
+        break;
+    }
     case 43:
     case 44:
         job.addExpression(operand(0), predicate(0, none));
