@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,18 @@ TEST_F(CrossCheckTest, TrainGateKeepsOneZonePerDiscreteStateOutsideTheCommittedL
         EXPECT_EQ(zone.discrete, reference);
         EXPECT_EQ(zone.stored, c.discrete - c.committed);
     }
+}
+
+// The benchmark's five-train document is this controller: its search reaches
+// the reference's discrete states and keeps the same 1,181 states.
+TEST_F(CrossCheckTest, BenchTrainGateDocumentIsTheReferenceController) {
+    std::ifstream file("../../bench/models/traingate5.xml");  // from the source folder of these tests
+    ASSERT_TRUE(file) << "bench/models/traingate5.xml not found";
+    const std::string doc((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::set<DiscreteKey> reference = trainGateDiscreteStates(5);
+    const ZoneSearchResult zone = zoneSearch(*check(doc).system(), true);
+    EXPECT_EQ(zone.discrete, reference);
+    EXPECT_EQ(zone.stored, 1181u);
 }
 
 // Process i's location is key[i - 1] (0 A, 1 req, 2 wait, 3 cs), id is key[n].
