@@ -27,8 +27,8 @@
 #include "explore/successor_filter.h"
 #include "explore/symbolic_css_state.h"
 #include "explore/transition_filter.h"
-#include "pipeline/property_keys.h"
 #include "model/system.h"
+#include "pipeline/property_keys.h"
 #include "reader/load.h"
 #include "runtime/channel_table.h"
 #include "runtime/intern_table.h"
@@ -349,7 +349,8 @@ inline std::set<DiscreteKey> fischerDiscreteStates(int n, int k, int entry) {
         bool operator<(const D& o) const { return std::tie(loc, x, id) < std::tie(o.loc, o.x, o.id); }
     };
     const int cap = std::max(k, entry) + 1;
-    const std::set<D> states = enumerate(D{std::vector<int>(n, 0), std::vector<int>(n, 0), 0}, [&](const D& d, auto visit) {
+    const D start{std::vector<int>(n, 0), std::vector<int>(n, 0), 0};
+    const std::set<D> states = enumerate(start, [&](const D& d, auto visit) {
         bool canDelay = true;
         for (int i = 0; i < n; ++i) canDelay = canDelay && !(d.loc[i] == 1 && d.x[i] + 1 > k);
         if (canDelay) {
@@ -390,30 +391,38 @@ inline std::set<DiscreteKey> fischerDiscreteStates(int n, int k, int entry) {
 // once the bridge is free. Closed: every constraint is non-strict.
 inline std::string trainGate(int n) {
     using namespace bytecode_testing;
-    const std::string train =
-        location("Safe") + location("Appr", "x <= 20") + location("Stop") + location("Start", "x <= 15") +
-        location("Cross", "x <= 5") + "<init ref=\"Safe\"/>" +
-        transition("Safe", "Appr", {{"synchronisation", "appr[id]!"}, {"assignment", "x = 0"}}) +
-        transition("Appr", "Cross", {{"guard", "x >= 10"}, {"assignment", "x = 0"}}) +
-        transition("Appr", "Stop", {{"guard", "x <= 10"}, {"synchronisation", "stop[id]?"}}) +
-        transition("Stop", "Start", {{"synchronisation", "go[id]?"}, {"assignment", "x = 0"}}) +
-        transition("Start", "Cross", {{"guard", "x >= 7"}, {"assignment", "x = 0"}}) +
-        transition("Cross", "Safe", {{"guard", "x >= 3"}, {"synchronisation", "leave[id]!"}});
+    const std::string train = location("Safe") + location("Appr", "x <= 20") + location("Stop") +
+                              location("Start", "x <= 15") + location("Cross", "x <= 5") + "<init ref=\"Safe\"/>" +
+                              transition("Safe", "Appr", {{"synchronisation", "appr[id]!"}, {"assignment", "x = 0"}}) +
+                              transition("Appr", "Cross", {{"guard", "x >= 10"}, {"assignment", "x = 0"}}) +
+                              transition("Appr", "Stop", {{"guard", "x <= 10"}, {"synchronisation", "stop[id]?"}}) +
+                              transition("Stop", "Start", {{"synchronisation", "go[id]?"}, {"assignment", "x = 0"}}) +
+                              transition("Start", "Cross", {{"guard", "x >= 7"}, {"assignment", "x = 0"}}) +
+                              transition("Cross", "Safe", {{"guard", "x >= 3"}, {"synchronisation", "leave[id]!"}});
     const std::string gateDeclarations =
         "id_t list[N + 1]; int[0,N] len;"
         "void enqueue(id_t element) { list[len++] = element; }"
         "void dequeue() { int i = 0; len -= 1; while (i < len) { list[i] = list[i + 1]; i++; } list[i] = 0; }"
         "id_t front() { return list[0]; }"
         "id_t tail() { return list[len - 1]; }";
-    const std::string gate =
-        location("Free") + location("Occ") + location("C", "", "committed") + "<init ref=\"Free\"/>" +
-        transition("Free", "Occ", {{"guard", "len > 0"}, {"synchronisation", "go[front()]!"}}) +
-        transition("Free", "Occ", {{"select", "e : id_t"}, {"guard", "len == 0"}, {"synchronisation", "appr[e]?"},
-                                   {"assignment", "enqueue(e)"}}) +
-        transition("Occ", "Free", {{"select", "e : id_t"}, {"guard", "e == front()"},
-                                   {"synchronisation", "leave[e]?"}, {"assignment", "dequeue()"}}) +
-        transition("Occ", "C", {{"select", "e : id_t"}, {"synchronisation", "appr[e]?"}, {"assignment", "enqueue(e)"}}) +
-        transition("C", "Occ", {{"synchronisation", "stop[tail()]!"}});
+    const std::string gate = location("Free") + location("Occ") + location("C", "", "committed") +
+                             "<init ref=\"Free\"/>" +
+                             transition("Free", "Occ", {{"guard", "len > 0"}, {"synchronisation", "go[front()]!"}}) +
+                             transition("Free", "Occ",
+                                        {{"select", "e : id_t"},
+                                         {"guard", "len == 0"},
+                                         {"synchronisation", "appr[e]?"},
+                                         {"assignment", "enqueue(e)"}}) +
+                             transition("Occ", "Free",
+                                        {{"select", "e : id_t"},
+                                         {"guard", "e == front()"},
+                                         {"synchronisation", "leave[e]?"},
+                                         {"assignment", "dequeue()"}}) +
+                             transition("Occ", "C",
+                                        {{"select", "e : id_t"},
+                                         {"synchronisation", "appr[e]?"},
+                                         {"assignment", "enqueue(e)"}}) +
+                             transition("C", "Occ", {{"synchronisation", "stop[tail()]!"}});
     std::string system, list;
     for (int i = 0; i < n; ++i) {
         system += "Train" + std::to_string(i) + " = Train(" + std::to_string(i) + "); ";
@@ -476,7 +485,8 @@ inline std::set<DiscreteKey> trainGateDiscreteStates(int n) {
         if (!committed && !goEnabled) {
             const int bound[] = {0, 20, 0, 15, 5};  // 0: the clock stays 0
             bool canDelay = true;
-            for (int i = 0; i < n; ++i) canDelay = canDelay && (bound[d.train[i]] == 0 || d.x[i] + 1 <= bound[d.train[i]]);
+            for (int i = 0; i < n; ++i)
+                canDelay = canDelay && (bound[d.train[i]] == 0 || d.x[i] + 1 <= bound[d.train[i]]);
             if (canDelay) {
                 D t = d;
                 for (int i = 0; i < n; ++i) t.x[i] += bound[d.train[i]] == 0 ? 0 : 1;

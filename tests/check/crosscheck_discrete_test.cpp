@@ -34,15 +34,16 @@ protected:
     // reference states, then the verdicts of E<> and A[] of every query.
     // States with a committed location are explored but not kept, so the
     // search keeps at least one state per discrete state where kept holds.
-    void compare(const std::string& document, const std::set<DiscreteKey>& reference,
-                 const std::vector<DiscreteQuery>& queries,
-                 const std::function<bool(const DiscreteKey&)>& kept = [](const DiscreteKey&) { return true; }) {
+    void compare(
+        const std::string& document, const std::set<DiscreteKey>& reference, const std::vector<DiscreteQuery>& queries,
+        const std::function<bool(const DiscreteKey&)>& kept = [](const DiscreteKey&) { return true; }) {
         const auto keptCount = static_cast<uint32_t>(std::count_if(reference.begin(), reference.end(), kept));
         ModelChecker& model = check(document);
         for (const bool lowerUpper : {true, false}) {
             for (const bool compact : {false, true}) {
                 const ZoneSearchResult zone = zoneSearch(*model.system(), lowerUpper, compact);
-                EXPECT_EQ(zone.discrete.size(), reference.size()) << "lowerUpper " << lowerUpper << " compact " << compact;
+                EXPECT_EQ(zone.discrete.size(), reference.size())
+                    << "lowerUpper " << lowerUpper << " compact " << compact;
                 EXPECT_TRUE(zone.discrete == reference) << "lowerUpper " << lowerUpper << " compact " << compact;
                 EXPECT_GE(zone.stored, keptCount);
             }
@@ -58,24 +59,27 @@ protected:
 
 // Train i's location is key[i], the gate's key[n], list[0..n] follows, then len.
 std::vector<DiscreteQuery> trainGateQueries(int n) {
-    auto crossing = [n](const DiscreteKey& k) { return static_cast<int>(std::count(k.begin(), k.begin() + n, kCross)); };
+    auto crossing = [n](const DiscreteKey& k) {
+        return static_cast<int>(std::count(k.begin(), k.begin() + n, kCross));
+    };
     std::vector<DiscreteQuery> queries = {
-        {"!(" + [n] {
-             std::string text;
-             for (int i = 0; i < n; ++i) {
-                 for (int j = i + 1; j < n; ++j) {
-                     text += std::string(text.empty() ? "" : " || ") + "(Train" + std::to_string(i) + ".Cross && Train" +
-                             std::to_string(j) + ".Cross)";
+        {"!(" +
+             [n] {
+                 std::string text;
+                 for (int i = 0; i < n; ++i) {
+                     for (int j = i + 1; j < n; ++j) {
+                         text += std::string(text.empty() ? "" : " || ") + "(Train" + std::to_string(i) +
+                                 ".Cross && Train" + std::to_string(j) + ".Cross)";
+                     }
                  }
-             }
-             return text;
-         }() + ")",
+                 return text;
+             }() +
+             ")",
          [crossing](const DiscreteKey& k) { return crossing(k) <= 1; }},
         {"Gate.len == " + std::to_string(n), [n](const DiscreteKey& k) { return k.back() == n; }},
         {"Gate.len <= " + std::to_string(n - 1), [n](const DiscreteKey& k) { return k.back() <= n - 1; }},
         {"Train0.Stop && Gate.Free", [n](const DiscreteKey& k) { return k[0] == kStop && k[n] == kFree; }},
-        {"Train0.Cross && Gate.list[0] != 0",
-         [n](const DiscreteKey& k) { return k[0] == kCross && k[n + 1] != 0; }},
+        {"Train0.Cross && Gate.list[0] != 0", [n](const DiscreteKey& k) { return k[0] == kCross && k[n + 1] != 0; }},
         {"Gate.Free imply Gate.len == 0 || Train0.Stop || Train" + std::to_string(n - 1) + ".Stop || Gate.len > 1",
          [n](const DiscreteKey& k) {
              return k[n] != kFree || k.back() == 0 || k[0] == kStop || k[n - 1] == kStop || k.back() > 1;
@@ -106,8 +110,8 @@ TEST_F(CrossCheckTest, TrainGateKeepsOneZonePerDiscreteStateOutsideTheCommittedL
     for (const Case c : {Case{2, 21, 6}, Case{3, 91, 36}, Case{4, 413, 180}, Case{5, 2141, 960}}) {
         SCOPED_TRACE("trains " + std::to_string(c.trains));
         const std::set<DiscreteKey> reference = trainGateDiscreteStates(c.trains);
-        const auto committed = static_cast<size_t>(std::count_if(
-            reference.begin(), reference.end(), [&](const DiscreteKey& k) { return k[c.trains] == kC; }));
+        const auto committed = static_cast<size_t>(
+            std::count_if(reference.begin(), reference.end(), [&](const DiscreteKey& k) { return k[c.trains] == kC; }));
         EXPECT_EQ(reference.size(), c.discrete);
         EXPECT_EQ(committed, c.committed);
         const ZoneSearchResult zone = zoneSearch(*check(trainGate(c.trains)).system(), true);
@@ -134,7 +138,8 @@ std::vector<DiscreteQuery> fischerQueries(int n) {
     return {
         {"not (" + twoInCriticalSection(n) + ")", [inCs](const DiscreteKey& k) { return inCs(k) <= 1; }},
         {"P1.cs and id != 1", [](const DiscreteKey& k) { return k[0] == 3 && k.back() != 1; }},
-        {"P1.wait and P2.wait and id == 0", [](const DiscreteKey& k) { return k[0] == 2 && k[1] == 2 && k.back() == 0; }},
+        {"P1.wait and P2.wait and id == 0",
+         [](const DiscreteKey& k) { return k[0] == 2 && k[1] == 2 && k.back() == 0; }},
         {"id == 0 or not P1.A", [](const DiscreteKey& k) { return k.back() == 0 || k[0] != 0; }},
         {"P" + std::to_string(n) + ".req and id == " + std::to_string(n),
          [n](const DiscreteKey& k) { return k[n - 1] == 1 && k.back() == n; }},

@@ -30,11 +30,11 @@ enum class Sync { None, Send, Receive };
 
 struct Edge {
     int source = 0, target = 0;
-    int clock = 0;  // 0 x, 1 z
+    int clock = 0;                     // 0 x, 1 z
     int lower = kNone, upper = kNone;  // clock >= lower, clock <= upper
-    int vEquals = kNone;  // v == vEquals
-    int resetClock = kNone;  // 0 x, 1 z
-    int assign = kNone;  // v = assign
+    int vEquals = kNone;               // v == vEquals
+    int resetClock = kNone;            // 0 x, 1 z
+    int assign = kNone;                // v = assign
     Sync sync = Sync::None;
 };
 
@@ -199,8 +199,8 @@ TEST_F(RandomCrossCheckTest, DiscreteStatesAndVerdictsMatchTheIntegerTimeReferen
             const int l = std::uniform_int_distribution<int>(0, kLocations - 1)(random);
             const int w = std::uniform_int_distribution<int>(0, kValues - 1)(random);
             auto holds = [&](const DiscreteKey& k) { return k[i] == l && k.back() == w; };
-            const std::string condition = "P" + std::to_string(i) + ".L" + std::to_string(l) + " and v == " +
-                                          std::to_string(w);
+            const std::string condition = "P" + std::to_string(i) + ".L" + std::to_string(l) +
+                                          " and v == " + std::to_string(w);
             const bool some = std::any_of(reference.begin(), reference.end(), holds);
             EXPECT_EQ(verdict("E<> " + condition), some ? 'T' : 'F') << condition;
             EXPECT_EQ(verdict("A[] not (" + condition + ")"), some ? 'F' : 'T') << condition;
