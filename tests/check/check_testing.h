@@ -17,7 +17,18 @@
 #include "check/property_entry.h"
 #include "compiler/compiled_model.h"
 #include "compiler/model_testing.h"
+#include "explore/css.h"
+#include "explore/css_passed_waiting_list.h"
+#include "explore/delay_filter.h"
+#include "explore/extrapolation_filter.h"
+#include "explore/lazy_copy_filter.h"
+#include "explore/lu_local_extrapolation_filter.h"
+#include "explore/search_order.h"
+#include "explore/successor_filter.h"
+#include "explore/symbolic_css_state.h"
+#include "explore/transition_filter.h"
 #include "model/system.h"
+#include "pipeline/property_keys.h"
 #include "reader/load.h"
 #include "runtime/channel_table.h"
 #include "runtime/intern_table.h"
@@ -29,11 +40,13 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 namespace check_testing {
@@ -230,28 +243,114 @@ inline std::string fischer(int n, int k, bool strict, int entry = 0) {
                automaton("P", "const int pid", "clock x;", body), system + "system " + list + ";");
 }
 
-// Independent reference for closed Fischer (integer constants, non-strict
-// constraints only, so integer delays reach every discrete state that real
-// delays reach): the most processes ever in cs together, by breadth-first
-// enumeration of integer-time states (clocks capped above every constant).
-inline int mostInCriticalSection(int n, int k, int entry) {
+// A discrete state as the cross-checks compare them: the local location
+// index of every process, then every state variable.
+using DiscreteKey = std::vector<int32_t>;
+
+// Passes the discrete part of every state a search stores on to a set, then
+// releases the state.
+class DiscreteCollector : public pipeline::Sink<Successor> {
+public:
+    explicit DiscreteCollector(std::set<DiscreteKey>& keys) : keys_(keys) {}
+    bool put(Successor* s) override {
+        if (s == nullptr) return true;
+        const SymbolicState& state = *s->state;
+        DiscreteKey key;
+        for (int32_t p = 0; p < state.getStaticCount(); ++p) key.push_back(state.getLocations()[p]->getLocalIndex());
+        key.insert(key.end(), state.getVariables(), state.getVariables() + state.getVariableCount());
+        keys_.insert(key);
+        s->state->release();
+        return true;
+    }
+
+private:
+    std::set<DiscreteKey>& keys_;
+};
+
+struct ZoneSearchResult {
+    std::set<DiscreteKey> discrete;  // discrete parts of the stored states
+    uint32_t stored = 0;             // symbolic states the passed/waiting list holds at the end
+};
+
+// The whole breadth-first zone search of a compiled system with the chain a
+// reachability check uses: transitions, lazy copy, successors, delay,
+// extrapolation (by lower/upper constants per location, or by maximal
+// constants) and the inclusion-checking passed/waiting list.
+inline ZoneSearchResult zoneSearch(System& system, bool lowerUpper, bool compact = false) {
+    ZoneSearchResult result;
+    std::unique_ptr<TransitionFilter> transitions(TransitionFilter::create());
+    std::unique_ptr<LazyCopyFilter> copies(LazyCopyFilter::create());
+    std::unique_ptr<SuccessorFilter> successors(SuccessorFilter::create());
+    std::unique_ptr<DelayFilter> delay(DelayFilter::create());
+    std::unique_ptr<pipeline::AbstractFilter<Successor, Successor>> extrapolation;
+    if (lowerUpper) {
+        extrapolation.reset(LULocalExtrapolationFilter::create());
+    } else {
+        extrapolation.reset(ExtrapolationFilter::create());
+    }
+    std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
+    base::ObjectRef<CSS> store(createCSS(system, compact));
+    DiscreteCollector sink(result.discrete);
+    const int32_t order = static_cast<int32_t>(StateOrderKind::Queue);
+    pipeline::send<pipeline::keys::kStateOrder>(*list, &order);
+    pipeline::send<pipeline::keys::kColorStateSet>(*list, store.get());
+    for (pipeline::Connectable* c : std::initializer_list<pipeline::Connectable*>{
+             transitions.get(), copies.get(), successors.get(), delay.get(), extrapolation.get(), list.get()}) {
+        pipeline::send<pipeline::keys::kSystem>(*c, &system);
+        c->initialise();
+    }
+    transitions->connect(copies.get());
+    copies->connect(successors.get());
+    successors->connect(delay.get());
+    delay->connect(extrapolation.get());
+    extrapolation->connect(list.get());
+    list->connect(&sink);
+
+    SymbolicState* initial = system.makeInitialSymbolicState();
+    initial->mark = 1;
+    Successor start(initial, kEmptyTransition);
+    delay->put(&start);
+    SymbolicStateReference* reference = nullptr;
+    while (list->get(reference)) {
+        SymbolicState* s = system.takeState();
+        reference->readState(*s);
+        const bool drop = s->mark == 0;
+        transitions->put(s);
+        reference->release(drop);
+    }
+    result.stored = list->stateCount();
+    return result;
+}
+
+// Breadth-first enumeration of the states of an integer-time reference:
+// successors(state, visit) calls visit on every successor (delay by one
+// time unit included); returns every state reached from start.
+template <typename S, typename F>
+std::set<S> enumerate(const S& start, F successors) {
+    std::set<S> seen{start};
+    std::deque<S> queue{start};
+    while (!queue.empty()) {
+        const S s = queue.front();
+        queue.pop_front();
+        successors(s, [&](const S& t) {
+            if (seen.insert(t).second) queue.push_back(t);
+        });
+    }
+    return seen;
+}
+
+// Fischer's protocol as above, with closed guards ("x >= entry"), by
+// integer-time enumeration: the discrete states (location of each process
+// 0 A, 1 req, 2 wait, 3 cs, then id) in the layout of DiscreteKey.
+inline std::set<DiscreteKey> fischerDiscreteStates(int n, int k, int entry) {
     struct D {
-        std::vector<int> loc, x;  // 0 A, 1 req, 2 wait, 3 cs
+        std::vector<int> loc, x;
         int id = 0;
         bool operator<(const D& o) const { return std::tie(loc, x, id) < std::tie(o.loc, o.x, o.id); }
     };
     const int cap = std::max(k, entry) + 1;
-    std::set<D> seen;
-    std::deque<D> queue;
-    auto visit = [&](const D& d) {
-        if (seen.insert(d).second) queue.push_back(d);
-    };
-    visit(D{std::vector<int>(n, 0), std::vector<int>(n, 0), 0});
-    int most = 0;
-    while (!queue.empty()) {
-        const D d = queue.front();
-        queue.pop_front();
-        most = std::max(most, static_cast<int>(std::count(d.loc.begin(), d.loc.end(), 3)));
+    const D start{std::vector<int>(n, 0), std::vector<int>(n, 0), 0};
+    const std::set<D> states = enumerate(start, [&](const D& d, auto visit) {
         bool canDelay = true;
         for (int i = 0; i < n; ++i) canDelay = canDelay && !(d.loc[i] == 1 && d.x[i] + 1 > k);
         if (canDelay) {
@@ -273,6 +372,210 @@ inline int mostInCriticalSection(int n, int k, int entry) {
             if (d.loc[i] == 2 && d.x[i] >= entry && d.id == i + 1) step(i, 3, false, d.id);
             if (d.loc[i] == 3) step(i, 0, false, 0);
         }
+    });
+    std::set<DiscreteKey> keys;
+    for (const D& d : states) {
+        DiscreteKey key(d.loc.begin(), d.loc.end());
+        key.push_back(d.id);
+        keys.insert(key);
+    }
+    return keys;
+}
+
+// The train-gate controller with n trains: trains Safe -appr[id]!, x = 0->
+// Appr (x <= 20) -x >= 10, x = 0-> Cross (x <= 5) -x >= 3, leave[id]!-> Safe,
+// Appr -x <= 10, stop[id]?-> Stop -go[id]?, x = 0-> Start (x <= 15)
+// -x >= 7, x = 0-> Cross; the gate Free/Occ/C (committed) keeps a FIFO
+// queue list[0..len) of the approaching trains, stops a train that comes
+// while the bridge is taken and lets the front one go (urgent channel go)
+// once the bridge is free. Closed: every constraint is non-strict.
+inline std::string trainGate(int n) {
+    using namespace bytecode_testing;
+    const std::string train = location("Safe") + location("Appr", "x <= 20") + location("Stop") +
+                              location("Start", "x <= 15") + location("Cross", "x <= 5") + "<init ref=\"Safe\"/>" +
+                              transition("Safe", "Appr", {{"synchronisation", "appr[id]!"}, {"assignment", "x = 0"}}) +
+                              transition("Appr", "Cross", {{"guard", "x >= 10"}, {"assignment", "x = 0"}}) +
+                              transition("Appr", "Stop", {{"guard", "x <= 10"}, {"synchronisation", "stop[id]?"}}) +
+                              transition("Stop", "Start", {{"synchronisation", "go[id]?"}, {"assignment", "x = 0"}}) +
+                              transition("Start", "Cross", {{"guard", "x >= 7"}, {"assignment", "x = 0"}}) +
+                              transition("Cross", "Safe", {{"guard", "x >= 3"}, {"synchronisation", "leave[id]!"}});
+    const std::string gateDeclarations =
+        "id_t list[N + 1]; int[0,N] len;"
+        "void enqueue(id_t element) { list[len++] = element; }"
+        "void dequeue() { int i = 0; len -= 1; while (i < len) { list[i] = list[i + 1]; i++; } list[i] = 0; }"
+        "id_t front() { return list[0]; }"
+        "id_t tail() { return list[len - 1]; }";
+    const std::string gate = location("Free") + location("Occ") + location("C", "", "committed") +
+                             "<init ref=\"Free\"/>" +
+                             transition("Free", "Occ", {{"guard", "len > 0"}, {"synchronisation", "go[front()]!"}}) +
+                             transition("Free", "Occ",
+                                        {{"select", "e : id_t"},
+                                         {"guard", "len == 0"},
+                                         {"synchronisation", "appr[e]?"},
+                                         {"assignment", "enqueue(e)"}}) +
+                             transition("Occ", "Free",
+                                        {{"select", "e : id_t"},
+                                         {"guard", "e == front()"},
+                                         {"synchronisation", "leave[e]?"},
+                                         {"assignment", "dequeue()"}}) +
+                             transition("Occ", "C",
+                                        {{"select", "e : id_t"},
+                                         {"synchronisation", "appr[e]?"},
+                                         {"assignment", "enqueue(e)"}}) +
+                             transition("C", "Occ", {{"synchronisation", "stop[tail()]!"}});
+    std::string system, list;
+    for (int i = 0; i < n; ++i) {
+        system += "Train" + std::to_string(i) + " = Train(" + std::to_string(i) + "); ";
+        list += "Train" + std::to_string(i) + ", ";
+    }
+    return nta("const int N = " + std::to_string(n) +
+                   "; typedef int[0,N-1] id_t; chan appr[N], stop[N], leave[N]; urgent chan go[N];",
+               automaton("Train", "const id_t id", "clock x;", train) + automaton("Gate", "", gateDeclarations, gate),
+               system + "system " + list + "Gate;");
+}
+
+// Locations of trainGate's templates by local index.
+enum TrainLocation { kSafe, kAppr, kStop, kStart, kCross };
+enum GateLocation { kFree, kOcc, kC };
+
+// The train-gate controller with n <= 5 trains by integer-time enumeration:
+// its discrete states in the layout of DiscreteKey: the n trains' locations,
+// the gate's, list[0..n], len. A train's clock is kept at 0 in Safe and
+// Stop, where it is never read before it is reset; elsewhere invariants bound
+// it (Appr 20, Start 15, Cross 5), so no cap is needed. A state is packed in
+// 64 bits: per train 3 bits of location and 5 of clock, the gate's location,
+// 3 bits per queue entry and len.
+inline std::set<DiscreteKey> trainGateDiscreteStates(int n) {
+    struct D {
+        int train[5] = {}, x[5] = {}, list[6] = {};
+        int gate = kFree, len = 0;
+    };
+    auto pack = [n](const D& d) {
+        uint64_t code = 0;
+        for (int i = 0; i < n; ++i) code = code << 8 | uint64_t(d.train[i] << 5 | d.x[i]);
+        code = code << 2 | uint64_t(d.gate);
+        for (int i = 0; i <= n; ++i) code = code << 3 | uint64_t(d.list[i]);
+        return code << 3 | uint64_t(d.len);
+    };
+    auto unpack = [n](uint64_t code) {
+        D d;
+        d.len = int(code & 7);
+        code >>= 3;
+        for (int i = n; i >= 0; --i, code >>= 3) d.list[i] = int(code & 7);
+        d.gate = int(code & 3);
+        code >>= 2;
+        for (int i = n - 1; i >= 0; --i, code >>= 8) {
+            d.train[i] = int(code >> 5 & 7);
+            d.x[i] = int(code & 31);
+        }
+        return d;
+    };
+    std::unordered_set<uint64_t> seen;
+    std::vector<uint64_t> work;
+    auto visit = [&](const D& d) {
+        const uint64_t code = pack(d);
+        if (seen.insert(code).second) work.push_back(code);
+    };
+    visit(D{});
+    while (!work.empty()) {
+        const D d = unpack(work.back());
+        work.pop_back();
+        const bool committed = d.gate == kC;
+        const bool goEnabled = d.gate == kFree && d.len > 0 && d.train[d.list[0]] == kStop;
+        if (!committed && !goEnabled) {
+            const int bound[] = {0, 20, 0, 15, 5};  // 0: the clock stays 0
+            bool canDelay = true;
+            for (int i = 0; i < n; ++i)
+                canDelay = canDelay && (bound[d.train[i]] == 0 || d.x[i] + 1 <= bound[d.train[i]]);
+            if (canDelay) {
+                D t = d;
+                for (int i = 0; i < n; ++i) t.x[i] += bound[d.train[i]] == 0 ? 0 : 1;
+                visit(t);
+            }
+        }
+        if (committed) {  // only the gate's stop[tail()]! may move
+            const int i = d.list[d.len - 1];
+            if (d.train[i] == kAppr && d.x[i] <= 10) {
+                D t = d;
+                t.train[i] = kStop;
+                t.x[i] = 0;
+                t.gate = kOcc;
+                visit(t);
+            }
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            D t = d;
+            switch (d.train[i]) {
+            case kSafe:  // appr[i]! with the gate receiving, enqueue(i)
+                if (d.gate == kFree && d.len == 0) {
+                    t.gate = kOcc;
+                } else if (d.gate == kOcc) {
+                    t.gate = kC;
+                } else {
+                    break;
+                }
+                t.train[i] = kAppr;
+                t.x[i] = 0;
+                t.list[t.len++] = i;
+                visit(t);
+                break;
+            case kAppr:
+                if (d.x[i] >= 10) {
+                    t.train[i] = kCross;
+                    t.x[i] = 0;
+                    visit(t);
+                }
+                break;
+            case kStop:  // go[i]? from the gate when i is at the front
+                if (d.gate == kFree && d.len > 0 && d.list[0] == i) {
+                    t.train[i] = kStart;
+                    t.x[i] = 0;
+                    t.gate = kOcc;
+                    visit(t);
+                }
+                break;
+            case kStart:
+                if (d.x[i] >= 7) {
+                    t.train[i] = kCross;
+                    t.x[i] = 0;
+                    visit(t);
+                }
+                break;
+            case kCross:  // leave[i]! to the gate when i is at the front, dequeue()
+                if (d.x[i] >= 3 && d.gate == kOcc && d.len > 0 && d.list[0] == i) {
+                    t.train[i] = kSafe;
+                    t.x[i] = 0;
+                    t.gate = kFree;
+                    t.len -= 1;
+                    int j = 0;
+                    for (; j < t.len; ++j) t.list[j] = t.list[j + 1];
+                    t.list[j] = 0;
+                    visit(t);
+                }
+                break;
+            }
+        }
+    }
+    std::set<DiscreteKey> keys;
+    for (const uint64_t code : seen) {
+        const D d = unpack(code);
+        DiscreteKey key(d.train, d.train + n);
+        key.push_back(d.gate);
+        key.insert(key.end(), d.list, d.list + n + 1);
+        key.push_back(d.len);
+        keys.insert(key);
+    }
+    return keys;
+}
+
+// Independent reference for closed Fischer (integer constants, non-strict
+// constraints only, so integer delays reach every discrete state that real
+// delays reach): the most processes ever in cs together.
+inline int mostInCriticalSection(int n, int k, int entry) {
+    int most = 0;
+    for (const DiscreteKey& key : fischerDiscreteStates(n, k, entry)) {
+        most = std::max(most, static_cast<int>(std::count(key.begin(), key.begin() + n, 3)));
     }
     return most;
 }
