@@ -328,6 +328,7 @@ uint32_t CompressIntStorage::unpack(int32_t* out, Handle h) {
 bool CompressIntStorage::equals(const int32_t* values, uint32_t count, Handle h) {
     Decoded d = decode(h);
     if (d.n != count) return false;
+    if (count == 0) return true;  // the empty vector has no data words to compare
     if (d.constant) {
         for (uint32_t k = 0; k < count; ++k)
             if (values[k] != d.value) return false;
