@@ -21,6 +21,7 @@
 #include "explore/symmetry_filter.h"
 #include "explore/trace_store_filter.h"
 #include "explore/transition_filter.h"
+#include "explore/transition_filter_liveness.h"
 #include "pipeline/stage_names.h"
 #include "pipeline/stage_not_available.h"
 
@@ -148,4 +149,16 @@ void registerSymmetryStage(FilterConfiguration& registry, bool hasScalarsets,
     } else {
         registry.remove(stage::kSymmetryFilter);
     }
+}
+
+void registerLivenessStages(FilterConfiguration& registry, int32_t propertyType, bool priorities,
+                            bool broadcastGuards) {
+    const bool liveness = propertyType == 2 || propertyType == 3 || propertyType == 4;
+    if (!liveness || (!priorities && !broadcastGuards)) return;
+    pipeline::StageFactory transitions = priorities && broadcastGuards
+                                             ? SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast
+                                         : priorities ? SpecialLivenessTransitionFilter::createWithPriority
+                                                      : SpecialLivenessTransitionFilter::createWithBroadcast;
+    registry.set(stage::kTransitionFilterLiveness, transitions);
+    registry.set(stage::kSuccessorFilterLiveness, makeStage<BlockingSuccessorFilter>);
 }

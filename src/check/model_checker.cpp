@@ -131,6 +131,8 @@ void ModelChecker::configure(int32_t extrapolationKind) {
         filters_.set(stage::kTransitionFilter, makeStage<CSPTransitionFilter>);
         filters_.set(stage::kTransitionFilterLiveness, makeStage<CSPTransitionFilter>);
     }
+    registerLivenessStages(filters_, job_ != nullptr ? job_->getType() : -1, system_->flags.prioritiesDeclared,
+                           system_->flags.broadcastClockGuard);
     switch (extrapolationKind) {
     case 1: filters_.remove(stage::kExtrapolationFilter); break;
     case 2: filters_.alias(stage::kExtrapolationFilter, stage::kDifferenceExtrapolationFilter); break;

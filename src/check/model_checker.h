@@ -82,7 +82,14 @@ public:
     // The extrapolation kind chosen by the last preparation (1 to 4).
     int32_t getExtrapolationKind() const { return extrapolationKind_; }
     bool hasDifferenceConstraints() const { return hasDifferenceConstraints_; }
+    // The plain-reachability flag of the last preparation.
+    bool isPlainReachability() const { return plainReachability_; }
     base::ObjectRef<TraceStore> getTraceStore() const { return traceStore_; }
+    // The extrapolation information of the last preparation, which the search
+    // settings hand to the extrapolation stages.
+    ExtrapolationInfo& extrapolationInfo() { return extrapolationInfo_; }
+    // The compiler of the compiled model (null before the first preparation).
+    Compiler* compiler() const { return compiler_.get(); }
     const std::vector<BoundEntry>& getBounds() const { return bounds_; }
     std::vector<BoundEntry>& bounds() { return bounds_; }
 
