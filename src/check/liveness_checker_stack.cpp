@@ -11,7 +11,18 @@
 
 DFSStack::DFSStack(PassedList* passed, int32_t maxRounds) : passed_(passed), maxRounds_(maxRounds) {}
 
-DFSStack::~DFSStack() { discardAll(); }
+DFSStack::~DFSStack() {
+    discardAll();
+    for (StackEntry* entry : spare_) delete entry;
+}
+
+DFSStack::StackEntry* DFSStack::takeEntry() {
+    if (spare_.empty()) return new StackEntry{};
+    StackEntry* entry = spare_.back();
+    spare_.pop_back();
+    entry->next = nullptr;
+    return entry;
+}
 
 void DFSStack::setProperty(const char* key, void* value) {
     if (key == pipeline::keys::kSystem) system_ = SystemRef(pipeline::read<pipeline::keys::kSystem>(value));
@@ -41,7 +52,7 @@ bool DFSStack::put(Successor* successor) {
     const Transition transition = successor->transition == nullptr || hasNoEdge(successor->transition)
                                       ? kEmptyTransition
                                       : intern(successor->transition);
-    auto* entry = new StackEntry{};
+    StackEntry* entry = takeEntry();
     entry->hash = hash;
     entry->state = state;
     entry->transition = transition;
@@ -99,7 +110,8 @@ void DFSStack::unlinkTop(bool store) {
     top_ = entry->below;
     table_.remove(entry);
     SymbolicState* state = entry->state;
-    delete entry;
+    entry->attachment.reset();
+    spare_.push_back(entry);
     if (store) {
         try {
             passed_->insert(state);

@@ -8,7 +8,8 @@
 // transition is the interned array by which the state was reached (the empty
 // transition for a start state). closing_ holds the states that closed a cycle:
 // they are not on the path, but the search may still have pending transitions
-// out of them, so they live until the path is emptied.
+// out of them, so they live until the path is emptied. Popped entries are kept
+// as spares, so a search allocates entries only as deep as its path grows.
 // Invariant: the table holds exactly the entries of the stack.
 //
 // put pushes a new state unless the state repeats the discrete part of a path
@@ -83,6 +84,8 @@ private:
     // Pre: the ring holds the closing path backwards. Post: whether part of
     // the first step's zone goes round the ring for ever.
     bool ringRepeats(std::vector<LoopStep>& ring) const;
+    // An entry from the spare ones, or a new one.
+    StackEntry* takeEntry();
     void unlinkTop(bool store);
     void releaseClosing();
 
@@ -92,4 +95,6 @@ private:
     PassedList* passed_;
     int32_t maxRounds_;
     std::vector<SymbolicState*> closing_;
+    // Entries popped earlier, kept for the next pushes.
+    std::vector<StackEntry*> spare_;
 };

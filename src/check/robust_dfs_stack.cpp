@@ -80,7 +80,18 @@ RobustDFSStack::RobustDFSStack(PassedList* passed, RWaitingStack* pending, RWait
     if (successorStage_ == nullptr) throw Bug("The robust search needs the stage \"successor-filter\"");
 }
 
-RobustDFSStack::~RobustDFSStack() { discardAll(); }
+RobustDFSStack::~RobustDFSStack() {
+    discardAll();
+    for (PathEntry* entry : spare_) delete entry;
+}
+
+RobustDFSStack::PathEntry* RobustDFSStack::takeEntry() {
+    if (spare_.empty()) return new PathEntry{};
+    PathEntry* entry = spare_.back();
+    spare_.pop_back();
+    entry->next = nullptr;
+    return entry;
+}
 
 void RobustDFSStack::setProperty(const char* key, void* value) {
     CompoundFilter::setProperty(key, value);
@@ -123,7 +134,7 @@ bool RobustDFSStack::put(Successor* successor) {
         covered = true;
     }
     if (!covered && !item.parentCovered) item.repeatBudget += item.outDegree - 1;
-    auto* entry = new PathEntry{};
+    PathEntry* entry = takeEntry();
     entry->hash = hash;
     entry->state = state;
     entry->transition = item.transition;
@@ -236,7 +247,8 @@ void RobustDFSStack::unlinkTop(bool store) {
     top_ = entry->below;
     table_.remove(entry);
     SymbolicState* state = entry->state;
-    delete entry;
+    entry->attachment.reset();
+    spare_.push_back(entry);
     if (store) {
         try {
             passed_->insert(state);

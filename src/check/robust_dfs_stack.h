@@ -13,7 +13,8 @@
 // Representation: a singly linked path of entries (top_ most recent), each
 // also linked into a ChainedHashTable by the hash of its discrete part; an
 // entry owns its state and a counted attachment, and keeps the interned
-// transition by which the state was reached. The inner chain (successor,
+// transition by which the state was reached; popped entries are kept as
+// spares for later pushes. The inner chain (successor,
 // delay and extrapolation stages with drift, ending in a DummySink) replays
 // a cycle's transitions forwards. passed, pending and enlarged belong to the
 // checker. Invariant: the table holds exactly the entries of the path.
@@ -99,6 +100,8 @@ private:
     };
     using Steps = std::vector<CycleStep>;
 
+    // An entry from the spare ones, or a new one.
+    PathEntry* takeEntry();
     void unlinkTop(bool store);
     // Whether the cycle that entry closes with the new state enlarged its zone.
     bool enlarge(PathEntry& entry, RSuccessor& item);
@@ -122,4 +125,6 @@ private:
     RWaitingStack* pending_;
     RWaitingStack* enlarged_;
     int32_t maxPasses_ = kMaxPasses;
+    // Entries popped earlier, kept for the next pushes.
+    std::vector<PathEntry*> spare_;
 };
