@@ -1,6 +1,7 @@
 // Default entries of the filter registry; see default_stage_factories.h.
 #include "check/default_stage_factories.h"
 
+#include "check/reachability_filter.h"
 #include "explore/bit_state_passed_list.h"
 #include "explore/bit_state_passed_waiting_list.h"
 #include "explore/canonize_zone_filter.h"
@@ -21,7 +22,6 @@
 #include "explore/symmetry_filter.h"
 #include "explore/trace_store_filter.h"
 #include "explore/transition_filter.h"
-#include "explore/transition_filter_liveness.h"
 #include "pipeline/stage_names.h"
 #include "pipeline/stage_not_available.h"
 
@@ -75,10 +75,11 @@ pipeline::Connectable* traceStoreFilter(pipeline::StageRegistry* registry, const
     return makeStage<TraceStoreFilter>(registry, name);
 }
 
-// Classes not in this build yet: each factory names its class.
-pipeline::Connectable* reachabilityFilter(pipeline::StageRegistry*, const char* name) {
-    notAvailable("ReachabilityFilter", name);
+pipeline::Connectable* reachabilityFilter(pipeline::StageRegistry* registry, const char*) {
+    return ReachabilityFilter::create(registry);
 }
+
+// Classes not in this build yet: each factory names its class.
 pipeline::Connectable* distanceFilter(pipeline::StageRegistry*, const char* name) {
     notAvailable("DistanceFilter", name);
 }
@@ -149,16 +150,4 @@ void registerSymmetryStage(FilterConfiguration& registry, bool hasScalarsets,
     } else {
         registry.remove(stage::kSymmetryFilter);
     }
-}
-
-void registerLivenessStages(FilterConfiguration& registry, int32_t propertyType, bool priorities,
-                            bool broadcastGuards) {
-    const bool liveness = propertyType == 2 || propertyType == 3 || propertyType == 4;
-    if (!liveness || (!priorities && !broadcastGuards)) return;
-    pipeline::StageFactory transitions = priorities && broadcastGuards
-                                             ? SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast
-                                         : priorities ? SpecialLivenessTransitionFilter::createWithPriority
-                                                      : SpecialLivenessTransitionFilter::createWithBroadcast;
-    registry.set(stage::kTransitionFilterLiveness, transitions);
-    registry.set(stage::kSuccessorFilterLiveness, makeStage<BlockingSuccessorFilter>);
 }

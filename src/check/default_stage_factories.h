@@ -59,11 +59,3 @@ void registerSearchStages(FilterConfiguration& registry, int32_t representation,
 // compiler's record with "verifier:SCALARSET_INFO".
 void registerSymmetryStage(FilterConfiguration& registry, bool hasScalarsets,
                            const base::EnvironmentSwitches& switches);
-
-// The liveness searches (property types 2, 3 and 4) on a model with channel
-// priorities or clock guards on broadcast-receiving edges: the liveness
-// transition stage becomes the SpecialLivenessTransitionFilter variant for
-// the two features, and the liveness successor stage the
-// BlockingSuccessorFilter. Other property types and other models leave the
-// registry as it is.
-void registerLivenessStages(FilterConfiguration& registry, int32_t propertyType, bool priorities, bool broadcastGuards);

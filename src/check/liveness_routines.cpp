@@ -4,8 +4,10 @@
 #include "check/leads_to_checker.h"
 #include "check/liveness_checker.h"
 #include "check/model_checker.h"
+#include "check/reachability_routine.h"
 #include "check/robust_reachability_checker.h"
-#include "explore/symbolic_css_state.h"
+#include "check/stop_sinks.h"
+#include "check/trace_stop_sink.h"
 #include "pipeline/property_values.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
@@ -15,98 +17,8 @@
 
 namespace {
 
-using Witness = std::pair<int, int>;
+using Witness = std::pair<int32_t, int32_t>;
 using WitnessSearch = pipeline::Filter<Successor, Witness>;
-
-// Keeps the last witness pair and stops the search at the first.
-class TraceStopSink : public pipeline::Sink<Witness> {
-public:
-    explicit TraceStopSink(pipeline::Connectable* stage) : stage_(stage) {}
-
-    bool put(Witness* witness) override {
-        found = true;
-        first = witness->first;
-        second = witness->second;
-        const bool stop = true;
-        pipeline::send<pipeline::keys::kStop>(*stage_, &stop);
-        return true;
-    }
-
-    int32_t first = -1;
-    int32_t second = -1;
-    bool found = false;
-
-private:
-    pipeline::Connectable* stage_;
-};
-
-// Keeps the state reached (released at destruction) and stops the search.
-class StopSink : public pipeline::Sink<Successor> {
-public:
-    explicit StopSink(pipeline::Connectable* stage) : stage_(stage) {}
-    ~StopSink() override {
-        if (state_ != nullptr) state_->release();
-    }
-
-    bool put(Successor* successor) override {
-        if (state_ != nullptr) state_->release();
-        state_ = nullptr;
-        if (successor == nullptr) return false;
-        state_ = successor->state;
-        const bool stop = true;
-        pipeline::send<pipeline::keys::kStop>(*stage_, &stop);
-        pipeline::send<pipeline::keys::kReachedState>(*stage_, state_);
-        return true;
-    }
-
-    SymbolicState* state() const { return state_; }
-
-private:
-    pipeline::Connectable* stage_;
-    SymbolicState* state_ = nullptr;
-};
-
-// The search settings that every stage of a query's pipeline may read. The
-// cost functions of optimal traces belong to the reachability search and
-// are sent as none here.
-void sendSearchSettings(ModelChecker& checker, pipeline::Connectable& stage) {
-    using namespace pipeline;
-    const VerifierOptions& options = checker.getOptions();
-    System& system = *checker.system();
-    const bool reduce = options.representation == 1;
-    send<keys::kReduce>(stage, &reduce);
-    {
-        base::ObjectRef<CSS> store = createCSS(system, reduce);
-        send<keys::kColorStateSet>(stage, store.get());
-    }
-    send<keys::kReuse>(stage, &options.reuse);
-    send<keys::kSystem>(stage, &system);
-    send<keys::kTraceStore>(stage, checker.getTraceStore().get());
-    send<keys::kExpressionInfo>(stage, &checker.extrapolationInfo());
-    const bool silent = !options.progress;
-    send<keys::kSilent>(stage, &silent);
-    const bool reuseKeys = options.order == 0;
-    send<keys::kReuseKeys>(stage, &reuseKeys);
-    send<keys::kPruning>(stage, nullptr);
-    send<keys::kInfCost>(stage, nullptr);
-    send<keys::kSupCost>(stage, nullptr);
-    const int32_t passedSize = options.hashSize;
-    send<keys::kPassedSize>(stage, &passedSize);
-    send<keys::kSpaceOpt>(stage, &options.reduction);
-    send<keys::kScalarsetInfo>(stage, checker.compiler()->getScalarsetInfo());
-    const bool lowerUpper = options.extrapolation != 0 ? options.extrapolation == 4 : checker.isPlainReachability();
-    send<keys::kExtrapolateLU>(stage, &lowerUpper);
-}
-
-// The initial state, with the zone of the job's start state when it has one,
-// recorded as a root of the trace store when there is one.
-Successor makeStart(ModelChecker& checker, AbstractJob& job) {
-    SymbolicState* state = checker.system()->makeInitialSymbolicState();
-    if (job.getStartState() != nullptr) state->zone = job.getStartState()->zone;
-    base::ObjectRef<TraceStore> store = checker.getTraceStore();
-    state->tag = store ? store->append(kEmptyTransition, -1) : -1;
-    return Successor(state, kEmptyTransition);
-}
 
 // Sets the running checker for the length of one search and clears the
 // search on every way out.
@@ -130,10 +42,10 @@ private:
 // The frame of the liveness and leads-to routines.
 CheckResult findWitness(ModelChecker& checker, AbstractJob& job, WitnessSearch& search, bool sendExpression) {
     TraceStopSink sink(&search);
-    Successor start = makeStart(checker, job);
+    Successor start = makeStartSuccessor(checker, job);
     try {
         if (job.getStatistics() != nullptr) pipeline::send<pipeline::keys::kStatistics>(search, job.getStatistics());
-        sendSearchSettings(checker, search);
+        checker.configureStage(search);
         search.connect(&sink);
         pipeline::send<pipeline::keys::kJob>(search, &job);
         if (sendExpression) {
@@ -179,9 +91,9 @@ CheckResult checkLeadsTo(ModelChecker& checker, AbstractJob& job, pipeline::Filt
 CheckResult checkRobustReachability(ModelChecker& checker, AbstractJob& job) {
     std::unique_ptr<RobustReachabilityChecker> search(
         RobustReachabilityChecker::create(checker.getFilterConfiguration()));
-    StopSink sink(search.get());
+    StopSink sink(search.get(), checker.infCostFunction());
     if (job.getStatistics() != nullptr) pipeline::send<pipeline::keys::kStatistics>(*search, job.getStatistics());
-    sendSearchSettings(checker, *search);
+    checker.configureStage(*search);
     search->connect(&sink);
     pipeline::send<pipeline::keys::kJob>(*search, &job);
     ExpressionRef property = job.getExpression(0);
@@ -189,13 +101,13 @@ CheckResult checkRobustReachability(ModelChecker& checker, AbstractJob& job) {
     {
         RunningSearch running(checker, *search);
         search->initialise();
-        Successor start = makeStart(checker, job);
+        Successor start = makeStartSuccessor(checker, job);
         search->put(&start);
     }
     CheckResult result;
-    if (sink.state() != nullptr) {
+    if (sink.getState() != nullptr) {
         result.found = true;
-        result.first = sink.state()->tag;
+        result.first = sink.getState()->tag;
     }
     return result;
 }

@@ -38,7 +38,8 @@ struct RSuccessor : Successor {
 class RWaitingStack : public pipeline::Buffer<Successor, RSuccessor> {
 public:
     // Pre: successor->transition is not null. Stages a transition, or commits
-    // the staged ones at the end-of-state marker. Always true.
+    // the staged ones at the end-of-state marker (or at a null successor, the
+    // end of a batch of a priority stage). Always true.
     bool put(Successor* successor) override;
     // The most recent committed entry; false when none.
     bool get(RSuccessor& item) override;

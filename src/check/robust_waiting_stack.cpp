@@ -4,7 +4,7 @@
 #include "runtime/symbolic_state.h"
 
 bool RWaitingStack::put(Successor* successor) {
-    if (!hasNoEdge(successor->transition)) {
+    if (successor != nullptr && !hasNoEdge(successor->transition)) {
         RSuccessor staged;
         staged.state = successor->state;
         staged.transition = intern(successor->transition);

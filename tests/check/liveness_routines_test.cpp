@@ -54,7 +54,7 @@ protected:
         clearChannels();
         clearInternTable();
         SymbolicState::resetSettings();
-        checker = ModelCheckerRef(new ModelChecker(parsed, options, base::EnvironmentSwitches{}));
+        checker = ModelCheckerRef(new ModelChecker(parsed(), options, base::EnvironmentSwitches{}));
         checker->initialise();
     }
 
@@ -282,7 +282,7 @@ TEST_F(LivenessRoutinesTest, AGivenStartStateLendsItsZone) {
 // Fischer's protocol for n processes P(1)..P(n) with delay bound k:
 // A -id == 0, x = 0-> req (x <= k) -x <= k, x = 0, id = pid-> wait
 // -id == 0, x = 0-> req, wait -x > k && id == pid-> cs -id = 0-> A.
-std::string fischer(int32_t n, int32_t k) {
+std::string fischerById(int32_t n, int32_t k) {
     auto edge = [](const char* from, const char* to, const std::string& guard, const std::string& update) {
         return std::string("<transition><source ref=\"") + from + "\"/><target ref=\"" + to + "\"/>" +
                label("guard", guard) + label("assignment", update) + "</transition>";
@@ -305,7 +305,7 @@ std::string fischer(int32_t n, int32_t k) {
 class FischerTest : public LivenessRoutinesTest, public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(FischerTest, ARequestLeadsToWaitingButNotToTheCriticalSection) {
-    check(fischer(GetParam(), 2), options);
+    check(fischerById(GetParam(), 2), options);
     EXPECT_EQ(statusOf("P(1).req --> P(1).wait"), JOB_SATISFIED);
     EXPECT_EQ(statusOf("P(1).req --> P(1).cs"), JOB_NOT_SATISFIED) << "a process can starve";
     EXPECT_EQ(statusOf("E[] not P(1).cs"), JOB_SATISFIED);
