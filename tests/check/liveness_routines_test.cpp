@@ -192,6 +192,9 @@ TEST_P(VerdictTest, AgreesWithTheIntegerTimeReference) {
     options.traceMode = 1;
     recheck();
     EXPECT_EQ(statusOf(c.query), expected(holds)) << "with traces";
+    // Through the model checker's run and dispatch (leads-to on its reachability stage).
+    check(c.model->document(), options);
+    EXPECT_EQ(verdict(c.query), holds ? 'T' : 'F') << "through the dispatch";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VerdictTest, ::testing::ValuesIn(kVerdicts));
@@ -309,8 +312,36 @@ TEST_P(FischerTest, ARequestLeadsToWaitingButNotToTheCriticalSection) {
     EXPECT_EQ(statusOf("P(1).req --> P(1).wait"), JOB_SATISFIED);
     EXPECT_EQ(statusOf("P(1).req --> P(1).cs"), JOB_NOT_SATISFIED) << "a process can starve";
     EXPECT_EQ(statusOf("E[] not P(1).cs"), JOB_SATISFIED);
+    // Through the model checker's run and dispatch.
+    EXPECT_EQ(verdict("P(1).req --> P(1).wait"), 'T');
+    EXPECT_EQ(verdict("P(1).req --> P(1).cs"), 'F');
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, FischerTest, ::testing::Values(4, 5, 6));
+
+// A stop request reaches the running search (the routine makes it the
+// running checker), which ends after the transition it is taking.
+TEST_F(LivenessRoutinesTest, StopRequestEndsTheRunningSearch) {
+    options.progress = true;  // every taken transition reports progress
+    check(fischerById(4, 2), options);
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped at the first transition" : "whole search");
+        CountingJob job(property("P(1).req --> P(1).wait"));
+        job.onProgress = [&] {
+            EXPECT_NE(checker->runningChecker(), nullptr);
+            if (stop) checker->requestStop();
+        };
+        prepare(job);
+        PremiseSearch premise(checker->getFilterConfiguration());
+        const CheckResult result = checkLeadsTo(*checker, job, premise);
+        EXPECT_FALSE(result.found);
+        EXPECT_EQ(checker->runningChecker(), nullptr);
+        if (stop) {
+            EXPECT_EQ(job.calls, 1);
+        } else {
+            EXPECT_GT(job.calls, 100);
+        }
+    }
+}
 
 }  // namespace
