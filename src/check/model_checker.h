@@ -79,8 +79,7 @@ public:
     void configureStage(pipeline::Connectable& stage);
     // Prepares and checks one job: the status, traces and message are left in
     // the job and in getMessage(). Refusals of the query or the options pass
-    // on as SystemException or InvalidOptionsException (the status untouched),
-    // a property type without a routine in this build as CheckerNotAvailable;
+    // on as SystemException or InvalidOptionsException (the status untouched);
     // compile and evaluation errors become diagnostics of the parsed system
     // and status 6. A model released by a failed preparation is compiled again.
     void run(AbstractJob& job);
@@ -120,6 +119,9 @@ public:
     int32_t getExtrapolationKind() const { return extrapolationKind_; }
     bool hasDifferenceConstraints() const { return hasDifferenceConstraints_; }
     base::ObjectRef<TraceStore> getTraceStore() const { return traceStore_; }
+    // The extrapolation information of the last preparation, which the search
+    // settings hand to the extrapolation stages.
+    ExtrapolationInfo& extrapolationInfo() { return extrapolationInfo_; }
     const std::vector<BoundEntry>& getBounds() const { return bounds_; }
     std::vector<BoundEntry>& bounds() { return bounds_; }
 

@@ -8,11 +8,11 @@
 
 #include "base/exceptions.h"
 #include "check/check_testing.h"
-#include "check/checker_not_available.h"
 #include "check/job.h"
 #include "explore/successor_filter.h"
 #include "explore/transition_filter_liveness.h"
 #include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
 #include "runtime/system.h"
 
 namespace {
@@ -216,7 +216,8 @@ TEST_F(ModelCheckerTest, LivenessStagesFollowPrioritiesAndGuardedBroadcastReceiv
         Job job(property(c.query));
         try {
             mc.run(job);
-        } catch (const CheckerNotAvailable&) {
+        } catch (const StageNotAvailable&) {
+            // the broadcast variants need a copy stage that cannot follow the priority stage yet
         }
         FilterConfiguration& registry = mc.getFilterConfiguration();
         if (c.transitions != nullptr) {
@@ -227,21 +228,6 @@ TEST_F(ModelCheckerTest, LivenessStagesFollowPrioritiesAndGuardedBroadcastReceiv
         }
         std::unique_ptr<pipeline::Connectable> successors(registry.create(stage::kSuccessorFilterLiveness));
         EXPECT_EQ(dynamic_cast<BlockingSuccessorFilter*>(successors.get()) != nullptr, c.blocking);
-    }
-}
-
-// Property types whose checker routine is not part of this build are refused
-// with an error that names the kind of property; the engine serves on.
-TEST_F(ModelCheckerTest, QueriesWithoutACheckerInThisBuildAreRefusedByName) {
-    ModelChecker& mc = check(automatonModel("clock x;", "", ""));
-    for (const char* query : {"E[] P.A", "A<> P.B", "P.A --> P.B"}) {
-        Job job(property(query));
-        try {
-            mc.run(job);
-            FAIL() << query << " ran";
-        } catch (const CheckerNotAvailable& e) {
-            EXPECT_NE(std::string(e.what()).find("not available yet"), std::string::npos) << e.what();
-        }
     }
 }
 
