@@ -191,16 +191,36 @@ private:
     std::unique_ptr<DelayFilter> delay_{DelayFilter::create()};
 };
 
-// a (L1 to L2) then b (L2 to L3): sending them in order completes the chart;
-// L2 sending b before it received a violates it.
+// a (L1 to L2) then b (L2 to L3), sent in the chart's order or with b first.
+// Without a prechart the order completes the chart and b first is an error.
+// With a in the prechart, b first finds no edge at lpmin and blocks the
+// sender's report (the system stops before a); an invariant-mode chart takes
+// b at lpmin and ignores it, then a starts the main chart, which the run
+// leaves unfinished at lmin.
 TEST_F(ScenarioModelTest, TheCompiledObserverFollowsTheChart) {
-    const ObserverModel inOrder = observer_testing::aThenB();
-    ObserverModel outOfOrder = inOrder;
-    outOfOrder.automata[1].edges = {{"x0", "x1", "", "", "b!", ""}, {"x1", "x2", "", "", "a?", ""}};
-    const auto good = scenario(inOrder);
-    EXPECT_EQ(ObserverLocations(*good->checker().system()).reached(), (std::set<std::string>{"lmin", "id1", "lmax"}));
-    const auto bad = scenario(outOfOrder);
-    EXPECT_EQ(ObserverLocations(*bad->checker().system()).reached(), (std::set<std::string>{"lmin", "Err"}));
+    using Reached = std::set<std::string>;
+    auto model = [](bool inOrder, int prechart, const std::string& mode) {
+        ObserverModel m = observer_testing::aThenB();
+        if (!inOrder) m.automata[1].edges = {{"x0", "x1", "", "", "b!", ""}, {"x1", "x2", "", "", "a?", ""}};
+        m.chart.prechart = prechart;
+        m.chart.mode = mode;
+        return m;
+    };
+    const struct {
+        std::string what;
+        ObserverModel model;
+        Reached reached;
+    } cases[] = {
+        {"in order", model(true, -1, ""), {"lmin", "id1", "lmax"}},
+        {"b first", model(false, -1, ""), {"lmin", "Err"}},
+        {"in order after a prechart", model(true, 2, ""), {"lpmin", "lmin", "lmax"}},
+        {"b first before the prechart", model(false, 2, ""), {"lpmin"}},
+        {"b first, invariant mode", model(false, 2, "invariant"), {"lpmin", "lmin"}},
+    };
+    for (const auto& c : cases) {
+        const auto copy = scenario(c.model);
+        EXPECT_EQ(ObserverLocations(*copy->checker().system()).reached(), c.reached) << c.what;
+    }
 }
 
 }  // namespace
