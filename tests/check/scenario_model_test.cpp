@@ -223,4 +223,33 @@ TEST_F(ScenarioModelTest, TheCompiledObserverFollowsTheChart) {
     }
 }
 
+// The compiled names of processes expanded from free parameters (T(1,2)) and
+// instance lines with chart parameters (T(id) with id = 2 gives T(2)) meet:
+// the expanded processes are re-declared, compiled again, and the observer
+// sees their message.
+TEST_F(ScenarioModelTest, ExpandedProcessesWithTheCompilersNames) {
+    const struct {
+        std::string what;
+        std::string parameters, line, chartParameters, instantiation, chart;
+        Strings processes;
+    } cases[] = {
+        {"free parameters", "const int[1,1] i, const int[2,2] j", "T(1,2)", "", "", "C", {"R", "T1_2", "obsTA"}},
+        {"chart parameter", "const int[2,2] i", "T(id)", "const int id", "S = C(2);", "S", {"R", "T2", "obsTA"}},
+    };
+    for (const auto& c : cases) {
+        ObserverModel model;
+        model.globals = "chan c;";
+        model.automata = {{"T", {"t0", "t1"}, {{"t0", "t1", "", "", "c!", ""}}, c.parameters},
+                          {"R", {"r0", "r1"}, {{"r0", "r1", "", "", "c?", ""}}}};
+        model.chart = observer_testing::Chart{"C", {c.line, "R"}, {{c.line, "R", 1, "c"}}};
+        model.chart.parameters = c.chartParameters;
+        model.instantiation = c.instantiation;
+        model.system = "system T, R;";
+        const auto copy = scenario(model, c.chart);
+        EXPECT_EQ(compiledProcesses(*copy->checker().system()), c.processes) << c.what;
+        EXPECT_EQ(ObserverLocations(*copy->checker().system()).reached(), (std::set<std::string>{"lmin", "lmax"}))
+            << c.what;
+    }
+}
+
 }  // namespace
