@@ -107,6 +107,12 @@ TEST_F(ScenarioModelTest, ConstantsOfTheCopyAreEvaluatedByItsOwnCompilation) {
 TEST_F(ScenarioModelTest, RefusalsAreErrorsAboutTheClientsModel) {
     ObserverModel allPrechart = observer_testing::aThenB();
     allPrechart.chart.prechart = 5;
+    // P's private copy of T would be named PTemplate, which is taken.
+    ObserverModel takenCopyName = observer_testing::aThenB();
+    takenCopyName.automata.push_back({"T", {"t0"}, {}});
+    takenCopyName.automata.push_back({"PTemplate", {"u0"}, {}});
+    takenCopyName.instantiation = "P = T(); Q = T();";
+    takenCopyName.system = "system L1, L2, L3, P, Q;";
     const struct {
         std::string what;
         ObserverModel model;
@@ -117,6 +123,7 @@ TEST_F(ScenarioModelTest, RefusalsAreErrorsAboutTheClientsModel) {
         {"not a chart", observer_testing::aThenB(), "L1", "$No_such_scenario: L1"},
         {"all in the prechart", allPrechart, "C",
          "Scenario cannot be observed: every element of the chart lies in the prechart"},
+        {"a template copy's name is taken", takenCopyName, "C", "$Duplicate_definition_of PTemplate"},
     };
     for (const auto& c : cases) {
         try {
