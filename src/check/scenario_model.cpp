@@ -11,6 +11,7 @@
 #include "model/node_kind.h"
 #include "model/system.h"
 #include "reader/load.h"
+#include "runtime/channel_table.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ ScenarioModel::ScenarioModel(const std::string& document, bool newSyntax, const 
 }
 
 ScenarioModel::~ScenarioModel() { checker_.reset(); }
+
+ScenarioModel::ChannelTableMark::ChannelTableMark() : count(getChannelCount()) {}
+
+ScenarioModel::ChannelTableMark::~ChannelTableMark() { truncateChannels(count); }
 
 VESK::expression_t ScenarioModel::property() const { return observer::observerProperty(*system_); }
 

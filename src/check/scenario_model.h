@@ -16,7 +16,11 @@
 // checks it (its compiled parts: lmin, then not lmax).
 //
 // Representation: the translated copy (owned) and the model checker over it
-// (counted); the checker refers to the copy and is released first.
+// (counted); the checker refers to the copy and is released first. The two
+// compilations of the copy add their channels to the process-wide channel
+// table; the table goes back to the length it had before, so the loaded
+// model's later queries (the broadcast check of statistical queries) see its
+// channels only.
 // Owner: whoever runs the scenario query, for the length of that query; a job
 // rewritten here must not outlive it. The query command runs the rewritten
 // job on checker() and writes the reply from it.
@@ -30,6 +34,7 @@
 // CompileError and CannotEvaluateExpression of the compilations.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -70,6 +75,15 @@ public:
     void rewrite(AbstractJob& job) const;
 
 private:
+    // Restores the channel table's length when the scenario model is gone
+    // (declared first, so it runs last), also when the constructor throws.
+    struct ChannelTableMark {
+        ChannelTableMark();
+        ~ChannelTableMark();
+        int32_t count;
+    };
+
+    ChannelTableMark channels_;
     std::unique_ptr<VESK::TimedAutomataSystem> system_;
     std::string observerProcess_;
     ModelCheckerRef checker_;

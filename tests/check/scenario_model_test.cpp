@@ -55,6 +55,7 @@ TEST_F(ScenarioModelTest, TheJobBecomesTheObserversLeadsToOverTheCopy) {
     EXPECT_EQ(scenarioName(entry.expression), "C");
     const Strings before = compiledProcesses(*loaded.system());
     const size_t templates = parsed.templates().size();
+    const int32_t channels = getChannelCount();
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -77,7 +78,9 @@ TEST_F(ScenarioModelTest, TheJobBecomesTheObserversLeadsToOverTheCopy) {
         EXPECT_EQ(job.getExpression(1)->evaluate(*state), 1) << "the second part is the negation of lmax";
         state->release();
         EXPECT_THROW(copy->rewrite(job), Bug) << "only a scenario is rewritten";
+        EXPECT_GT(getChannelCount(), channels) << "the copy's channels and the observer's";
     }
+    EXPECT_EQ(getChannelCount(), channels) << "the loaded model's channels only";
     EXPECT_EQ(compiledProcesses(*loaded.system()), before);
     EXPECT_EQ(parsed.templates().size(), templates);
     EXPECT_TRUE(parsed.observerName().empty());
@@ -126,6 +129,7 @@ TEST_F(ScenarioModelTest, RefusalsAreErrorsAboutTheClientsModel) {
         {"a template copy's name is taken", takenCopyName, "C", "$Duplicate_definition_of PTemplate"},
     };
     for (const auto& c : cases) {
+        const int32_t channels = getChannelCount();
         try {
             scenario(c.model, c.chart);
             ADD_FAILURE() << "no refusal: " << c.what;
@@ -134,6 +138,7 @@ TEST_F(ScenarioModelTest, RefusalsAreErrorsAboutTheClientsModel) {
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), c.message) << c.what;
         }
+        EXPECT_EQ(getChannelCount(), channels) << c.what;
     }
 }
 
