@@ -1,6 +1,7 @@
 // Default entries of the filter registry; see default_stage_factories.h.
 #include "check/default_stage_factories.h"
 
+#include "check/reachability_filter.h"
 #include "explore/bit_state_passed_list.h"
 #include "explore/bit_state_passed_waiting_list.h"
 #include "explore/canonize_zone_filter.h"
@@ -74,10 +75,11 @@ pipeline::Connectable* traceStoreFilter(pipeline::StageRegistry* registry, const
     return makeStage<TraceStoreFilter>(registry, name);
 }
 
-// Classes not in this build yet: each factory names its class.
-pipeline::Connectable* reachabilityFilter(pipeline::StageRegistry*, const char* name) {
-    notAvailable("ReachabilityFilter", name);
+pipeline::Connectable* reachabilityFilter(pipeline::StageRegistry* registry, const char*) {
+    return ReachabilityFilter::create(registry);
 }
+
+// Classes not in this build yet: each factory names its class.
 pipeline::Connectable* distanceFilter(pipeline::StageRegistry*, const char* name) {
     notAvailable("DistanceFilter", name);
 }

@@ -6,7 +6,13 @@
 // until the first preparation, dropped together by releaseModel), the filter
 // registry, the extrapolation information of the last preparation, the trace
 // store (a MemoryTraceStore while traces are requested, else null), the
-// message of the last check and its own copy of the option set.
+// message of the last check and its own copy of the option set; for the
+// check in progress the borrowed job, the top stage ("reachability-filter",
+// owned, made by each full preparation and kept by a reused one), the running
+// checker a stop request reaches, and the cost functions of the trace
+// criterion. A check runs (model_checker_check.cpp): preparation of the job,
+// of the search (model_checker.cpp), dispatch by property type to a checker
+// routine (a free function per routine header), verdict, traces, message.
 // Invariant: system_ is non-null exactly when compiler_ is.
 // Owner: the command server holds one counted handle; a new model or a
 // change of a copied option drops it. The server empties the process-wide
@@ -15,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +33,11 @@
 #include "check/property_builder.h"
 #include "check/verifier_options.h"
 #include "compiler/compiler.h"
+#include "explore/trace_path.h"
 #include "explore/trace_store.h"
+#include "pipeline/property_values.h"
 #include "runtime/extrapolation_info.h"
+#include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 
 namespace VESK {
@@ -65,8 +75,32 @@ public:
     // Compiles the parts of the job's property that the checkers evaluate and
     // fills its query parameters. Pre: the model is compiled.
     virtual void prepareJob(AbstractJob& job);
-    // Prepares and checks one job. Throws SystemException until the checkers exist.
+    // Sends the search settings to a stage (it forwards them to its members).
+    void configureStage(pipeline::Connectable& stage);
+    // Prepares and checks one job: the status, traces and message are left in
+    // the job and in getMessage(). Refusals of the query or the options pass
+    // on as SystemException or InvalidOptionsException (the status untouched),
+    // a property type without a routine in this build as CheckerNotAvailable;
+    // compile and evaluation errors become diagnostics of the parsed system
+    // and status 6. A model released by a failed preparation is compiled again.
     void run(AbstractJob& job);
+    // run for each job in order (with the reuse option, every job is prepared
+    // first over one shared extrapolation information); stops between jobs
+    // after requestStop.
+    void runAll(const std::vector<AbstractJob*>& jobs);
+    // Checks a prepared job over the given extrapolation information.
+    void check(const ExtrapolationInfo& info, AbstractJob& job);
+    // Runs the checker routine of the job's property type.
+    virtual CheckResult checkProperty();
+    // The value of "verifier:SMCSTRATEGY" for the statistical checkers: no
+    // strategy (null). getExtraStrategy: likewise null, for no caller.
+    virtual base::Object* getSmcStrategy() { return nullptr; }
+    virtual base::Object* getExtraStrategy() { return nullptr; }
+    // Stops the running checker (if any) and runAll after the current job.
+    void requestStop();
+    // The symbolic path of trace from start whose last state satisfies
+    // expression (null: any), rebuilt through this checker's stages.
+    PathRef generateTrace(SymbolicState& start, Trace& trace, Expression* expression);
 
     // cleanup, then drops the compiler and the compiled system.
     void releaseModel();
@@ -93,6 +127,11 @@ public:
     pipeline::Connectable* topStage() const { return topStage_; }
     AbstractJob* job() const { return job_; }
     pipeline::Connectable* runningChecker() const { return runningChecker_; }
+    // The cost functions of the last preparation's optimality criterion (null when none).
+    pipeline::StateFunction infCostFunction() const { return infCost_; }
+    pipeline::StateFunction supCostFunction() const { return supCost_; }
+    pipeline::StateFunction pruningFunction() const { return pruning_; }
+    bool isStopRequested() const { return stopRequested_; }
     void setRunningChecker(pipeline::Connectable* stage) { runningChecker_ = stage; }
 
 private:
@@ -101,6 +140,12 @@ private:
     void prepare(const ExtrapolationInfo& info, bool plainReachability);
     void compileBound(AbstractJob& job, uint32_t kindPosition, uint32_t valuePosition);
     void prepareBounds(AbstractJob& job);
+    void refuseUnknownSettings() const;
+    void configureLiveness();
+    bool reusePreparation(const ExtrapolationInfo& info, bool plainReachability);
+    void chooseCostFunctions();
+    void storeTraces(const CheckResult& result, AbstractJob& job);
+    void checkPrepared(const ExtrapolationInfo& info, AbstractJob& job);
 
     VESK::TimedAutomataSystem& parsed_;
     const base::EnvironmentSwitches switches_;
@@ -116,6 +161,13 @@ private:
     pipeline::Connectable* topStage_ = nullptr;
     AbstractJob* job_ = nullptr;
     pipeline::Connectable* runningChecker_ = nullptr;
+    bool stopRequested_ = false;
+    pipeline::StateFunction infCost_ = nullptr;
+    pipeline::StateFunction supCost_ = nullptr;
+    pipeline::StateFunction pruning_ = nullptr;
+    // The key function of the criterion, installed for the length of each
+    // check (SymbolicState::ScopedKeyFunction), so checkers never overlap.
+    SymbolicState::KeyFunction keyFunction_ = nullptr;
     int32_t preparedType_ = -1;
     int32_t extrapolationKind_ = 0;
     // The "#tau" clock this checker added for fastest traces (published as

@@ -328,6 +328,9 @@ uint32_t CompressIntStorage::unpack(int32_t* out, Handle h) {
 bool CompressIntStorage::equals(const int32_t* values, uint32_t count, Handle h) {
     Decoded d = decode(h);
     if (d.n != count) return false;
+    // The empty vector (handle 0) has no fields: equalWords would see its null
+    // data and answer false, so a model without variables never found a state.
+    if (count == 0) return true;
     if (d.constant) {
         for (uint32_t k = 0; k < count; ++k)
             if (values[k] != d.value) return false;

@@ -32,6 +32,8 @@
 namespace VESK {
 class TimedAutomataSystem;
 }
+class Job;
+class SymbolicState;
 
 class CommandServer {
 public:
@@ -108,6 +110,13 @@ private:
     void checkInitialState();
     // Names of the compiled model for the success reply of a load.
     server::CompiledNames compiledNames() const;
+    // Parses the query into one property and runs it as a job; a start state
+    // given in *start is taken over by the job (and *start set to null).
+    void checkQuery(const std::string& query, SymbolicState** start);
+    // Runs the job and writes its whole reply.
+    void runJob(ModelChecker& checker, Job& job, const std::string& query);
+    // One progress record from fresh snapshots, when progress records are on.
+    void reportProgress(Job& job);
     Step answerFault(const std::exception& e);
     void writeError(const char* message);
 

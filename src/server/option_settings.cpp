@@ -43,6 +43,9 @@ void setReduction(VerifierOptions& o, const char* value, const std::function<voi
 void setRepresentation(VerifierOptions& o, const char* value, const std::function<void()>& drop) {
     int32_t v = server::parseInteger(value);
     if (v == o.representation) return;
+    // Only the four representations exist; any other value would reach the
+    // model checker's search preparation unchecked.
+    if (v < 0 || v > 3) throw ProtocolError("Invalid representation");
     drop();
     o.representation = v;
 }

@@ -8,12 +8,26 @@
 
 namespace server {
 
+namespace {
+
+// The parsed system outlives a dropped model checker (an option change keeps
+// the model, a failed load keeps the previous one), and every query parsed
+// against it appends line marks to its position index, which must grow. So
+// the global position goes on from where it stood.
+void resetParseContextKeepingPositions() {
+    const uint32_t position = VESK::parseContext().globalPosition;
+    VESK::resetParseContext();
+    VESK::parseContext().globalPosition = position;
+}
+
+}  // namespace
+
 void resetProcessTables() {
     clearChannels();
     clearInternTable();
     SymbolicState::resetSettings();
     clearConstantCaches();
-    VESK::resetParseContext();
+    resetParseContextKeepingPositions();
 }
 
 }  // namespace server

@@ -12,7 +12,9 @@
 //     key function (per search, set by ScopedKeyFunction)
 //   bytecode constant caches        compiler/program_expression.h  clearConstantCaches()
 //   reader parse context            reader/parse_context.h         resetParseContext()
-//     (the per-parse part is also cleared after every parse by the driver)
+//     (the per-parse part is also cleared after every parse by the driver;
+//     the global position is kept: the parsed system, which outlives the
+//     model checker, takes further line marks with every query)
 //
 // Engine-lifetime, never reset: the zone library's pools, free lists and
 // matrix intern table (dbm/zone_library.h), the seed counter of the random

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/protocol_error.h"
+#include "dbm/bound.h"
 #include "runtime/process.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
@@ -45,6 +46,16 @@ void readLocations(std::istream& in, SymbolicState& state, System& system) {
     }
 }
 
+// A client bound the zone library can take: no bound, or a constant within
+// the library's range (the internal encoding is the client's with its
+// lowest bit inverted).
+bool isClientBound(int32_t b) {
+    const dbm::EncodedBound internal = b ^ 1;
+    if (internal == dbm::kInfinity) return true;
+    const int32_t c = dbm::constantOf(internal);
+    return c >= dbm::kMinConstant && c <= dbm::kMaxConstant;
+}
+
 void readConstraints(std::istream& in, SymbolicState& state, System& system) {
     const int32_t clocks = system.getClockCount();
     std::string line;
@@ -53,7 +64,7 @@ void readConstraints(std::istream& in, SymbolicState& state, System& system) {
         const int32_t i = parseInteger(line.c_str());
         const int32_t j = readInteger(in);
         const int32_t b = readInteger(in);
-        if (i < 0 || i >= clocks || j < 0 || j >= clocks) throw ProtocolError(kInconsistent);
+        if (i < 0 || i >= clocks || j < 0 || j >= clocks || !isClientBound(b)) throw ProtocolError(kInconsistent);
         state.zone.restrictBound(static_cast<uint32_t>(i), static_cast<uint32_t>(j),
                                  static_cast<dbm::EncodedBound>(b ^ 1));
         skipToTerminator(in);

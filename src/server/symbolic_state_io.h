@@ -19,7 +19,9 @@ class System;
 namespace server {
 
 // A new state of system (the caller releases it to the pool). A location or
-// clock index or a value that does not fit the system throws ProtocolError
+// clock index, a bound whose constant lies outside the zone library's range
+// (2147483647, no bound, is taken) or a value that does not fit the system
+// throws ProtocolError
 // "$State_inconsistent_with_current_system"; on any ProtocolError the rest of
 // the state argument is consumed first, so the client stays in step.
 SymbolicState* readSymbolicState(std::istream& in, System& system);

@@ -10,9 +10,12 @@
 // CheckedModelTest compiles a whole document with a ModelChecker.
 #pragma once
 
+#include "check/job.h"
+#include "check/job_status.h"
 #include "check/model_checker.h"
 #include "check/property_builder.h"
 #include "check/property_entry.h"
+#include "compiler/compiled_model.h"
 #include "compiler/model_testing.h"
 #include "model/system.h"
 #include "reader/load.h"
@@ -23,8 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace check_testing {
@@ -99,6 +108,22 @@ protected:
 // A model checker over a whole model document, initialised (compiled) at
 // once; every load or compile error fails the test. The process-wide tables
 // the compiled model filled are emptied afterwards.
+// A job that counts the progress calls of a search and can run a hook on
+// each (to stop the search, say); errors are kept, not thrown.
+class CountingJob : public AbstractJob {
+public:
+    explicit CountingJob(const PropertyEntry& entry) : AbstractJob(entry) {}
+    void finished() override {}
+    void progress() override {
+        ++calls;
+        if (onProgress) onProgress();
+    }
+    void error(const std::string& message) override { errors.push_back(message); }
+    int calls = 0;
+    std::function<void()> onProgress;
+    std::vector<std::string> errors;
+};
+
 class CheckedModelTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -108,23 +133,45 @@ protected:
         SymbolicState::resetSettings();
     }
 
+    // Loads the document into a fresh parsed system (an earlier checker and
+    // model are dropped first) and makes its checker.
     ModelChecker& check(const std::string& document, const VerifierOptions& options = {}) {
+        checker.reset();
         clearChannels();
-        EXPECT_EQ(VESK::loadXmlBuffer(document.c_str(), parsed, true), 0);
-        for (const VESK::diagnostic_t& d : parsed.errorList()) ADD_FAILURE() << d.message << " in " << document;
-        checker = ModelCheckerRef(new ModelChecker(parsed, options, base::EnvironmentSwitches{}));
+        clearInternTable();
+        SymbolicState::resetSettings();
+        parsedModel = std::make_unique<VESK::TimedAutomataSystem>();
+        EXPECT_EQ(VESK::loadXmlBuffer(document.c_str(), parsed(), true), 0);
+        for (const VESK::diagnostic_t& d : parsed().errorList()) ADD_FAILURE() << d.message << " in " << document;
+        checker = ModelCheckerRef(new ModelChecker(parsed(), options, switches));
         checker->initialise();
-        for (const VESK::diagnostic_t& d : parsed.errorList()) ADD_FAILURE() << d.message << " in " << document;
+        for (const VESK::diagnostic_t& d : parsed().errorList()) ADD_FAILURE() << d.message << " in " << document;
         return *checker;
     }
+
+    VESK::TimedAutomataSystem& parsed() { return *parsedModel; }
 
     // The one property of the query text.
     PropertyEntry property(const std::string& query) {
         base::ObjectRef<PropertyBuilder> builder = checker->createPropertyBuilder();
         builder->parse(query.c_str());
-        for (const VESK::diagnostic_t& d : parsed.errorList()) ADD_FAILURE() << d.message << " in " << query;
+        for (const VESK::diagnostic_t& d : parsed().errorList()) ADD_FAILURE() << d.message << " in " << query;
         EXPECT_EQ(builder->getProperties().size(), 1u) << query;
+        if (builder->getProperties().empty()) throw std::runtime_error("no property in " + query);
         return builder->getProperties().front();
+    }
+
+    // Runs the one property of the query text as a new job (the checker made
+    // by check before); answers the job, whose status and traces the test reads.
+    base::ObjectRef<Job> run(const std::string& query) {
+        base::ObjectRef<Job> job(new Job(property(query), progress));
+        checker->run(*job);
+        return job;
+    }
+    // The reply letter of the query's verdict ('-' when the run left no final status).
+    char verdict(const std::string& query) {
+        base::ObjectRef<Job> job = run(query);
+        return job->getStatus() >= JOB_SATISFIED ? statusLetter(job->getStatus()) : '-';
     }
 
     // A state of the compiled model at the given locations (one per process,
@@ -140,8 +187,10 @@ protected:
         return state;
     }
 
-    VESK::TimedAutomataSystem parsed;
+    std::unique_ptr<VESK::TimedAutomataSystem> parsedModel = std::make_unique<VESK::TimedAutomataSystem>();
     ModelCheckerRef checker;
+    base::EnvironmentSwitches switches;  // given to the checkers check makes
+    std::ostringstream progress;         // progress records of the jobs
 };
 
 // One automaton P with locations A (initial) and B and a transition A -> B,
@@ -156,6 +205,88 @@ inline std::string automatonModel(const std::string& globals, const std::string&
            "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
            "<transition><source ref=\"a\"/><target ref=\"b\"/>" +
            label("guard", guard) + "</transition>" + extra + "</template><system>P = T(); system P;</system></nta>";
+}
+
+// Fischer's protocol with n processes P1..Pn: A -id == 0, x = 0-> req
+// (x <= k) -x <= k, x = 0, id = pid-> wait -id == 0, x = 0-> req,
+// wait -enter-> cs -id = 0-> A, with enter "x > k && id == pid" (strict) or
+// "x >= entry && id == pid" (closed).
+inline std::string fischer(int n, int k, bool strict, int entry = 0) {
+    using namespace bytecode_testing;
+    const std::string enter = strict ? "x > k && id == pid" : "x >= " + std::to_string(entry) + " && id == pid";
+    const std::string body = location("A") + location("req", "x <= k") + location("wait") + location("cs") +
+                             "<init ref=\"A\"/>" +
+                             transition("A", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
+                             transition("req", "wait", {{"guard", "x <= k"}, {"assignment", "x = 0, id = pid"}}) +
+                             transition("wait", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
+                             transition("wait", "cs", {{"guard", enter}}) +
+                             transition("cs", "A", {{"assignment", "id = 0"}});
+    std::string system, list;
+    for (int i = 1; i <= n; ++i) {
+        system += "P" + std::to_string(i) + " = P(" + std::to_string(i) + "); ";
+        list += (i > 1 ? ", P" : "P") + std::to_string(i);
+    }
+    return nta("const int N = " + std::to_string(n) + "; const int k = " + std::to_string(k) + "; int[0,N] id;",
+               automaton("P", "const int pid", "clock x;", body), system + "system " + list + ";");
+}
+
+// Independent reference for closed Fischer (integer constants, non-strict
+// constraints only, so integer delays reach every discrete state that real
+// delays reach): the most processes ever in cs together, by breadth-first
+// enumeration of integer-time states (clocks capped above every constant).
+inline int mostInCriticalSection(int n, int k, int entry) {
+    struct D {
+        std::vector<int> loc, x;  // 0 A, 1 req, 2 wait, 3 cs
+        int id = 0;
+        bool operator<(const D& o) const { return std::tie(loc, x, id) < std::tie(o.loc, o.x, o.id); }
+    };
+    const int cap = std::max(k, entry) + 1;
+    std::set<D> seen;
+    std::deque<D> queue;
+    auto visit = [&](const D& d) {
+        if (seen.insert(d).second) queue.push_back(d);
+    };
+    visit(D{std::vector<int>(n, 0), std::vector<int>(n, 0), 0});
+    int most = 0;
+    while (!queue.empty()) {
+        const D d = queue.front();
+        queue.pop_front();
+        most = std::max(most, static_cast<int>(std::count(d.loc.begin(), d.loc.end(), 3)));
+        bool canDelay = true;
+        for (int i = 0; i < n; ++i) canDelay = canDelay && !(d.loc[i] == 1 && d.x[i] + 1 > k);
+        if (canDelay) {
+            D t = d;
+            for (int& x : t.x) x = std::min(x + 1, cap);
+            visit(t);
+        }
+        auto step = [&](int i, int loc, bool reset, int id) {
+            D t = d;
+            t.loc[i] = loc;
+            if (reset) t.x[i] = 0;
+            t.id = id;
+            visit(t);
+        };
+        for (int i = 0; i < n; ++i) {
+            if (d.loc[i] == 0 && d.id == 0) step(i, 1, true, d.id);
+            if (d.loc[i] == 1 && d.x[i] <= k) step(i, 2, true, i + 1);
+            if (d.loc[i] == 2 && d.id == 0) step(i, 1, true, d.id);
+            if (d.loc[i] == 2 && d.x[i] >= entry && d.id == i + 1) step(i, 3, false, d.id);
+            if (d.loc[i] == 3) step(i, 0, false, 0);
+        }
+    }
+    return most;
+}
+
+// The condition "some two of the n processes are in cs together".
+inline std::string twoInCriticalSection(int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = i + 1; j <= n; ++j) {
+            if (!text.empty()) text += " or ";
+            text += "(P" + std::to_string(i) + ".cs and P" + std::to_string(j) + ".cs)";
+        }
+    }
+    return text;
 }
 
 }  // namespace check_testing

@@ -2,6 +2,7 @@
 // remove, reset by assignment) and what create makes afterwards.
 #include "check/filter_configuration.h"
 #include "check/default_stage_factories.h"
+#include "check/reachability_filter.h"
 #include "explore/canonize_zone_filter.h"
 #include "explore/delay_filter.h"
 #include "explore/extrapolation_filter.h"
@@ -90,8 +91,7 @@ TEST_P(MissingStageTest, DefaultFactoryOfAnAbsentClassNamesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingStageTest,
-                         ::testing::Values(MissingClassCase{stage::kReachabilityFilter, "ReachabilityFilter"},
-                                           MissingClassCase{stage::kDistanceFilter, "DistanceFilter"}));
+                         ::testing::Values(MissingClassCase{stage::kDistanceFilter, "DistanceFilter"}));
 
 struct PresentClassCase {
     const char* name;
@@ -129,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PresentClassCase{stage::kTraceStoreFilter, isA<TraceStoreFilter>},
                       PresentClassCase{stage::kCopyFilter, isA<LazyCopyFilter>},
                       PresentClassCase{stage::kQueryFilter, isA<QueryFilter>},
-                      PresentClassCase{stage::kCanonizeFilter, isA<CanonizeZoneFilter>}));
+                      PresentClassCase{stage::kCanonizeFilter, isA<CanonizeZoneFilter>},
+                      PresentClassCase{stage::kReachabilityFilter, isA<ReachabilityFilter>}));
 
 TEST(FilterConfiguration, CopyFilterAliasedToThePriorityFilterMakesPriorityFilters) {
     FilterConfiguration registry;

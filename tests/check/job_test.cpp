@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -53,6 +55,23 @@ TEST(JobTest, CopiesTheEntryAndStartsEmpty) {
     EXPECT_FALSE(job->results.comparison.hasValues());
     EXPECT_EQ(job->results.simulation.requestedRuns, 0);
     EXPECT_TRUE(job->results.simulation.series.empty());
+}
+
+// Every parameter and result starts at zero, whatever the memory held
+// before: a check that leaves the value alone must not report garbage.
+TEST(JobTest, ResultsAndParametersStartAtZeroOverDirtyMemory) {
+    alignas(Job) unsigned char memory[sizeof(Job)];
+    std::memset(memory, 0xa5, sizeof(memory));
+    Job* job = new (memory) Job(entryOf(PT_PROB_DIAMOND_ESTIMATE, 1, 0));
+    EXPECT_EQ(job->results.value, 0.0);
+    EXPECT_EQ(job->results.lowerBound, 0.0);
+    EXPECT_EQ(job->results.upperBound, 0.0);
+    const QueryParameters& p = job->parameters;
+    for (int32_t field : {p.clockObserved, p.boundKind, p.secondBoundKind, p.boundValue, p.secondBoundValue, p.runs,
+                          p.maximise, p.firstPathKind, p.secondPathKind}) {
+        EXPECT_EQ(field, 0);
+    }
+    job->~Job();
 }
 
 TEST(JobTest, CompiledPartsInOrderAndTrueBeyondThem) {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/exceptions.h"
 #include "check/check_testing.h"
+#include "check/checker_not_available.h"
 #include "check/job.h"
+#include "explore/successor_filter.h"
+#include "explore/transition_filter_liveness.h"
 #include "pipeline/stage_names.h"
 #include "runtime/system.h"
 
@@ -27,12 +32,12 @@ TEST_F(ModelCheckerTest, InitialiseCompilesAndReleaseDropsTheModel) {
 
 TEST_F(ModelCheckerTest, CompileErrorsBecomeDiagnosticsOfTheParsedSystem) {
     const std::string doc = automatonModel("int[0,3] v = 4;", "", "");
-    ASSERT_EQ(VESK::loadXmlBuffer(doc.c_str(), parsed, true), 0);
-    ASSERT_FALSE(parsed.anyErrors());
-    checker = ModelCheckerRef(new ModelChecker(parsed, VerifierOptions{}, base::EnvironmentSwitches{}));
+    ASSERT_EQ(VESK::loadXmlBuffer(doc.c_str(), parsed(), true), 0);
+    ASSERT_FALSE(parsed().anyErrors());
+    checker = ModelCheckerRef(new ModelChecker(parsed(), VerifierOptions{}, base::EnvironmentSwitches{}));
     EXPECT_NO_THROW(checker->initialise());
-    ASSERT_EQ(parsed.errorList().size(), 1u);
-    EXPECT_EQ(parsed.errorList()[0].message, "$Initial_value_out_of_range");
+    ASSERT_EQ(parsed().errorList().size(), 1u);
+    EXPECT_EQ(parsed().errorList()[0].message, "$Initial_value_out_of_range");
     EXPECT_EQ(checker->system(), nullptr) << "a failed preparation releases the model";
 }
 
@@ -144,11 +149,100 @@ TEST_F(ModelCheckerTest, SupremumEntriesStartAtTheEndThatReachedValuesMove) {
     EXPECT_EQ(sup.getExpressionCount(), 3u) << "the condition, then one part per observed expression";
 }
 
-TEST_F(ModelCheckerTest, RunningAQueryIsRefusedUntilTheCheckersExist) {
+// The statistical forms need broadcast channels only; the builder reads the
+// channel kinds of the model the checker compiled.
+TEST_F(ModelCheckerTest, BroadcastCheckOfAQueryReadsTheCompiledModelsChannels) {
+    struct Case {
+        const char* globals;
+        bool refused;
+    };
+    for (const Case& c : {Case{"clock x; broadcast chan bc;", false}, Case{"clock x; broadcast chan bc; chan c;", true},
+                          Case{"clock x; urgent broadcast chan u;", false}}) {
+        ModelChecker& mc = check(automatonModel(c.globals, "", ""));
+        base::ObjectRef<PropertyBuilder> builder = mc.createPropertyBuilder();
+        builder->parse("Pr[<=5](<> P.B)");
+        bool refused = false;
+        for (const VESK::diagnostic_t& d : parsed().errorList())
+            refused |= d.message == "All channels must be broadcast";
+        EXPECT_EQ(refused, c.refused) << c.globals;
+    }
+}
+
+// Option values the option set never gives are refused as the client's
+// fault (an error reply), not as an internal one.
+TEST_F(ModelCheckerTest, UnknownOptionValuesAreRefusedAsInvalidOptions) {
+    struct Case {
+        int32_t representation, order, traceMode;
+    };
+    for (const Case& c : {Case{7, 0, 0}, Case{-1, 0, 0}, Case{0, 9, 0}, Case{0, 0, 5}}) {
+        check(automatonModel("clock x;", "", ""));
+        VerifierOptions options;
+        options.representation = c.representation;
+        options.order = c.order;
+        options.traceMode = c.traceMode;
+        ModelChecker bad(parsed(), options, switches);
+        EXPECT_THROW(bad.initialise(), InvalidOptionsException)
+            << c.representation << " " << c.order << " " << c.traceMode;
+        EXPECT_EQ(bad.system(), nullptr);
+    }
+}
+
+// Liveness searches under priorities or guarded broadcast receivers get
+// the special liveness transition stage (in the variant the model needs) and
+// the blocking successor stage; other searches keep the plain ones.
+TEST_F(ModelCheckerTest, LivenessStagesFollowPrioritiesAndGuardedBroadcastReceivers) {
+    using check_testing::ModelText;
+    using Factory = pipeline::StageFactory;
+    struct Case {
+        ModelText model;
+        const char* query;
+        Factory transitions;  // null: the default entry
+        bool blocking;
+    };
+    const ModelText plain;
+    const ModelText priorities{"chan a, b; chan priority a < b;", "", "a!", ""};
+    const ModelText broadcast{"broadcast chan bc;", "x >= 1", "bc?", ""};
+    const ModelText both{"broadcast chan bc; chan a; chan priority a < bc;", "x >= 1", "bc?", ""};
+    const Case cases[] = {
+        {plain, "E[] P.A", nullptr, false},
+        {priorities, "E[] P.A", SpecialLivenessTransitionFilter::createWithPriority, true},
+        {broadcast, "A<> P.B", SpecialLivenessTransitionFilter::createWithBroadcast, true},
+        {both, "P.A --> P.B", SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast, true},
+        {both, "E<> P.B", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model.globals + " " + c.query);
+        ModelChecker& mc = check(check_testing::modelDocument(c.model));
+        Job job(property(c.query));
+        try {
+            mc.run(job);
+        } catch (const CheckerNotAvailable&) {
+        }
+        FilterConfiguration& registry = mc.getFilterConfiguration();
+        if (c.transitions != nullptr) {
+            EXPECT_EQ(registry.factoryOf(stage::kTransitionFilterLiveness), c.transitions);
+        } else {
+            EXPECT_EQ(registry.factoryOf(stage::kTransitionFilterLiveness),
+                      registry.factoryOf(stage::kTransitionFilter));
+        }
+        std::unique_ptr<pipeline::Connectable> successors(registry.create(stage::kSuccessorFilterLiveness));
+        EXPECT_EQ(dynamic_cast<BlockingSuccessorFilter*>(successors.get()) != nullptr, c.blocking);
+    }
+}
+
+// Property types whose checker routine is not part of this build are refused
+// with an error that names the kind of property; the engine serves on.
+TEST_F(ModelCheckerTest, QueriesWithoutACheckerInThisBuildAreRefusedByName) {
     ModelChecker& mc = check(automatonModel("clock x;", "", ""));
-    Job job(property("E<> P.B"));
-    EXPECT_THROW(mc.run(job), SystemException);
-    EXPECT_EQ(job.getExpressionCount(), 1u);
+    for (const char* query : {"E[] P.A", "A<> P.B", "P.A --> P.B"}) {
+        Job job(property(query));
+        try {
+            mc.run(job);
+            FAIL() << query << " ran";
+        } catch (const CheckerNotAvailable& e) {
+            EXPECT_NE(std::string(e.what()).find("not available yet"), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(OptionSettings, IntegerRulesTable) {
         {"reduction 1", &VerifierOptions::reduction, 1, 0},
         {"representation 0", &VerifierOptions::representation, 0, 1},
         {"representation 1", &VerifierOptions::representation, 1, 0},
-        {"representation -5", &VerifierOptions::representation, -5, 1},
+        {"representation 3", &VerifierOptions::representation, 3, 1},
         {"extrapolation 4", &VerifierOptions::extrapolation, 4, 1},
         {"extrapolation 9", &VerifierOptions::extrapolation, 0, 0},
         {"extrapolation -1", &VerifierOptions::extrapolation, 0, 0},
@@ -132,6 +132,8 @@ TEST_F(OptionSettings, FailureMessages) {
         {"trace 4", "Invalid setting for trace option"},
         {"trace -1", "Invalid setting for trace option"},
         {"zoneFormat 2", "Invalid zone format"},
+        {"representation -5", "Invalid representation"},
+        {"representation 4", "Invalid representation"},
         {"order x", "Bad integer value"},
         {"hashsize 99999999999", "Bad integer value"},
         {"order", "$syntax_error"},
@@ -141,6 +143,14 @@ TEST_F(OptionSettings, FailureMessages) {
         {"unknownOption", "$syntax_error"},
     };
     for (const Case& c : cases) EXPECT_EQ(failure(c.line), c.message) << c.line;
+}
+
+// A refused representation leaves the option set and the model checker as they were.
+TEST_F(OptionSettings, RefusedRepresentationChangesNothing) {
+    options.representation = 2;
+    EXPECT_EQ(failure("representation 7"), "Invalid representation");
+    EXPECT_EQ(options.representation, 2);
+    EXPECT_EQ(drops, 0);
 }
 
 TEST_F(OptionSettings, UnknownNamesAndTabsAreIgnored) {

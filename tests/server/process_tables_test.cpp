@@ -78,7 +78,8 @@ TEST(ProcessTables, ResetEmptiesEveryTable) {
     EXPECT_EQ(constantCacheSize(), 0u);
     EXPECT_EQ(SymbolicState::tauClockIndex, -1);
     EXPECT_EQ(SymbolicState::keyFunction(), nullptr);
-    EXPECT_EQ(VESK::parseContext().globalPosition, 0u);
+    // The position counter goes on: the parsed system keeps its marks.
+    EXPECT_EQ(VESK::parseContext().globalPosition, 99u);
     // Channels are numbered from 1 again.
     EXPECT_EQ(addChannel(false, false, "c"), 1);
     server::resetProcessTables();
@@ -93,8 +94,8 @@ TEST(ProcessTables, NothingOfModelAReachesModelB) {
     CommandServer server(in, out, base::EnvironmentSwitches{});
     ASSERT_EQ(server.serveLine("newXMLSystem3"), CommandServer::Step::Continue);  // model A
     fillTablesAsModelA();
-    // Whether A's load kept the model or not, leave the parse context further
-    // on than any position of B.
+    // Leave the parse context further on than any position of B: B's reply,
+    // whose positions count from its own marks, does not show it.
     VESK::parseContext().globalPosition = 100000;
     const uint32_t afterA = VESK::parseContext().globalPosition;
     out.str("");
@@ -106,7 +107,7 @@ TEST(ProcessTables, NothingOfModelAReachesModelB) {
     EXPECT_EQ(getInternedCount(), 0u);
     EXPECT_EQ(constantCacheSize(), 0u);
     EXPECT_EQ(SymbolicState::tauClockIndex, -1);
-    EXPECT_LT(VESK::parseContext().globalPosition, afterA);  // B's parse started from 0
+    EXPECT_GT(VESK::parseContext().globalPosition, afterA);  // B's parse went on from there
     EXPECT_EQ(out.str(), fresh);
 }
 

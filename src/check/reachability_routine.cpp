@@ -1,0 +1,88 @@
+// The reachability routine; see reachability_routine.h.
+#include "check/reachability_routine.h"
+
+#include "base/exceptions.h"
+#include "check/abstract_job.h"
+#include "check/model_checker.h"
+#include "check/stop_sinks.h"
+#include "pipeline/filter.h"
+#include "pipeline/property_values.h"
+#include "runtime/runtime_errors.h"
+#include "runtime/symbolic_state.h"
+
+#include <memory>
+
+namespace keys = pipeline::keys;
+
+namespace {
+
+std::unique_ptr<StopSink> makeSink(ModelChecker& checker, pipeline::Connectable* top) {
+    switch (checker.getOptions().traceMode) {
+    case 0:
+    case 1: return std::make_unique<StopSink>(top, checker.infCostFunction());
+    case 2:
+        if (checker.infCostFunction() == nullptr) {
+            throw SystemException("An optimal trace needs the shortest or the fastest trace criterion");
+        }
+        return std::make_unique<MinCostSink>(top, checker.infCostFunction());
+    default: throw Bug("Cannot handle the requested trace type.");
+    }
+}
+
+// Clears the running checker (and the stage) however the search ends.
+class RunningSearch {
+public:
+    RunningSearch(ModelChecker& checker, pipeline::Connectable* stage) : checker_(checker), stage_(stage) {
+        checker_.setRunningChecker(stage);
+    }
+    ~RunningSearch() {
+        stage_->clear();
+        checker_.setRunningChecker(nullptr);
+    }
+    RunningSearch(const RunningSearch&) = delete;
+    RunningSearch& operator=(const RunningSearch&) = delete;
+
+private:
+    ModelChecker& checker_;
+    pipeline::Connectable* stage_;
+};
+
+}  // namespace
+
+Successor makeStartSuccessor(ModelChecker& checker, AbstractJob& job) {
+    // A check from a given state starts from the whole state: keeping the
+    // initial locations and variables would answer for another state.
+    SymbolicState* given = job.getStartState();
+    SymbolicState* state = given != nullptr ? given->copy() : checker.system()->makeInitialSymbolicState();
+    const base::ObjectRef<TraceStore> store = checker.getTraceStore();
+    state->tag = store ? store->append(kEmptyTransition, -1) : -1;
+    return Successor(state, kEmptyTransition);
+}
+
+CheckResult checkReachability(ModelChecker& checker, AbstractJob& job, bool supInf) {
+    auto* top = dynamic_cast<pipeline::Filter<Successor, Successor>*>(checker.topStage());
+    if (top == nullptr) throw Bug("The reachability check runs without its top stage");
+    const std::unique_ptr<StopSink> sink = makeSink(checker, top);
+    {
+        RunningSearch running(checker, top);
+        if (job.getStatistics() != nullptr) pipeline::send<keys::kStatistics>(*top, job.getStatistics());
+        top->connect(sink.get());
+        pipeline::send<keys::kJob>(*top, &job);
+        pipeline::send<keys::kSupFeedback>(*top, supInf ? &checker.bounds() : nullptr);
+        const ExpressionRef expression = job.getExpression(0);
+        pipeline::send<keys::kExpression>(*top, expression.get());
+        const VerifierOptions& options = checker.getOptions();
+        if (options.traceMode != 0 && options.representation == 3) pipeline::send<keys::kCheckTrace>(*top, nullptr);
+        top->initialise();
+        Successor start = makeStartSuccessor(checker, job);
+        top->put(&start);
+    }
+    CheckResult result;
+    if (sink->getState() != nullptr) {
+        result.found = true;
+        result.first = sink->getState()->tag;
+    } else {
+        result.found = supInf;
+    }
+    return result;
+}

@@ -1,0 +1,25 @@
+// The checker routine of reachability, safety and bound queries (types 0,
+// 1, 43, 44), and the start successor that every symbolic routine puts into
+// its pipeline.
+#pragma once
+
+#include "check/check_result.h"
+#include "pipeline/successor.h"
+
+class AbstractJob;
+class ModelChecker;
+
+// Runs the top stage of the last search preparation ("reachability-filter")
+// from the start successor into a StopSink (trace mode 0, 1) or a MinCostSink
+// (trace mode 2). found: a state satisfying the job's expression 0 was
+// reached (first: its trace-store index, -1 without a store); for a bound
+// query (supInf) found is always true so that the bounds are reported.
+// Throws Bug for another trace mode; exceptions of the search pass on after
+// the top stage was cleared and the sink released.
+CheckResult checkReachability(ModelChecker& checker, AbstractJob& job, bool supInf);
+
+// A new initial state of the compiled model (a copy of the job's start state
+// when it has one: locations, variables and zone), without transition, with a root trace-store record
+// when the checker keeps a trace store. The caller puts it into a pipeline,
+// which takes the state.
+Successor makeStartSuccessor(ModelChecker& checker, AbstractJob& job);
