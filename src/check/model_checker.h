@@ -117,6 +117,9 @@ public:
     int32_t getExtrapolationKind() const { return extrapolationKind_; }
     bool hasDifferenceConstraints() const { return hasDifferenceConstraints_; }
     base::ObjectRef<TraceStore> getTraceStore() const { return traceStore_; }
+    // The extrapolation information of the last preparation, which the search
+    // settings hand to the extrapolation stages.
+    ExtrapolationInfo& extrapolationInfo() { return extrapolationInfo_; }
     const std::vector<BoundEntry>& getBounds() const { return bounds_; }
     std::vector<BoundEntry>& bounds() { return bounds_; }
 

@@ -4,6 +4,7 @@
 #include "base/exceptions.h"
 #include "check/abstract_job.h"
 #include "check/checker_not_available.h"
+#include "check/liveness_routines.h"
 #include "check/model_checker.h"
 #include "check/reachability_routine.h"
 #include "explore/trace_regeneration.h"
@@ -138,11 +139,11 @@ CheckResult ModelChecker::checkProperty() {
     case 43:
     case 44: return checkReachability(*this, job, true);
     case 2:
-    case 3: throw CheckerNotAvailable("liveness (E[], A<>)");
+    case 3: return checkLiveness(*this, job);
     case 4:
-    case 46: throw CheckerNotAvailable("leads-to");
+    case 46: return checkLeadsTo(*this, job);
     case 5:
-    case 6: throw CheckerNotAvailable("robust reachability");
+    case 6: return checkRobustReachability(*this, job);
     case 7:
     case 8:
     case 9:

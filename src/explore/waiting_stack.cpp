@@ -11,6 +11,7 @@ void WaitingStack::setProperty(const char* key, void* value) {
 }
 
 bool WaitingStack::put(Successor* successor) {
+    if (successor == nullptr) return true;  // the end of a batch (priority and liveness transition stages)
     if (successor->transition == nullptr) throw Bug("WaitingStack: successor without a transition array");
     if (hasNoEdge(successor->transition)) return true;
     entries_.push_back(Entry{successor->state, intern(successor->transition), ExpressionRef()});

@@ -26,9 +26,9 @@ public:
     // Reads "verifier:STATISTICS" only: id 2 ("Waiting stack", "Load", "states").
     void setProperty(const char* key, void* value) override;
 
-    // Pre: successor->transition is not null. An end-of-state marker is
-    // ignored; otherwise the successor goes on top without its attachment.
-    // Always true.
+    // Pre: successor->transition is not null. An end-of-state marker, and a
+    // null successor (the end of a batch), is ignored; otherwise the
+    // successor goes on top without its attachment. Always true.
     bool put(Successor* successor) override;
     // Pops the top entry into successor (state, transition, and the empty
     // attachment, which replaces the record's); false when empty.

@@ -17,7 +17,11 @@
 #include "check/property_entry.h"
 #include "compiler/compiled_model.h"
 #include "compiler/model_testing.h"
+#include "explore/passed_waiting_list.h"
 #include "model/system.h"
+#include "pipeline/compound_filter.h"
+#include "pipeline/property_values.h"
+#include "pipeline/stage_names.h"
 #include "reader/load.h"
 #include "runtime/channel_table.h"
 #include "runtime/intern_table.h"
@@ -288,5 +292,266 @@ inline std::string twoInCriticalSection(int n) {
     }
     return text;
 }
+
+}  // namespace check_testing
+
+// Tiny one-clock automata for the liveness, leads-to and robust checker
+// tests, with an independent reference: the explicit integer-time graph of
+// the automaton. One process P of template T, one clock x; every location
+// has an optional invariant x <= bound, every edge an optional closed guard
+// lower <= x <= upper and an optional reset x = 0. With closed constraints
+// and integer constants, the runs with integer delays decide the same
+// reachability, deadlock and lasso questions as the runs with real delays.
+// Clock values above the largest constant are one value, cap.
+namespace check_testing::tiny {
+
+constexpr int32_t kNone = -1;
+
+struct Edge {
+    int32_t from;
+    int32_t to;
+    int32_t lower = kNone;  // x >= lower
+    int32_t upper = kNone;  // x <= upper
+    bool reset = false;
+};
+
+struct Automaton {
+    std::vector<std::string> names;   // location 0 is initial
+    std::vector<int32_t> invariants;  // x <= bound, kNone for none
+    std::vector<Edge> edges;
+
+    std::string document() const {
+        std::string body;
+        for (size_t l = 0; l < names.size(); ++l) {
+            body += "<location id=\"l" + std::to_string(l) + "\"><name>" + names[l] + "</name>" +
+                    (invariants[l] != kNone ? label("invariant", "x <= " + std::to_string(invariants[l])) : "") +
+                    "</location>";
+        }
+        body += "<init ref=\"l0\"/>";
+        for (const Edge& e : edges) {
+            std::string guard;
+            if (e.lower != kNone) guard = "x >= " + std::to_string(e.lower);
+            if (e.upper != kNone)
+                guard += (guard.empty() ? "" : " && ") + std::string("x <= ") + std::to_string(e.upper);
+            body += "<transition><source ref=\"l" + std::to_string(e.from) + "\"/><target ref=\"l" +
+                    std::to_string(e.to) + "\"/>" + label("guard", guard) +
+                    (e.reset ? label("assignment", "x = 0") : "") + "</transition>";
+        }
+        return "<nta><declaration>clock x;</declaration><template><name>T</name>" + body +
+               "</template><system>P = T(); system P;</system></nta>";
+    }
+};
+
+// A state predicate of the reference: location and clock value.
+using Predicate = std::function<bool(int32_t location, int32_t x)>;
+
+inline Predicate at(int32_t location) {
+    return [location](int32_t l, int32_t) { return l == location; };
+}
+inline Predicate negated(Predicate p) {
+    return [p](int32_t l, int32_t x) { return !p(l, x); };
+}
+
+// The explicit graph over (location, x) with x in 0..cap.
+class Reference {
+public:
+    explicit Reference(const Automaton& a) : a_(a) {
+        cap_ = 0;
+        for (int32_t b : a.invariants) cap_ = std::max(cap_, b);
+        for (const Edge& e : a.edges) cap_ = std::max({cap_, e.lower, e.upper});
+        ++cap_;
+    }
+
+    int32_t states() const { return static_cast<int32_t>(a_.names.size()) * (cap_ + 1); }
+    int32_t location(int32_t s) const { return s / (cap_ + 1); }
+    int32_t clock(int32_t s) const { return s % (cap_ + 1); }
+
+    std::vector<int32_t> successors(int32_t s) const {
+        std::vector<int32_t> out;
+        const int32_t l = location(s), x = clock(s);
+        const int32_t later = std::min(x + 1, cap_);
+        if (allows(l, later)) out.push_back(index(l, later));
+        for (const Edge& e : a_.edges) {
+            if (e.from != l || (e.lower != kNone && x < e.lower) || (e.upper != kNone && x > e.upper)) continue;
+            const int32_t y = e.reset ? 0 : x;
+            if (allows(e.to, y)) out.push_back(index(e.to, y));
+        }
+        return out;
+    }
+
+    // Some reachable state satisfies p.
+    bool reaches(const Predicate& p) const {
+        std::vector<bool> seen = reachable();
+        for (int32_t s = 0; s < states(); ++s) {
+            if (seen[s] && p(location(s), clock(s))) return true;
+        }
+        return false;
+    }
+
+    // From state s, a maximal run (ending in a dead state or going on for
+    // ever) whose states all satisfy p.
+    bool avoids(int32_t s, const Predicate& p) const {
+        std::vector<bool> inside(static_cast<size_t>(states()));
+        for (int32_t t = 0; t < states(); ++t) inside[t] = p(location(t), clock(t));
+        if (!inside[s]) return false;
+        // The p-states from which p can hold for ever: the greatest set whose
+        // members are dead or have a successor in the set.
+        std::vector<bool> keep = inside;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int32_t t = 0; t < states(); ++t) {
+                if (!keep[t]) continue;
+                std::vector<int32_t> next = successors(t);
+                bool ok = next.empty();
+                for (int32_t u : next) ok = ok || keep[u];
+                if (!ok) {
+                    keep[t] = false;
+                    changed = true;
+                }
+            }
+        }
+        // Reachable from s through p-states.
+        std::vector<bool> seen(static_cast<size_t>(states()));
+        std::vector<int32_t> todo{s};
+        seen[s] = true;
+        while (!todo.empty()) {
+            const int32_t t = todo.back();
+            todo.pop_back();
+            if (keep[t]) return true;
+            for (int32_t u : successors(t)) {
+                if (inside[u] && !seen[u]) {
+                    seen[u] = true;
+                    todo.push_back(u);
+                }
+            }
+        }
+        return false;
+    }
+
+    bool existsAlways(const Predicate& p) const { return avoids(0, p); }
+    // p --> q: no reachable p-state avoids q for ever.
+    bool leadsTo(const Predicate& p, const Predicate& q) const {
+        std::vector<bool> seen = reachable();
+        for (int32_t s = 0; s < states(); ++s) {
+            if (seen[s] && p(location(s), clock(s)) && avoids(s, negated(q))) return false;
+        }
+        return true;
+    }
+
+private:
+    bool allows(int32_t l, int32_t x) const { return a_.invariants[l] == kNone || x <= a_.invariants[l]; }
+    int32_t index(int32_t l, int32_t x) const { return l * (cap_ + 1) + x; }
+    std::vector<bool> reachable() const {
+        std::vector<bool> seen(static_cast<size_t>(states()));
+        std::vector<int32_t> todo{0};
+        seen[0] = true;
+        while (!todo.empty()) {
+            const int32_t s = todo.back();
+            todo.pop_back();
+            for (int32_t t : successors(s)) {
+                if (!seen[t]) {
+                    seen[t] = true;
+                    todo.push_back(t);
+                }
+            }
+        }
+        return seen;
+    }
+
+    Automaton a_;
+    int32_t cap_;
+};
+
+}  // namespace check_testing::tiny
+
+namespace check_testing {
+
+// The premise search of the leads-to tests where the model checker has no
+// reachability stage: a breadth-first search over the registry's transition,
+// copy, successor, trace-store, delay and extrapolation stages into its
+// passed/waiting list, whose new states go through the query stage (the
+// expression given with "verifier:EXPRESSION") to the next sink. It stops
+// on "verifier:STOP" and forwards every key to its stages.
+class PremiseSearch : public pipeline::CompoundFilter<Successor, Successor> {
+public:
+    explicit PremiseSearch(pipeline::StageRegistry& registry) {
+        using Step = pipeline::Filter<Successor, Successor>;
+        transitions_ = addMember(made<pipeline::Filter<SymbolicState, Successor>>(registry, stage::kTransitionFilter));
+        copies_ = addMember(made<Step>(registry, stage::kCopyFilter));
+        successors_ = addMember(made<Step>(registry, stage::kSuccessorFilter));
+        traces_ = addMember(made<Step>(registry, stage::kTraceStoreFilter));
+        delay_ = addMember(made<Step>(registry, stage::kDelayFilter));
+        extrapolation_ = addMember(made<Step>(registry, stage::kExtrapolationFilter));
+        list_ = addMember(made<PassedWaitingList>(registry, stage::kPassedWaitingList));
+        query_ = addMember(made<Step>(registry, stage::kQueryFilter));
+        const int32_t breadthFirst = 0;
+        pipeline::send<pipeline::keys::kStateOrder>(*list_, &breadthFirst);
+    }
+
+    void setProperty(const char* key, void* value) override {
+        if (key == pipeline::keys::kStop) stopped_ = true;
+        if (key == pipeline::keys::kTraceStore) traced_ = value != nullptr;
+        if (key == pipeline::keys::kSystem) system_ = pipeline::read<pipeline::keys::kSystem>(value);
+        CompoundFilter::setProperty(key, value);
+    }
+
+    bool put(Successor* start) override {
+        stopped_ = false;
+        start->state->mark = 1;
+        delay_->put(start);
+        SymbolicStateReference* reference = nullptr;
+        while (!stopped_ && list_->get(reference)) {
+            SymbolicState* s = system_->takeState();
+            reference->readState(*s);
+            const bool drop = s->mark == 0;
+            transitions_->put(s);
+            reference->release(drop);
+        }
+        return true;
+    }
+
+    void clear() override {
+        list_->clear();
+        CompoundFilter::clear();
+    }
+
+protected:
+    void connectMembers() override {
+        transitions_->connect(copies_);
+        copies_->connect(successors_);
+        if (traced_) {
+            successors_->connect(traces_);
+            traces_->connect(delay_);
+        } else {
+            successors_->connect(delay_);
+        }
+        delay_->connect(extrapolation_);
+        extrapolation_->connect(list_);
+        list_->connect(query_);
+        query_->connect(sink_);
+    }
+
+private:
+    template <typename Stage>
+    static Stage* made(pipeline::StageRegistry& registry, const char* name) {
+        std::unique_ptr<pipeline::Connectable> made(registry.create(name));
+        auto* stage = dynamic_cast<Stage*>(made.get());
+        if (stage == nullptr) throw std::logic_error(std::string("no stage ") + name);
+        made.release();
+        return stage;
+    }
+
+    pipeline::Filter<SymbolicState, Successor>* transitions_;
+    pipeline::Filter<Successor, Successor>* copies_;
+    pipeline::Filter<Successor, Successor>* successors_;
+    pipeline::Filter<Successor, Successor>* traces_;
+    pipeline::Filter<Successor, Successor>* delay_;
+    pipeline::Filter<Successor, Successor>* extrapolation_;
+    PassedWaitingList* list_;
+    pipeline::Filter<Successor, Successor>* query_;
+    System* system_ = nullptr;
+    bool stopped_ = false;
+    bool traced_ = false;
+};
 
 }  // namespace check_testing

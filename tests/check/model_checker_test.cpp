@@ -13,6 +13,7 @@
 #include "explore/successor_filter.h"
 #include "explore/transition_filter_liveness.h"
 #include "pipeline/stage_names.h"
+#include "pipeline/stage_not_available.h"
 #include "runtime/system.h"
 
 namespace {
@@ -216,7 +217,8 @@ TEST_F(ModelCheckerTest, LivenessStagesFollowPrioritiesAndGuardedBroadcastReceiv
         Job job(property(c.query));
         try {
             mc.run(job);
-        } catch (const CheckerNotAvailable&) {
+        } catch (const StageNotAvailable&) {
+            // the broadcast variants need a copy stage that cannot follow the priority stage yet
         }
         FilterConfiguration& registry = mc.getFilterConfiguration();
         if (c.transitions != nullptr) {
@@ -234,7 +236,7 @@ TEST_F(ModelCheckerTest, LivenessStagesFollowPrioritiesAndGuardedBroadcastReceiv
 // with an error that names the kind of property; the engine serves on.
 TEST_F(ModelCheckerTest, QueriesWithoutACheckerInThisBuildAreRefusedByName) {
     ModelChecker& mc = check(automatonModel("clock x;", "", ""));
-    for (const char* query : {"E[] P.A", "A<> P.B", "P.A --> P.B"}) {
+    for (const char* query : {"Pr[<=10](<> P.B)", "Pr[<=10]([] P.A) >= 0.5"}) {
         Job job(property(query));
         try {
             mc.run(job);
