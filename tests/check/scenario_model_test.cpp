@@ -54,7 +54,7 @@ TEST_F(ScenarioModelTest, TheJobBecomesTheObserversLeadsToOverTheCopy) {
     ASSERT_TRUE(isScenarioProperty(entry.expression));
     EXPECT_EQ(scenarioName(entry.expression), "C");
     const Strings before = compiledProcesses(*loaded.system());
-    const size_t templates = parsed.templates().size();
+    const size_t templates = parsed().templates().size();
     const int32_t channels = getChannelCount();
 
     for (int round = 0; round < 2; ++round) {
@@ -82,9 +82,9 @@ TEST_F(ScenarioModelTest, TheJobBecomesTheObserversLeadsToOverTheCopy) {
     }
     EXPECT_EQ(getChannelCount(), channels) << "the loaded model's channels only";
     EXPECT_EQ(compiledProcesses(*loaded.system()), before);
-    EXPECT_EQ(parsed.templates().size(), templates);
-    EXPECT_TRUE(parsed.observerName().empty());
-    EXPECT_FALSE(parsed.anyErrors());
+    EXPECT_EQ(parsed().templates().size(), templates);
+    EXPECT_TRUE(parsed().observerName().empty());
+    EXPECT_FALSE(parsed().anyErrors());
 }
 
 // Parameters and constants of the copy are evaluated by a compilation of the
