@@ -31,6 +31,14 @@ void clearChannels() {
     t.urgentCount = 0;
 }
 
+void truncateChannels(int32_t count) {
+    ChannelTable& t = table();
+    while (static_cast<int32_t>(t.entries.size()) > count) {
+        if (t.entries.back().urgent) --t.urgentCount;
+        t.entries.pop_back();
+    }
+}
+
 const ChannelEntry& getChannel(int32_t c) {
     assert(c >= 1 && c <= getChannelCount());
     return table().entries[c - 1];

@@ -23,6 +23,9 @@ struct ChannelEntry {
 int32_t addChannel(bool urgent, bool broadcast, const std::string& name);
 // Releases every entry and resets the urgent count, so numbering restarts at 1.
 void clearChannels();
+// Drops the entries after the first count (a model compiled for one query
+// and gone again); the urgent count follows. Pre: 0 <= count.
+void truncateChannels(int32_t count);
 // Entry of channel c. Pre: 1 <= c <= getChannelCount() (no range check).
 const ChannelEntry& getChannel(int32_t c);
 int32_t getChannelCount();

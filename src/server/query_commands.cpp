@@ -17,6 +17,7 @@
 #include "check/job.h"
 #include "check/property_query.h"
 #include "check/property_type.h"
+#include "check/scenario_model.h"
 #include "model/system.h"
 #include "runtime/symbolic_state.h"
 #include "server/command_server.h"
@@ -105,6 +106,17 @@ void CommandServer::checkQuery(const std::string& query, SymbolicState** start) 
     QueryDiagnosticsScope diagnostics(parsed);
     base::ObjectRef<PropertyBuilder> builder = checker->createPropertyBuilder();
     const PropertyEntry entry = readSingleProperty(*builder, parsed, query.c_str());
+    if (isScenarioProperty(entry.expression)) {
+        // Checked on a translated copy of the model, from its initial state;
+        // the job goes before the copy it was rewritten for.
+        if (start != nullptr) throw InputError("A scenario is checked from the initial state only");
+        const ScenarioModel scenario(parsedSystemText_, !switches_.oldSyntax, scenarioName(entry.expression), options_,
+                                     switches_, [this](Compiler& compiler) { setUpCompiler(compiler); });
+        base::ObjectRef<Job> job(new Job(entry, out_));
+        scenario.rewrite(*job);
+        runJob(scenario.checker(), *job, query);
+        return;
+    }
     base::ObjectRef<Job> job(new Job(entry, out_));
     if (start != nullptr) {
         job->setStartState(*start);

@@ -13,11 +13,13 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
+// Services for the copy: its system line's processes under their own names.
+std::unique_ptr<observer::ObserverServices> tableFor(VESK::TimedAutomataSystem& copy) {
+    return std::make_unique<TableServices>(TableServices::of(copy));
+}
+
 observer::ScenarioTranslation translate(const ObserverModel& model, const std::string& scenario = "C") {
-    VESK::TimedAutomataSystem loaded;
-    model.load(loaded);
-    TableServices services = TableServices::of(loaded);
-    return observer::translateScenario(model.document(), true, scenario, services);
+    return observer::translateScenario(model.document(), true, scenario, tableFor);
 }
 
 TEST(ObserverScenarioTest, TranslationsWorkOnFreshCopies) {
@@ -26,9 +28,8 @@ TEST(ObserverScenarioTest, TranslationsWorkOnFreshCopies) {
     model.load(loaded);
     const Strings globals = globalNames(loaded);
     const size_t templates = loaded.templates().size();
-    TableServices services = TableServices::of(loaded);
     for (int round = 0; round < 2; ++round) {
-        observer::ScenarioTranslation result = observer::translateScenario(model.document(), true, "C", services);
+        observer::ScenarioTranslation result = observer::translateScenario(model.document(), true, "C", tableFor);
         EXPECT_EQ(result.observerProcess, "obsTA");
         EXPECT_EQ(globalNames(*result.system),
                   (Strings{"t(0)", "a", "b", "src", "dst", "mayFire", "a_o", "b_o", "nxtCmt"}));

@@ -3,19 +3,28 @@
 // instantiated them, and the value of constant expressions.
 //
 // `CompiledObserverServices` answers from a Compiler and the System it
-// compiled (neither owned; both must outlive it). Tests answer from a table
-// of processes and an independent constant evaluator.
+// compiled (neither owned; both must outlive it). The expressions it is asked
+// to evaluate must belong to the parsed system that Compiler compiled: the
+// compiler knows symbols by binding. `OwnCompilationServices` compiles a
+// parsed system of its own for that reason (the copy a scenario translates)
+// and owns the result. Tests answer from a table of processes and an
+// independent constant evaluator.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/environment_switches.h"
+#include "compiler/compiler.h"
 #include "model/expression.h"
+#include "runtime/system.h"
 
-class Compiler;
-class System;
+namespace VESK {
+class TimedAutomataSystem;
+}
 
 namespace observer {
 
@@ -46,6 +55,21 @@ public:
 private:
     Compiler& compiler_;
     const System& system_;
+};
+
+class OwnCompilationServices : public ObserverServices {
+public:
+    // Compiles the parsed system as it is now, after setup (when given) has
+    // set the Compiler up; CompileError and CannotEvaluateExpression pass on.
+    // The parsed system must outlive this.
+    OwnCompilationServices(VESK::TimedAutomataSystem& parsed, const base::EnvironmentSwitches& switches,
+                           const std::function<void(Compiler&)>& setup = {});
+    std::vector<CompiledProcess> staticProcesses() const override;
+    int32_t evaluateConstant(const VESK::expression_t& e) override;
+
+private:
+    CompilerRef compiler_;
+    SystemRef system_;
 };
 
 }  // namespace observer

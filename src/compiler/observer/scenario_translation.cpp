@@ -28,14 +28,15 @@ const instancedef_t& findChartInstance(const TimedAutomataSystem& system, const 
 }  // namespace
 
 ScenarioTranslation translateScenario(const std::string& document, bool newSyntax, const std::string& chartInstance,
-                                      ObserverServices& services) {
+                                      const ServicesFor& servicesFor) {
     ScenarioTranslation result;
     result.system = std::make_unique<TimedAutomataSystem>();
     if (loadXmlBuffer(document.c_str(), *result.system, newSyntax) != 0 || result.system->anyErrors()) {
         throw std::runtime_error("The model does not read again without errors");
     }
     const instancedef_t& instance = findChartInstance(*result.system, chartInstance);
-    Composer composer(*result.system, instance, services);
+    const std::unique_ptr<ObserverServices> services = servicesFor(*result.system);
+    Composer composer(*result.system, instance, *services);
     composer.translate();
     result.observerProcess = result.system->observerName();
     return result;
