@@ -103,26 +103,10 @@ CheckResult simulate(ModelChecker& modelChecker, AbstractJob& job) {
 
 CheckResult checkMitl(ModelChecker& modelChecker, AbstractJob& job) {
     StatisticalRun run(modelChecker, smc::newProbaMitl());
-    const VerifierOptions& o = modelChecker.getOptions();
     const FixedStatisticalSettings fixed;
     const ExpressionRef formula = job.getExpression(0);
     StatisticalRun::Checker& c = run.checker();
-    send<keys::kJob>(c, &job);
-    send<keys::kExpression>(c, formula.get());
-    send<keys::kProbability>(c, &job.results.value);
-    send<keys::kDeltaMinus>(c, &o.deltaMinus);
-    send<keys::kDeltaPlus>(c, &o.deltaPlus);
-    send<keys::kDeltaTime>(c, &o.dt);
-    send<keys::kAlpha>(c, &o.alpha);
-    send<keys::kBeta>(c, &o.beta);
-    send<keys::kEpsilon>(c, &o.epsilon);
-    send<keys::kHistoWidth>(c, &o.bucketWidth);
-    send<keys::kHistoBars>(c, &o.bucketCount);
-    send<keys::kSmcCover>(c, &fixed.coverage);
-    send<keys::kFeedback>(c, &modelChecker.message());
-    send<keys::kSmcLog>(c, &fixed.smcLog);
-    send<keys::kSmcLogFileName>(c, &fixed.logFileName);
-    send<keys::kSmcStrategy>(c, modelChecker.getSmcStrategy());
+    sendEstimateSettings(c, modelChecker, job, *formula, fixed);
     send<keys::kMeasureMitlDepth>(c, &fixed.measureMitlDepth);
     run.start(job, fixed.coverage);
     return run.put();

@@ -38,16 +38,11 @@ CheckResult StatisticalRun::put() {
     return CheckResult{verdict_.getVerdict(), -1, -1};
 }
 
-CheckResult checkProbability(ModelChecker& modelChecker, AbstractJob& job) {
-    smc::ProbaChecker* proba = smc::newProbaChecker();
-    StatisticalRun run(modelChecker, proba);
-    proba->setDumpStates(modelChecker.getSwitches().dumpState);
+void sendEstimateSettings(StatisticalRun::Checker& c, ModelChecker& modelChecker, AbstractJob& job,
+                          Expression& expression, const FixedStatisticalSettings& fixed) {
     const VerifierOptions& o = modelChecker.getOptions();
-    const FixedStatisticalSettings fixed;
-    const ExpressionRef predicate = job.getExpression(0);
-    StatisticalRun::Checker& c = run.checker();
     send<keys::kJob>(c, &job);
-    send<keys::kExpression>(c, predicate.get());
+    send<keys::kExpression>(c, &expression);
     send<keys::kProbability>(c, &job.results.value);
     send<keys::kDeltaMinus>(c, &o.deltaMinus);
     send<keys::kDeltaPlus>(c, &o.deltaPlus);
@@ -62,6 +57,17 @@ CheckResult checkProbability(ModelChecker& modelChecker, AbstractJob& job) {
     send<keys::kSmcLog>(c, &fixed.smcLog);
     send<keys::kSmcLogFileName>(c, &fixed.logFileName);
     send<keys::kSmcStrategy>(c, modelChecker.getSmcStrategy());
+}
+
+CheckResult checkProbability(ModelChecker& modelChecker, AbstractJob& job) {
+    smc::ProbaChecker* proba = smc::newProbaChecker();
+    StatisticalRun run(modelChecker, proba);
+    proba->setDumpStates(modelChecker.getSwitches().dumpState);
+    const VerifierOptions& o = modelChecker.getOptions();
+    const FixedStatisticalSettings fixed;
+    const ExpressionRef predicate = job.getExpression(0);
+    StatisticalRun::Checker& c = run.checker();
+    sendEstimateSettings(c, modelChecker, job, *predicate, fixed);
     send<keys::kOptionTrace>(c, &o.traceMode);
     run.start(job, fixed.coverage);
     return run.put();

@@ -24,6 +24,7 @@
 
 class AbstractJob;
 class ConcreteState;
+class Expression;
 class ModelChecker;
 
 // Settings of the statistical routines that the option set never changes:
@@ -64,6 +65,12 @@ private:
     bool silent_ = true;
     bool initialised_ = false;
 };
+
+// Sends what every estimating checker reads, in this order: the job, the
+// expression it estimates, where the estimate goes, the statistical options,
+// the fixed settings, the feedback text and the strategy.
+void sendEstimateSettings(StatisticalRun::Checker& checker, ModelChecker& modelChecker, AbstractJob& job,
+                          Expression& expression, const FixedStatisticalSettings& fixed);
 
 // Types 7 to 10: Pr[bound](<> p) and Pr[bound]([] p), estimated or tested
 // against a probability. Pre: the model checker has prepared the search and
