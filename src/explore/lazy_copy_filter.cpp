@@ -1,9 +1,8 @@
 #include "explore/lazy_copy_filter.h"
 
 #include "runtime/intern_table.h"
+#include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
-
-#include <cassert>
 
 // An exception from downstream ends the batch: nothing stays held for the next one.
 void LazyCopyFilter::sendHeld(Successor& copy) {
@@ -20,7 +19,7 @@ void LazyCopyFilter::sendHeld(Successor& copy) {
 // branch or call per state).
 template <bool kReducing>
 bool LazyCopyFilter::holdAndSend(Successor* successor) {
-    assert(successor != nullptr);
+    if (successor == nullptr) return passBatchEnd();
     SymbolicState* source = successor->state;
     if (!hasNoEdge(successor->transition)) {
         if (!hasNoEdge(held_)) {
@@ -39,6 +38,19 @@ bool LazyCopyFilter::holdAndSend(Successor* successor) {
     Successor last(source, held_);
     held_ = kEmptyTransition;
     sink_->put(&last);
+    sink_->put(nullptr);
+    return true;
+}
+
+// A null successor ends a batch whose successors already own their states (a
+// priority filter upstream). Between batches it passes on; in the middle of
+// one the held transition's source never arrives, so the upstream broke the
+// batch protocol.
+bool LazyCopyFilter::passBatchEnd() {
+    if (!hasNoEdge(held_)) {
+        held_ = kEmptyTransition;
+        throw Bug("A null successor ended a batch that still held a transition");
+    }
     sink_->put(nullptr);
     return true;
 }

@@ -7,7 +7,8 @@
 // full copy of the source; at the marker it sends the held one with the
 // source state itself, then the null successor that ends the batch. So k
 // transitions cost k - 1 copies; a batch without transitions releases the
-// source and sends nothing.
+// source and sends nothing. A null successor from upstream (the end of a
+// batch whose successors already own their states) passes on unchanged.
 //
 // ReducingLazyCopyFilter differs in that copies are clones (SymbolicState::
 // clone), the source passes the state's reduction hook (none yet) before it
@@ -28,14 +29,17 @@ class LazyCopyFilter : public pipeline::AbstractFilter<Successor, Successor> {
 public:
     static LazyCopyFilter* create() { return new LazyCopyFilter(); }
 
-    // Pre: successor is not null; its state is the batch's source state.
-    // Post: as above; answers true, whatever downstream answered.
+    // Pre: successor is null or its state is the batch's source state.
+    // Post: as above; a null successor between batches passes on (one in the
+    // middle of a batch is a Bug); answers true, whatever downstream answered.
     bool put(Successor* successor) override;
 
     Transition getHeld() const { return held_; }
 
 protected:
     LazyCopyFilter() = default;
+    // Passes a null successor (an end of batch from upstream) on.
+    bool passBatchEnd();
     // Sends a copy with the held transition downstream.
     void sendHeld(Successor& copy);
     // Pre/post as put; kReducing selects ReducingLazyCopyFilter's behaviour.

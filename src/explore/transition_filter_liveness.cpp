@@ -1,20 +1,14 @@
 #include "explore/transition_filter_liveness.h"
 
 #include "explore/broadcast_successor_filter.h"
+#include "explore/lazy_copy_filter.h"
 #include "explore/priority_filter.h"
 #include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
 #include "pipeline/stage_registry.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 
 namespace {
-
-// The lazy copy filter between the transition (or priority) filter and the
-// broadcast successor filter. Not in this build yet.
-pipeline::Filter<Successor, Successor>* makeLazyCopyFilter() {
-    throw StageNotAvailable("LazyCopyFilter", stage::kCopyFilter);
-}
 
 pipeline::StageRegistry& registryOf(pipeline::StageRegistry* registry) {
     if (registry == nullptr) throw Bug("The liveness transition filter needs the filter registry");
@@ -60,8 +54,11 @@ SpecialLivenessTransitionFilter::SpecialLivenessTransitionFilter(pipeline::Stage
     transitions_ = dynamic_cast<pipeline::Filter<SymbolicState, Successor>*>(made);
     addMember(made);
     if (transitions_ == nullptr) throw Bug("The registry's transition filter is not a filter of states to successors");
-    if (broadcast) copies_ = addMember(makeLazyCopyFilter());
     if (priority) priorities_ = addMember(PriorityFilter::create());
+    // The priority filter already gives each survivor a state of its own and
+    // ends the batch with a null successor; a copy filter behind it would
+    // take those states for one shared source.
+    if (broadcast && !priority) copies_ = addMember(LazyCopyFilter::create());
     if (broadcast) broadcasts_ = addMember(SuccessorFilterBroadcast::create());
     restore_ = addMember(new RestoreSource(copySource_));
 }
@@ -73,9 +70,12 @@ void SpecialLivenessTransitionFilter::connectMembers() {
         end->connect(priorities_);
         end = priorities_;
     }
-    if (broadcasts_ != nullptr) {
+    if (copies_ != nullptr) {
         end->connect(copies_);
-        copies_->connect(broadcasts_);
+        end = copies_;
+    }
+    if (broadcasts_ != nullptr) {
+        end->connect(broadcasts_);
         end = broadcasts_;
     }
     end->connect(restore_);

@@ -7,12 +7,15 @@
 //
 // Members, in chain order: CopySource (remembers the source, passes a copy
 // on), the registry's "transition-filter", the PriorityFilter (priority
-// flag), a copy filter and the SuccessorFilterBroadcast (broadcast flag), and
-// RestoreSource (puts the remembered source back into every successor).
+// flag), the SuccessorFilterBroadcast (broadcast flag), and RestoreSource
+// (puts the remembered source back into every successor).
 //
-// The copy filter is the lazy copy filter of the basic exploration filters,
-// which this build does not have yet: the broadcast variants raise
-// StageNotAvailable naming it when they are made.
+// The broadcast filter needs every successor of a batch to own its state and
+// the batch to end with a null successor. The priority filter does both; a
+// LazyCopyFilter does it in the broadcast-only variant, between the
+// transition filter and the broadcast filter. The broadcast filter ends its
+// batch itself, so only the priority-only variant passes the null end of a
+// batch downstream.
 //
 // Ownership: the members belong to the compound filter. The source state
 // stays the caller's; the copy travels through the inner chain.
@@ -63,12 +66,12 @@ protected:
 
 private:
     // Throws Bug when the registry has no transition filter from states to
-    // successors, StageNotAvailable for a missing copy filter.
+    // successors.
     SpecialLivenessTransitionFilter(pipeline::StageRegistry& registry, bool priority, bool broadcast);
 
     CopySource* copySource_ = nullptr;
     pipeline::Filter<SymbolicState, Successor>* transitions_ = nullptr;
-    pipeline::Filter<Successor, Successor>* copies_ = nullptr;
+    pipeline::Filter<Successor, Successor>* copies_ = nullptr;  // broadcast without priority only
     pipeline::Filter<Successor, Successor>* priorities_ = nullptr;
     pipeline::Filter<Successor, Successor>* broadcasts_ = nullptr;
     RestoreSource* restore_ = nullptr;

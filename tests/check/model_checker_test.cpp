@@ -12,7 +12,6 @@
 #include "explore/successor_filter.h"
 #include "explore/transition_filter_liveness.h"
 #include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
 #include "runtime/system.h"
 
 namespace {
@@ -214,11 +213,7 @@ TEST_F(ModelCheckerTest, LivenessStagesFollowPrioritiesAndGuardedBroadcastReceiv
         SCOPED_TRACE(c.model.globals + " " + c.query);
         ModelChecker& mc = check(check_testing::modelDocument(c.model));
         Job job(property(c.query));
-        try {
-            mc.run(job);
-        } catch (const StageNotAvailable&) {
-            // the broadcast variants need a copy stage that cannot follow the priority stage yet
-        }
+        mc.run(job);
         FilterConfiguration& registry = mc.getFilterConfiguration();
         if (c.transitions != nullptr) {
             EXPECT_EQ(registry.factoryOf(stage::kTransitionFilterLiveness), c.transitions);

@@ -115,6 +115,30 @@ TEST(LazyCopyFilter, AFaultDownstreamLeavesNothingHeld) {
     source->release();  // the transition filter's, when the fault passes it
 }
 
+// A priority filter upstream ends its batches with a null successor: it
+// passes on between batches; in the middle of a batch it is a fault.
+TEST(LazyCopyFilter, ANullEndOfBatchPassesOnOnlyBetweenBatches) {
+    BatchModel m;
+    std::unique_ptr<LazyCopyFilter> copy(LazyCopyFilter::create());
+    Recorder out(m);
+    copy->connect(&out);
+    EXPECT_TRUE(copy->put(nullptr));
+    EXPECT_EQ(out.texts, (std::vector<std::string>{"null"}));
+    SymbolicState* source = m.initial();
+    sendBatch(m, *copy, source, 1);
+    EXPECT_TRUE(copy->put(nullptr));
+    EXPECT_EQ(out.texts, (std::vector<std::string>{"null", "e1", "null", "null"}));
+
+    SymbolicState* other = m.initial();
+    const Edge* first[] = {m.edgesMade[0], nullptr};
+    Successor one(other, first);
+    copy->put(&one);
+    EXPECT_THROW(copy->put(nullptr), Bug);
+    EXPECT_TRUE(hasNoEdge(copy->getHeld()));
+    other->release();
+    out.releaseStates();
+}
+
 TEST(QueryFilter, PassesThePartOfTheZoneWhereTheQueryHolds) {
     BatchModel m;
     std::unique_ptr<QueryFilter> query(QueryFilter::create());

@@ -3,7 +3,6 @@
 #include "explore/transition_filter_liveness.h"
 
 #include "check/filter_configuration.h"
-#include "pipeline/stage_not_available.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +56,89 @@ TEST_F(LivenessModel, SurvivingTransitionsCarryTheSourceStateItself) {
     EXPECT_EQ(m.system->getPoolSize(), pooled + 1);
 }
 
-TEST_F(LivenessModel, BroadcastVariantsNeedTheLazyCopyFilter) {
+// S broadcasts on b; P receives only when x > 5; Q has an internal move.
+class GuardedBroadcastLiveness : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m.system->addClock("x", 0.0, false);
+        const int32_t b = m.channel("b", true);
+        Process* s = m.addProcess("S", {"l", "m"});
+        Process* p = m.addProcess("P", {"l", "m"});
+        Process* q = m.addProcess("Q", {"l", "m"});
+        m.send(s, "l", "m", b, "S!");
+        m.receive(p, "l", "m", b, "P?")->setGuard(ExpressionRef(), above(1, 5), "x > 5");
+        m.internal(q, "l", "m", "Q.t");
+        m.finish();
+        std::string message;
+        m.system->checkPriorities(message);
+        // Fill the pool, so that copies made inside come from it and going
+        // back shows as the pool's size.
+        std::vector<SymbolicState*> states;
+        for (int i = 0; i < 16; ++i) states.push_back(m.initial());
+        for (SymbolicState* state : states) state->release();
+    }
+    FilterModel m;
+    FilterConfiguration registry;
+};
+
+// Both broadcast variants split the broadcast by the receiver's guard: the
+// sender alone carries the negated guard as its attachment. Every successor
+// carries the source state itself, every copy made inside went back to the
+// pool, and the priority variant's null end of batch is consumed by the
+// broadcast filter.
+TEST_F(GuardedBroadcastLiveness, BroadcastVariantsSplitByTheReceiverGuard) {
     for (auto factory : {&SpecialLivenessTransitionFilter::createWithBroadcast,
                          &SpecialLivenessTransitionFilter::createWithPriorityAndBroadcast}) {
-        try {
-            delete factory(&registry, "transition-filter-liveness");
-            FAIL() << "made without a copy filter";
-        } catch (const StageNotAvailable& e) {
-            EXPECT_EQ(e.getClassName(), "LazyCopyFilter");
+        std::unique_ptr<pipeline::Connectable> made(factory(&registry, "transition-filter-liveness"));
+        auto* filter = dynamic_cast<SpecialLivenessTransitionFilter*>(made.get());
+        ASSERT_NE(filter, nullptr);
+        Recorder recorder(m);
+        filter->connect(&recorder);
+        pipeline::send<pipeline::keys::kSystem>(*filter, m.system.get());
+        filter->initialise();
+        for (int round = 0; round < 2; ++round) {  // nothing stays buffered between sources
+            SCOPED_TRACE(round);
+            recorder.texts.clear();
+            recorder.entries.clear();
+            SymbolicState* source = m.unconstrained();
+            const size_t pooled = m.system->getPoolSize();
+            filter->put(source);
+            Texts got = recorder.texts;
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, Texts({"Q.t", "S!", "S! P?"}));
+            for (const Recorder::Entry& e : recorder.entries) {
+                EXPECT_EQ(e.state, source);
+                ASSERT_EQ(e.attachment != nullptr, e.transition == "S!") << e.transition;
+                if (!e.attachment) continue;
+                SymbolicState* probe = m.unconstrained();
+                EXPECT_NE(e.attachment->evaluate(*probe), 0);
+                EXPECT_TRUE(holdsAt(probe->zone, 5.0));
+                EXPECT_FALSE(holdsAt(probe->zone, 5.5));
+                probe->release();
+            }
+            EXPECT_EQ(m.system->getPoolSize(), pooled);
+            recorder.releaseStates();
+            EXPECT_EQ(m.system->getPoolSize(), pooled + 1);
         }
     }
+}
+
+// A state with nothing enabled sends nothing and keeps no copy.
+TEST_F(GuardedBroadcastLiveness, NothingEnabledSendsNothing) {
+    std::unique_ptr<pipeline::Connectable> made(
+        SpecialLivenessTransitionFilter::createWithBroadcast(&registry, "transition-filter-liveness"));
+    auto* filter = dynamic_cast<SpecialLivenessTransitionFilter*>(made.get());
+    Recorder recorder(m);
+    filter->connect(&recorder);
+    pipeline::send<pipeline::keys::kSystem>(*filter, m.system.get());
+    filter->initialise();
+    SymbolicState* source = m.unconstrained();
+    for (int32_t p = 0; p < 3; ++p) source->setLocation(p, m.at(std::string("SPQ").substr(p, 1) + ".m"));
+    const size_t pooled = m.system->getPoolSize();
+    filter->put(source);
+    EXPECT_TRUE(recorder.texts.empty());
+    EXPECT_EQ(m.system->getPoolSize(), pooled);
+    source->release();
 }
 
 TEST_F(LivenessModel, RestoreSourcePutsTheRememberedStateBack) {
