@@ -15,6 +15,12 @@
 // an instance of such a template is recycled only for a spawn with the
 // arguments it was compiled with, and other arguments compile another one.
 //
+// Code compiled for an instance has the ids and words of the System's layout
+// at that time built in. Once the static part has changed for good (a later
+// query added hidden variables), the instances compiled before would read
+// other variables: spawning is then refused with a run-time error until the
+// model is loaded again, before anything changes.
+//
 // The layout node of each compiled instance is kept, so that member
 // expressions that code compiled later asks of the template (quantifiers with
 // member access in a later query or in a later instance's labels) are
@@ -113,6 +119,15 @@ bool argumentSensitive(const templatedef_t& t) {
     return false;
 }
 
+void requireDynamicLayout(const System& system) {
+    if (!system.dynamicLayoutHolds()) {
+        throw CannotEvaluateExpression(
+            "Cannot spawn: a query added variables after instances of dynamic templates were made; "
+            "load the model again to check it",
+            0, kWholeText);
+    }
+}
+
 }  // namespace
 
 templatedef_t& Compiler::dynamicTemplateAt(int32_t dynamicTemplate) const {
@@ -132,6 +147,7 @@ int32_t Compiler::spawnProcess(int32_t dynamicTemplate, std::span<const int32_t>
     if (concrete == nullptr) throw Bug("Spawn on a state that is not concrete");
     templatedef_t& t = dynamicTemplateAt(dynamicTemplate);
     checkArguments(t, arguments);
+    requireDynamicLayout(*system_);
     DynamicInstances& record = instanceRecord(*concrete, dynamicTemplate);
     ProcessRef process = pooledInstance(t, record, arguments);
     if (!process) {
@@ -145,6 +161,9 @@ int32_t Compiler::spawnProcess(int32_t dynamicTemplate, std::span<const int32_t>
         }
     }
     completeMemberExpressions();
+    // Compiling may itself have added static variables (hidden ones of the
+    // template's quantifiers) that moved the instances compiled before.
+    requireDynamicLayout(*system_);
     fitState(*concrete, *process);
     process->poolPosition = record.liveCount;
     record.slots.push_back(process->getNumber());

@@ -32,6 +32,7 @@ void System::accept(ModelVisitor& visitor) {
 Variable* System::addVariable(Variable* variable, bool dynamic) {
     drainFreeStatePool();
     VariableRef hold(variable);
+    if (dynamic && dynamicVariables_.empty()) dynamicBase_ = staticShape();
     if (!dynamic) shiftDynamicIds(1);
     const int32_t id = dynamic ? getVariableCount() : getStaticVariableCount();
     variable->setId(id);

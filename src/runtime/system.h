@@ -16,7 +16,8 @@
 // has the current dimensions. A static variable registered while dynamic
 // variables exist shifts the dynamic ids (and the lists that record them) by
 // one; removing static variables shifts them back, so ids and lists agree
-// with getVariable at all times; likewise the clock indices of the extra
+// with getVariable at all times (but not with the ids built into code compiled
+// before: see dynamicLayoutHolds); likewise the clock indices of the extra
 // clocks follow the ordinary clocks, so getClockVariable(p) has index p.
 #pragma once
 
@@ -122,6 +123,14 @@ public:
     // The clock variables by position: ordinary clocks, then extra clocks.
     std::vector<Variable*> getClockVariables() const;
     Variable* findVariable(const std::string& name) const;
+    // Dynamic ids, state words, float indices and extra clock positions are
+    // numbered after the static ones, and the code compiled for an instance
+    // has them built in. The static shape seen when the first dynamic variable
+    // was registered is kept: the instances' code is valid while the static
+    // shape is that one again (a variable added and removed again, like the
+    // time clock of a run, restores it); after a lasting change it would read
+    // and write other variables.
+    bool dynamicLayoutHolds() const { return dynamicVariables_.empty() || staticShape() == dynamicBase_; }
     // The variable lists by id: id k is getStaticVariables()[k] below the static
     // count, else getDynamicVariables()[k - static count]. The spans move when
     // variables are added or removed.
@@ -200,6 +209,18 @@ public:
     std::vector<std::vector<VESK::expression_t>> templateExpressions;
 
 private:
+    struct StaticShape {
+        int32_t variables = 0;
+        int32_t stateWords = 0;
+        int32_t metaWords = 0;
+        int32_t floats = 0;
+        int32_t clocks = 0;
+        bool operator==(const StaticShape&) const = default;
+    };
+    StaticShape staticShape() const {
+        return {getStaticVariableCount(), stateWords_, metaWords_, staticFloats_, getClockCount()};
+    }
+
     Variable* registerVariable(Variable* variable, bool dynamic);
     void shiftDynamicIds(int32_t delta);
     void shiftExtraClockIndices(int32_t delta);
@@ -231,6 +252,7 @@ private:
     int32_t metaWords_ = 0;
     int32_t staticFloats_ = 0;
     int32_t dynamicFloats_ = 0;
+    StaticShape dynamicBase_;  // the static shape at the first dynamic variable
     ChannelPriorities priorities_;
     ExpressionRef globalUpdate_;
     ExpressionRef stepUpdate_;

@@ -201,6 +201,54 @@ TEST_F(SpawnedInstances, ConstantsEvaluatedLaterKeepTheInstanceVariables) {
     EXPECT_EQ(parameter(2).getValue(*state), 4);
 }
 
+// Code compiled for an instance has its variables' ids and words built in. A
+// later query whose hidden variables are new static ones moves every instance
+// variable (ids and the words of states made since): the instances compiled
+// before must then neither spawn again nor be read, and nothing changes.
+TEST_F(SpawnedInstances, AfterAQueryAddsStaticVariablesInstancesAreRefused) {
+    auto query = [&](const char* text) {
+        model.compiler->beginQuery();
+        ExpressionRef predicate = model.compiler->compilePredicate(model.expression(text), {});
+        model.compiler->endQuery();
+        return predicate;
+    };
+    ExpressionRef exists = query("exists (j : Job) (j.x == 7)");
+    state.reset(model.system->makeInitialConcreteState());
+    const int32_t id = spawn({3});
+    EXPECT_TRUE(model.system->dynamicLayoutHolds()) << "hidden variables added while no instance existed";
+    EXPECT_EQ(exists->evaluate(*state), 1);
+    const int32_t statics = model.system->getStaticVariableCount();
+    ExpressionRef forall = query("forall (j : Job) (j.id == 3)");
+    ASSERT_GT(model.system->getStaticVariableCount(), statics) << "the fixture needs a query with new hidden variables";
+    EXPECT_FALSE(model.system->dynamicLayoutHolds());
+    EXPECT_THROW(exists->evaluate(*state), CannotEvaluateExpression) << "the instance's code reads stale ids";
+
+    std::unique_ptr<ConcreteState> fresh(model.system->makeInitialConcreteState());
+    const int32_t processes = model.system->getDynamicProcessCount();
+    EXPECT_THROW(model.compiler->spawnProcess(0, std::vector<int32_t>{3}, *fresh), CannotEvaluateExpression);
+    EXPECT_EQ(model.system->getDynamicProcessCount(), processes) << "nothing compiled";
+    EXPECT_TRUE(fresh->getInstances() == nullptr || fresh->getInstances()->at(0).liveCount == 0);
+    EXPECT_EQ(forall->evaluate(*fresh), 1) << "a state without instances still evaluates";
+    EXPECT_EQ(id, 1);
+}
+
+// A static variable that is added and removed again, as the time clock of each
+// run, restores the layout the instances were compiled in.
+TEST_F(SpawnedInstances, AVariableAddedAndRemovedAgainKeepsTheInstancesValid) {
+    model.system->addTimeClock();
+    state.reset(model.system->makeInitialConcreteState());
+    const int32_t first = spawn({3});
+    model.system->removeTimeClock();
+    EXPECT_FALSE(model.system->dynamicLayoutHolds());
+    model.system->addTimeClock();
+    EXPECT_TRUE(model.system->dynamicLayoutHolds());
+    const int32_t second = spawn({4});
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(parameter(first).getValue(*state), 3);
+    EXPECT_EQ(parameter(second).getValue(*state), 4);
+    EXPECT_EQ(local(second).getValue(*state), 7);
+}
+
 }  // namespace
 }  // namespace bytecode_testing
 
