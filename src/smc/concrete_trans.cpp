@@ -58,7 +58,7 @@ void ConcreteTrans::invalidate(int32_t slot) {
     }
 }
 
-// Pre: initialise has sized the buffers for the state's process slots.
+// Pre: initialise has run; the buffers grow when spawned instances add slots.
 // Post: the state holds the successor of one transition and went to the next
 // sink, or nothing acted, or a report was made.
 bool ConcreteTrans::put(ConcreteSuccessor* successor) {
@@ -71,7 +71,10 @@ bool ConcreteTrans::put(ConcreteSuccessor* successor) {
     if (acting == -1) return true;
     ConcreteState& state = *successor->state;
     if (static_cast<uint32_t>(state.getSlotCount()) > processCount_) {
-        throw Bug("Transition stage not initialised for the state's process slots");
+        // A spawn during the run added instances after initialise.
+        processCount_ = static_cast<uint32_t>(state.getSlotCount());
+        transition_.resize(processCount_ + 1, nullptr);
+        taken_.resize(processCount_, 0);
     }
     for (int32_t q = 0; q < state.getSlotCount(); ++q) {
         Location* location = state.getLocation(q);
