@@ -9,6 +9,7 @@
 #include "runtime/concrete_state.h"
 #include "runtime/constant.h"
 #include "runtime/symbolic_state.h"
+#include "smc/bound_clock.h"
 #include "smc/comparison_checker.h"
 #include "smc/expectation_checker.h"
 #include "smc/mitl_checker.h"
@@ -23,7 +24,7 @@ namespace keys = pipeline::keys;
 using pipeline::send;
 
 // The start state of a simulation from a given symbolic state: its locations
-// and variables, one clock valuation of its zone, the last clock ("#time")
+// and variables, one clock valuation of its zone, the "#time" clock
 // at the value of clock 0.
 void startFrom(ConcreteState& state, SymbolicState& start) {
     state.assign(start);
@@ -33,7 +34,7 @@ void startFrom(ConcreteState& state, SymbolicState& start) {
     ClockValues& clocks = state.getClockValues();
     const int32_t n = std::min(clocks.totalCount, static_cast<int32_t>(dimension));
     for (int32_t c = 0; c < n; ++c) clocks.values[c] = valuation[static_cast<size_t>(c)];
-    if (clocks.totalCount > 0) clocks.values[clocks.totalCount - 1] = clocks.values[0];
+    if (clocks.totalCount > 0) clocks.values[smc::timeClockIndex(state)] = clocks.values[0];
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "runtime/process.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/system.h"
+#include "smc/bound_clock.h"
 #include "smc/cs_decorator.h"
 
 #include <algorithm>
@@ -257,7 +258,7 @@ ConcreteDelay::Sample ConcreteDelay::sampleProcess(ConcreteState& state, int32_t
 // process can ever act.
 double ConcreteDelay::boundClockDelay(ConcreteState& state, const double* rates) {
     const ClockValues& clocks = state.getClockValues();
-    const int32_t k = boundClockExpression_ ? boundClockExpression_->evaluate(state) : clocks.totalCount - 1;
+    const int32_t k = boundClockExpression_ ? boundClockExpression_->evaluate(state) : timeClockIndex(state);
     if (k < 0 || k >= clocks.totalCount) throw Bug("Bound clock names no clock of the state");
     if (std::abs(rates[k]) <= 1e-12) return kInfinity;
     const double d = (static_cast<double>(bound_) + 0.1 - clocks.values[k]) / rates[k];
