@@ -25,6 +25,7 @@
 #include "explore/lu_local_extrapolation_filter.h"
 #include "explore/passed_waiting_list.h"
 #include "explore/search_order.h"
+#include "explore/search_testing.h"
 #include "explore/successor_filter.h"
 #include "explore/symbolic_css_state.h"
 #include "explore/transition_filter.h"
@@ -282,47 +283,11 @@ struct ZoneSearchResult {
 // constants) and the inclusion-checking passed/waiting list.
 inline ZoneSearchResult zoneSearch(System& system, bool lowerUpper, bool compact = false) {
     ZoneSearchResult result;
-    std::unique_ptr<TransitionFilter> transitions(TransitionFilter::create());
-    std::unique_ptr<LazyCopyFilter> copies(LazyCopyFilter::create());
-    std::unique_ptr<SuccessorFilter> successors(SuccessorFilter::create());
-    std::unique_ptr<DelayFilter> delay(DelayFilter::create());
-    std::unique_ptr<pipeline::AbstractFilter<Successor, Successor>> extrapolation;
-    if (lowerUpper) {
-        extrapolation.reset(LULocalExtrapolationFilter::create());
-    } else {
-        extrapolation.reset(ExtrapolationFilter::create());
-    }
-    std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
-    base::ObjectRef<CSS> store(createCSS(system, compact));
+    SearchChain chain(system, CSSPassedWaitingList::create(), StateOrderKind::Queue, compact, {},
+                      lowerUpper ? Extrapolation::LowerUpper : Extrapolation::Global);
     DiscreteCollector sink(result.discrete);
-    const int32_t order = static_cast<int32_t>(StateOrderKind::Queue);
-    pipeline::send<pipeline::keys::kStateOrder>(*list, &order);
-    pipeline::send<pipeline::keys::kColorStateSet>(*list, store.get());
-    for (pipeline::Connectable* c : std::initializer_list<pipeline::Connectable*>{
-             transitions.get(), copies.get(), successors.get(), delay.get(), extrapolation.get(), list.get()}) {
-        pipeline::send<pipeline::keys::kSystem>(*c, &system);
-        c->initialise();
-    }
-    transitions->connect(copies.get());
-    copies->connect(successors.get());
-    successors->connect(delay.get());
-    delay->connect(extrapolation.get());
-    extrapolation->connect(list.get());
-    list->connect(&sink);
-
-    SymbolicState* initial = system.makeInitialSymbolicState();
-    initial->mark = 1;
-    Successor start(initial, kEmptyTransition);
-    delay->put(&start);
-    SymbolicStateReference* reference = nullptr;
-    while (list->get(reference)) {
-        SymbolicState* s = system.takeState();
-        reference->readState(*s);
-        const bool drop = s->mark == 0;
-        transitions->put(s);
-        reference->release(drop);
-    }
-    result.stored = list->stateCount();
+    chain.explore(system, system.makeInitialSymbolicState(), sink);
+    result.stored = chain.list->stateCount();
     return result;
 }
 
