@@ -17,6 +17,7 @@
 #include "check/property_entry.h"
 #include "compiler/compiled_model.h"
 #include "compiler/model_testing.h"
+#include "explore/compiled_testing.h"
 #include "explore/css.h"
 #include "explore/css_passed_waiting_list.h"
 #include "explore/delay_filter.h"
@@ -225,28 +226,8 @@ inline std::string automatonModel(const std::string& globals, const std::string&
            label("guard", guard) + "</transition>" + extra + "</template><system>P = T(); system P;</system></nta>";
 }
 
-// Fischer's protocol with n processes P1..Pn: A -id == 0, x = 0-> req
-// (x <= k) -x <= k, x = 0, id = pid-> wait -id == 0, x = 0-> req,
-// wait -enter-> cs -id = 0-> A, with enter "x > k && id == pid" (strict) or
-// "x >= entry && id == pid" (closed).
-inline std::string fischer(int n, int k, bool strict, int entry = 0) {
-    using namespace bytecode_testing;
-    const std::string enter = strict ? "x > k && id == pid" : "x >= " + std::to_string(entry) + " && id == pid";
-    const std::string body = location("A") + location("req", "x <= k") + location("wait") + location("cs") +
-                             "<init ref=\"A\"/>" +
-                             transition("A", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
-                             transition("req", "wait", {{"guard", "x <= k"}, {"assignment", "x = 0, id = pid"}}) +
-                             transition("wait", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
-                             transition("wait", "cs", {{"guard", enter}}) +
-                             transition("cs", "A", {{"assignment", "id = 0"}});
-    std::string system, list;
-    for (int i = 1; i <= n; ++i) {
-        system += "P" + std::to_string(i) + " = P(" + std::to_string(i) + "); ";
-        list += (i > 1 ? ", P" : "P") + std::to_string(i);
-    }
-    return nta("const int N = " + std::to_string(n) + "; const int k = " + std::to_string(k) + "; int[0,N] id;",
-               automaton("P", "const int pid", "clock x;", body), system + "system " + list + ";");
-}
+// Fischer's protocol (see compiled_testing.h).
+using compiled_testing::fischer;
 
 // A discrete state as the cross-checks compare them: the local location
 // index of every process, then every state variable.
