@@ -1,45 +1,25 @@
 #include "check/liveness_checker_stack.h"
 
-#include "base/hash.h"
 #include "check/liveness_time.h"
-#include "explore/passed_list.h"
 #include "explore/successor_filter.h"
 #include "pipeline/property_values.h"
 #include "runtime/intern_table.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 
-DFSStack::DFSStack(PassedList* passed, int32_t maxRounds) : passed_(passed), maxRounds_(maxRounds) {}
+DFSStack::DFSStack(PassedList* passed, int32_t maxRounds) : path_(passed), maxRounds_(maxRounds) {}
 
-DFSStack::~DFSStack() {
-    discardAll();
-    for (StackEntry* entry : spare_) delete entry;
-}
-
-DFSStack::StackEntry* DFSStack::takeEntry() {
-    if (spare_.empty()) return new StackEntry{};
-    StackEntry* entry = spare_.back();
-    spare_.pop_back();
-    entry->next = nullptr;
-    return entry;
-}
+DFSStack::~DFSStack() { discardAll(); }
 
 void DFSStack::setProperty(const char* key, void* value) {
     if (key == pipeline::keys::kSystem) system_ = SystemRef(pipeline::read<pipeline::keys::kSystem>(value));
 }
 
-uint32_t DFSStack::hashDiscrete(const SymbolicState& state) {
-    const auto locationBytes = static_cast<uint32_t>(sizeof(Location*) * static_cast<size_t>(state.getStaticCount()));
-    const uint32_t seed = base::hashBytes(state.getLocations(), locationBytes, 0);
-    const auto variableBytes = static_cast<uint32_t>(sizeof(int32_t) * static_cast<size_t>(state.getVariableCount()));
-    return base::hashBytes(state.getVariables(), variableBytes, seed);
-}
-
 bool DFSStack::put(Successor* successor) {
     SymbolicState* state = successor->state;
-    const uint32_t hash = hashDiscrete(*state);
-    for (HashEntry* h = table_.chainOf(hash); h != nullptr; h = h->next) {
-        auto* entry = static_cast<StackEntry*>(h);
+    const uint32_t hash = SearchPath::hashDiscrete(*state);
+    for (HashEntry* h = path_.chainOf(hash); h != nullptr; h = h->next) {
+        auto* entry = static_cast<PathEntry*>(h);
         if (entry->hash != hash || !state->equalsDiscrete(*entry->state)) continue;
         if (!state->zone.overlaps(entry->state->zone) || !closesCycle(*entry, *successor)) continue;
         // The state is not pushed; it stays alive until the path is emptied,
@@ -52,20 +32,13 @@ bool DFSStack::put(Successor* successor) {
     const Transition transition = successor->transition == nullptr || hasNoEdge(successor->transition)
                                       ? kEmptyTransition
                                       : intern(successor->transition);
-    StackEntry* entry = takeEntry();
-    entry->hash = hash;
-    entry->state = state;
-    entry->transition = transition;
-    entry->attachment = successor->attachment;
-    entry->below = top_;
-    top_ = entry;
-    table_.insert(entry);
+    path_.push(state, hash, transition, successor->attachment);
     return true;
 }
 
 // The closing path backwards from the new state s (which stands in for e's
 // state), through the path entries from the top down to the one just above e.
-bool DFSStack::closesCycle(StackEntry& e, Successor& successor) {
+bool DFSStack::closesCycle(PathEntry& e, Successor& successor) {
     SymbolicState& s = *successor.state;
     if (e.state->zone.isIncludedIn(s.zone)) return true;
     dbm::fed_t kept = s.zone;
@@ -74,7 +47,7 @@ bool DFSStack::closesCycle(StackEntry& e, Successor& successor) {
 
     std::vector<LoopStep> ring;
     ring.push_back(LoopStep{successor.transition, successor.attachment.get(), &s, kept});
-    for (StackEntry* m = top_; m != &e; m = m->below) {
+    for (PathEntry* m = path_.top(); m != &e; m = m->below) {
         const LoopStep& last = ring.back();
         dbm::fed_t back = last.zone;
         liveness::toPastIn(*last.state, back);
@@ -103,38 +76,18 @@ bool DFSStack::ringRepeats(std::vector<LoopStep>& ring) const {
     throw Bug("The cycle test of the liveness search does not converge");
 }
 
-SymbolicState* DFSStack::topState() const { return top_ != nullptr ? top_->state : nullptr; }
-
-void DFSStack::unlinkTop(bool store) {
-    StackEntry* entry = top_;
-    top_ = entry->below;
-    table_.remove(entry);
-    SymbolicState* state = entry->state;
-    entry->attachment.reset();
-    spare_.push_back(entry);
-    if (store) {
-        try {
-            passed_->insert(state);
-        } catch (...) {
-            state->release();
-            throw;
-        }
-    }
-    state->release();
-}
-
 void DFSStack::pop() {
-    if (top_ == nullptr) throw Bug("Pop of an empty liveness search path");
-    unlinkTop(true);
+    if (path_.isEmpty()) throw Bug("Pop of an empty liveness search path");
+    path_.unlinkTop(true);
 }
 
 void DFSStack::popAll() {
-    while (top_ != nullptr) unlinkTop(true);
+    path_.unlinkAll(true);
     releaseClosing();
 }
 
 void DFSStack::discardAll() {
-    while (top_ != nullptr) unlinkTop(false);
+    path_.unlinkAll(false);
     releaseClosing();
 }
 

@@ -1,16 +1,10 @@
 // DFSStack: the current path of the liveness search, with cycle detection.
 //
-// Representation: a singly linked stack of entries (top_ is the most recent,
-// each entry points to the one below it), every entry also linked into a
-// ChainedHashTable by the hash of its state's discrete part, so the entries
-// that a new state may repeat are found without walking the path. An entry
-// owns its state and a counted reference to the successor's attachment; its
-// transition is the interned array by which the state was reached (the empty
-// transition for a start state). closing_ holds the states that closed a cycle:
-// they are not on the path, but the search may still have pending transitions
-// out of them, so they live until the path is emptied. Popped entries are kept
-// as spares, so a search allocates entries only as deep as its path grows.
-// Invariant: the table holds exactly the entries of the stack.
+// Representation: a SearchPath (entries found by the hash of their discrete
+// part); an entry's transition is the empty transition for a start state.
+// closing_ holds the states that closed a cycle: they are not on the path, but
+// the search may still have pending transitions out of them, so they live
+// until the path is emptied.
 //
 // put pushes a new state unless the state repeats the discrete part of a path
 // entry whose zone overlaps its own and the path back to that entry can be
@@ -21,10 +15,10 @@
 // Owner: the liveness checker's member collection. passed is not owned.
 #pragma once
 
+#include "check/search_path.h"
 #include "dbm/fed.h"
 #include "pipeline/filter.h"
 #include "pipeline/successor.h"
-#include "runtime/chained_hash_table.h"
 #include "runtime/system.h"
 
 #include <cstdint>
@@ -59,18 +53,11 @@ public:
     // Pops every entry (storing each state), then releases the closing states.
     void popAll();
 
-    SymbolicState* topState() const;
-    bool isEmpty() const { return top_ == nullptr; }
-    uint32_t depth() const { return table_.size(); }
+    SymbolicState* topState() const { return path_.topState(); }
+    bool isEmpty() const { return path_.isEmpty(); }
+    uint32_t depth() const { return path_.depth(); }
 
 private:
-    struct StackEntry : HashEntry {
-        SymbolicState* state;
-        Transition transition;
-        ExpressionRef attachment;
-        StackEntry* below;
-    };
-
     // One state of a closing path: the transition into it and the valuations kept.
     struct LoopStep {
         Transition transition;
@@ -79,22 +66,14 @@ private:
         dbm::fed_t zone;
     };
 
-    static uint32_t hashDiscrete(const SymbolicState& state);
-    bool closesCycle(StackEntry& entry, Successor& successor);
+    bool closesCycle(PathEntry& entry, Successor& successor);
     // Pre: the ring holds the closing path backwards. Post: whether part of
     // the first step's zone goes round the ring for ever.
     bool ringRepeats(std::vector<LoopStep>& ring) const;
-    // An entry from the spare ones, or a new one.
-    StackEntry* takeEntry();
-    void unlinkTop(bool store);
     void releaseClosing();
 
-    ChainedHashTable table_;
-    StackEntry* top_ = nullptr;
+    SearchPath path_;
     SystemRef system_;
-    PassedList* passed_;
     int32_t maxRounds_;
     std::vector<SymbolicState*> closing_;
-    // Entries popped earlier, kept for the next pushes.
-    std::vector<StackEntry*> spare_;
 };

@@ -1,11 +1,9 @@
 #include "check/robust_dfs_stack.h"
 
-#include "base/hash.h"
 #include "check/filter_configuration.h"
 #include "check/liveness_checker_stages.h"
 #include "check/liveness_time.h"
 #include "check/robust_successor.h"
-#include "explore/passed_list.h"
 #include "explore/successor_filter.h"
 #include "pipeline/property_values.h"
 #include "pipeline/stage_names.h"
@@ -40,13 +38,6 @@ private:
     CycleClocks& clocks_;
 };
 
-uint32_t hashDiscrete(const SymbolicState& state) {
-    const auto locationBytes = static_cast<uint32_t>(sizeof(Location*) * static_cast<size_t>(state.getStaticCount()));
-    const uint32_t seed = base::hashBytes(state.getLocations(), locationBytes, 0);
-    const auto variableBytes = static_cast<uint32_t>(sizeof(int32_t) * static_cast<size_t>(state.getVariableCount()));
-    return base::hashBytes(state.getVariables(), variableBytes, seed);
-}
-
 }  // namespace
 
 bool CycleClocks::boundsWithoutReset() const {
@@ -71,7 +62,7 @@ void recordCycleStep(System& system, SymbolicState& state, Transition transition
 
 RobustDFSStack::RobustDFSStack(PassedList* passed, RWaitingStack* pending, RWaitingStack* enlarged,
                                FilterConfiguration& registry)
-    : passed_(passed), pending_(pending), enlarged_(enlarged) {
+    : path_(passed), pending_(pending), enlarged_(enlarged) {
     using Step = pipeline::Filter<Successor, Successor>;
     successorStage_ = addMember(liveness::takeStage<Step>(registry, stage::kSuccessorFilter));
     delayStage_ = addMember(liveness::takeStage<Step>(registry, stage::kDelayFilter));
@@ -80,18 +71,7 @@ RobustDFSStack::RobustDFSStack(PassedList* passed, RWaitingStack* pending, RWait
     if (successorStage_ == nullptr) throw Bug("The robust search needs the stage \"successor-filter\"");
 }
 
-RobustDFSStack::~RobustDFSStack() {
-    discardAll();
-    for (PathEntry* entry : spare_) delete entry;
-}
-
-RobustDFSStack::PathEntry* RobustDFSStack::takeEntry() {
-    if (spare_.empty()) return new PathEntry{};
-    PathEntry* entry = spare_.back();
-    spare_.pop_back();
-    entry->next = nullptr;
-    return entry;
-}
+RobustDFSStack::~RobustDFSStack() { discardAll(); }
 
 void RobustDFSStack::setProperty(const char* key, void* value) {
     CompoundFilter::setProperty(key, value);
@@ -116,10 +96,10 @@ void RobustDFSStack::initialise() {
 bool RobustDFSStack::put(Successor* successor) {
     auto& item = static_cast<RSuccessor&>(*successor);
     SymbolicState* state = item.state;
-    const uint32_t hash = hashDiscrete(*state);
+    const uint32_t hash = SearchPath::hashDiscrete(*state);
     bool covered = false;
     int32_t repeats = 0;
-    for (HashEntry* h = table_.chainOf(hash); h != nullptr; h = h->next) {
+    for (HashEntry* h = path_.chainOf(hash); h != nullptr; h = h->next) {
         auto* entry = static_cast<PathEntry*>(h);
         if (entry->hash != hash || !state->equalsDiscrete(*entry->state)) continue;
         if (!state->zone.isIncludedIn(entry->state->zone)) continue;
@@ -134,14 +114,7 @@ bool RobustDFSStack::put(Successor* successor) {
         covered = true;
     }
     if (!covered && !item.parentCovered) item.repeatBudget += item.outDegree - 1;
-    PathEntry* entry = takeEntry();
-    entry->hash = hash;
-    entry->state = state;
-    entry->transition = item.transition;
-    entry->attachment = item.attachment;
-    entry->below = top_;
-    top_ = entry;
-    table_.insert(entry);
+    path_.push(state, hash, item.transition, item.attachment);
     pending_->nextBudget = item.repeatBudget;
     pending_->nextCovered = covered;
     return sink_->put(successor);
@@ -151,12 +124,12 @@ bool RobustDFSStack::put(Successor* successor) {
 // path entries from the top down to the one just above e.
 bool RobustDFSStack::cycleQualifies(PathEntry& e, RSuccessor& item, dbm::fed_t& start) {
     bool delays = liveness::canDelay(*e.state);
-    for (PathEntry* m = top_; m != &e && !delays; m = m->below) delays = liveness::canDelay(*m->state);
+    for (PathEntry* m = path_.top(); m != &e && !delays; m = m->below) delays = liveness::canDelay(*m->state);
     if (!delays) return false;
     const auto words = static_cast<size_t>(system_->getClockWords());
     CycleClocks clocks{std::vector<uint32_t>(words, 0u), std::vector<uint32_t>(words, 0u)};
     recordCycleStep(*system_, *item.state, item.transition, clocks);
-    for (PathEntry* m = top_; m != &e; m = m->below) recordCycleStep(*system_, *m->state, m->transition, clocks);
+    for (PathEntry* m = path_.top(); m != &e; m = m->below) recordCycleStep(*system_, *m->state, m->transition, clocks);
     if (clocks.boundsWithoutReset()) return false;
     start = item.state->zone;
     for (uint32_t clock = 1; clock < static_cast<uint32_t>(system_->getClockCount()); ++clock) {
@@ -181,7 +154,7 @@ RobustDFSStack::Steps RobustDFSStack::backwardChain(PathEntry& e, RSuccessor& it
     Steps steps;
     steps.push_back(CycleStep{item.transition, item.attachment.get(), item.state, start});
     dbm::fed_t zone = start;
-    for (PathEntry* m = top_; m != &e; m = m->below) {
+    for (PathEntry* m = path_.top(); m != &e; m = m->below) {
         const CycleStep& last = steps.back();
         liveness::toPastIn(*last.state, zone);
         system_->computeResets(*m->state, edgesOf(last.transition), zone, last.attachment);
@@ -240,31 +213,9 @@ bool RobustDFSStack::stepForward(const CycleStep& from, CycleStep& to, bool& unc
     return !to.zone.isEmpty();
 }
 
-SymbolicState* RobustDFSStack::topState() const { return top_ != nullptr ? top_->state : nullptr; }
-
-void RobustDFSStack::unlinkTop(bool store) {
-    PathEntry* entry = top_;
-    top_ = entry->below;
-    table_.remove(entry);
-    SymbolicState* state = entry->state;
-    entry->attachment.reset();
-    spare_.push_back(entry);
-    if (store) {
-        try {
-            passed_->insert(state);
-        } catch (...) {
-            state->release();
-            throw;
-        }
-    }
-    state->release();
-}
-
 void RobustDFSStack::pop() {
-    if (top_ == nullptr) throw Bug("Pop of an empty robust search path");
-    unlinkTop(true);
+    if (path_.isEmpty()) throw Bug("Pop of an empty robust search path");
+    path_.unlinkTop(true);
 }
 
-void RobustDFSStack::discardAll() {
-    while (top_ != nullptr) unlinkTop(false);
-}
+void RobustDFSStack::discardAll() { path_.unlinkAll(false); }

@@ -10,21 +10,18 @@
 // covered state may still be unrolled a bounded number of times (the
 // repetition budget of its RSuccessor) before it is dropped.
 //
-// Representation: a singly linked path of entries (top_ most recent), each
-// also linked into a ChainedHashTable by the hash of its discrete part; an
-// entry owns its state and a counted attachment, and keeps the interned
-// transition by which the state was reached; popped entries are kept as
-// spares for later pushes. The inner chain (successor,
+// Representation: a SearchPath (entries found by the hash of their discrete
+// part). The inner chain (successor,
 // delay and extrapolation stages with drift, ending in a DummySink) replays
 // a cycle's transitions forwards. passed, pending and enlarged belong to the
-// checker. Invariant: the table holds exactly the entries of the path.
+// checker.
 // Owner: the robust reachability checker's member collection.
 #pragma once
 
+#include "check/search_path.h"
 #include "dbm/fed.h"
 #include "pipeline/compound_filter.h"
 #include "pipeline/successor.h"
-#include "runtime/chained_hash_table.h"
 #include "runtime/system.h"
 
 #include <cstdint>
@@ -81,17 +78,10 @@ public:
     void pop();
     // Removes every entry without storing the states.
     void discardAll();
-    SymbolicState* topState() const;
-    bool isEmpty() const { return top_ == nullptr; }
+    SymbolicState* topState() const { return path_.topState(); }
+    bool isEmpty() const { return path_.isEmpty(); }
 
 private:
-    struct PathEntry : HashEntry {
-        SymbolicState* state;
-        Transition transition;
-        ExpressionRef attachment;
-        PathEntry* below;
-    };
-
     struct CycleStep {
         Transition transition;
         Expression* attachment;
@@ -100,9 +90,6 @@ private:
     };
     using Steps = std::vector<CycleStep>;
 
-    // An entry from the spare ones, or a new one.
-    PathEntry* takeEntry();
-    void unlinkTop(bool store);
     // Whether the cycle that entry closes with the new state enlarged its zone.
     bool enlarge(PathEntry& entry, RSuccessor& item);
     // Whether the cycle can delay and resets every clock it bounds; then start
@@ -118,13 +105,9 @@ private:
     pipeline::Filter<Successor, Successor>* delayStage_ = nullptr;
     pipeline::Filter<Successor, Successor>* extrapolationStage_ = nullptr;
     DummySink* dummy_ = nullptr;
-    ChainedHashTable table_;
-    PathEntry* top_ = nullptr;
+    SearchPath path_;
     SystemRef system_;
-    PassedList* passed_;
     RWaitingStack* pending_;
     RWaitingStack* enlarged_;
     int32_t maxPasses_ = kMaxPasses;
-    // Entries popped earlier, kept for the next pushes.
-    std::vector<PathEntry*> spare_;
 };

@@ -7,6 +7,7 @@
 #include "base/protocol_error.h"
 #include "check/model_checker.h"
 #include "explore/successor_filter.h"
+#include "pipeline/collected_stage.h"
 #include "pipeline/connectable_collection.h"
 #include "pipeline/property_keys.h"
 #include "pipeline/stage_names.h"
@@ -56,23 +57,15 @@ HeldState invariantZone(ConcreteState& state) {
     return symbolic;
 }
 
-template <typename In, typename Out>
-pipeline::Filter<In, Out>* stageOf(pipeline::ConnectableCollection& stages, FilterConfiguration& registry,
-                                   const char* name) {
-    pipeline::Connectable* stage = registry.create(name);
-    stages.add(stage);
-    return dynamic_cast<pipeline::Filter<In, Out>*>(stage);
-}
-
 // Puts the symbolic state (handed over) through transition filter, copy
 // filter, PrintConcreteTransitionFilter, successor filter and SuccessorSink.
 void listTransitions(std::ostream& out, ModelChecker& checker, ConcreteState& state, HeldState symbolic) {
     FilterConfiguration& registry = checker.getFilterConfiguration();
     System& system = *checker.system();
     pipeline::ConnectableCollection stages;
-    auto* transitions = stageOf<SymbolicState, Successor>(stages, registry, stage::kTransitionFilter);
-    auto* copies = stageOf<Successor, Successor>(stages, registry, stage::kCopyFilter);
-    auto* successors = stageOf<Successor, Successor>(stages, registry, stage::kSuccessorFilter);
+    auto* transitions = pipeline::collectStage<SymbolicState, Successor>(stages, registry, stage::kTransitionFilter);
+    auto* copies = pipeline::collectStage<Successor, Successor>(stages, registry, stage::kCopyFilter);
+    auto* successors = pipeline::collectStage<Successor, Successor>(stages, registry, stage::kSuccessorFilter);
     if (transitions == nullptr) throw Bug("The filter registry has no transition filter");
     auto* end = new SuccessorSink();
     stages.add(end);

@@ -6,6 +6,7 @@
 #include "check/deadlock_expr.h"
 #include "check/model_checker.h"
 #include "model/system.h"
+#include "pipeline/collected_stage.h"
 #include "pipeline/connectable_collection.h"
 #include "pipeline/property_keys.h"
 #include "pipeline/stage_names.h"
@@ -20,23 +21,15 @@ namespace server {
 
 namespace {
 
-template <typename In, typename Out>
-pipeline::Filter<In, Out>* stageOf(pipeline::ConnectableCollection& stages, FilterConfiguration& registry,
-                                   const char* name) {
-    pipeline::Connectable* stage = registry.create(name);
-    stages.add(stage);
-    return dynamic_cast<pipeline::Filter<In, Out>*>(stage);
-}
-
 // Puts a copy of the state through the chain of the reply; "0" and "2" records.
 void listTransitions(std::ostream& out, SymbolicState& state, ModelChecker& checker, int32_t zoneFormat) {
     FilterConfiguration& registry = checker.getFilterConfiguration();
     System& system = *checker.system();
     pipeline::ConnectableCollection stages;
-    auto* transitions = stageOf<SymbolicState, Successor>(stages, registry, stage::kTransitionFilter);
-    auto* successors = stageOf<Successor, Successor>(stages, registry, stage::kSuccessorFilter);
-    auto* copies = stageOf<Successor, Successor>(stages, registry, stage::kCopyFilter);
-    auto* delays = stageOf<Successor, Successor>(stages, registry, stage::kDelayFilter);
+    auto* transitions = pipeline::collectStage<SymbolicState, Successor>(stages, registry, stage::kTransitionFilter);
+    auto* successors = pipeline::collectStage<Successor, Successor>(stages, registry, stage::kSuccessorFilter);
+    auto* copies = pipeline::collectStage<Successor, Successor>(stages, registry, stage::kCopyFilter);
+    auto* delays = pipeline::collectStage<Successor, Successor>(stages, registry, stage::kDelayFilter);
     if (transitions == nullptr) throw Bug("The filter registry has no transition filter");
     auto* source = new SourceFilter(system, out, zoneFormat);
     stages.add(source);

@@ -23,27 +23,14 @@ void observeSeries(SimulationData& data, ConcreteState& state, double t, int32_t
     }
 }
 
-void PostDelay::setProperty(const char* key, void* value) {
-    if (key != pipeline::keys::kJob) return;
-    StatisticalJob* job = pipeline::read<pipeline::keys::kJob>(value);
-    if (job == nullptr) return;
-    const RunBound bound = job->runBound();
-    setSeries(&job->results.simulation, bound.isClock(), bound.clock);
-}
+void PostDelay::setProperty(const char* key, void* value) { readJob(key, value); }
 
 // Pre: the owner has set the last points, the spacing and the run index.
 bool PostDelay::put(ConcreteSuccessor* successor) {
     if (series_ != nullptr && !series_->series.empty()) {
         if (lastPoints_ == nullptr) throw Bug("Simulation observation without plot records");
         ConcreteState& state = *successor->state;
-        double t = 0.0;
-        if (boundIsClock_) {
-            t = boundClockValue(clockExpression.get(), state);
-        } else {
-            if (stepCount_ == nullptr) throw Bug("Simulation observation without a step counter");
-            t = *stepCount_;
-        }
-        observeSeries(*series_, state, t, runIndex_, *lastPoints_, resolution_);
+        observeSeries(*series_, state, runTime(state), runIndex_, *lastPoints_, resolution_);
     }
     return sink_->put(successor);
 }

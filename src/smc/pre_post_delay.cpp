@@ -9,13 +9,7 @@
 
 namespace smc {
 
-void PrePostDelay::setProperty(const char* key, void* value) {
-    if (key != pipeline::keys::kJob) return;
-    StatisticalJob* job = pipeline::read<pipeline::keys::kJob>(value);
-    if (job == nullptr) return;
-    const RunBound bound = job->runBound();
-    setSeries(&job->results.simulation, bound.isClock(), bound.clock);
-}
+void PrePostDelay::setProperty(const char* key, void* value) { readJob(key, value); }
 
 std::unique_ptr<ConcreteState> PrePostDelay::advancedCopy(ConcreteState& state, double d, const double* rates) {
     std::unique_ptr<ConcreteState> copy(new ConcreteState(state));
@@ -33,12 +27,6 @@ bool PrePostDelay::evaluateSeries(PublicState& state, PlotSeries& series, double
     expression->evaluate(state);
     value = state.doubleRet;
     return true;
-}
-
-double PrePostDelay::runTime(ConcreteState& state) {
-    if (boundIsClock_) return boundClockValue(clockExpression.get(), state);
-    if (stepCount_ == nullptr) throw Bug("Simulation observation without a step counter");
-    return *stepCount_;
 }
 
 // Pre: the successor's state is delayed from its before-state; the owner has

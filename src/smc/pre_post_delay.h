@@ -5,17 +5,16 @@
 // value just before and the new value just after. The successor is passed on
 // unchanged.
 //
-// Representation: the job's simulation series, the run-time measure (a clock,
-// the BoundClock base naming it, or the owner's step counter), the owner's
-// last-point records, point spacing, run index and plot-point writer (none
-// owned), and the rates scratch list (capacity kept). Intermediate state copies
+// Representation: the SeriesObserver base (series, run-time measure, plot
+// records of the run), the owner's plot-point writer (not owned) and the
+// rates scratch list (capacity kept). Intermediate state copies
 // live inside the loop of one series.
 #pragma once
 
 #include "pipeline/filter.h"
-#include "smc/bound_clock.h"
 #include "smc/concrete_successor.h"
 #include "smc/plot_point_writer.h"
+#include "smc/series_observer.h"
 #include "smc/simulation_data.h"
 
 #include <cstdint>
@@ -27,7 +26,7 @@ class PublicState;
 
 namespace smc {
 
-class PrePostDelay : public pipeline::AbstractFilter<ConcreteSuccessor, ConcreteSuccessor>, public BoundClock {
+class PrePostDelay : public pipeline::AbstractFilter<ConcreteSuccessor, ConcreteSuccessor>, public SeriesObserver {
 public:
     static constexpr double kStraddle = 1e-8;  // distance of the two points from the change
 
@@ -35,13 +34,6 @@ public:
     void setProperty(const char* key, void* value) override;
     bool put(ConcreteSuccessor* successor) override;
 
-    // What the job gives: the series, whether run time is a clock, and the
-    // named bound clock (null: the state's last clock).
-    void setSeries(SimulationData* series, bool boundIsClock, const ExpressionRef& clock) {
-        series_ = series;
-        boundIsClock_ = boundIsClock;
-        clockExpression = clock;
-    }
     // Per check: the last-point records (one per series), the point spacing and
     // the writer; per run: the run index; the step counter once.
     void setLastPoints(std::vector<LastPoint>* lastPoints, double resolution, PlotPointWriter writer) {
@@ -49,8 +41,6 @@ public:
         resolution_ = resolution;
         writer_ = writer;
     }
-    void setRunIndex(int32_t index) { runIndex_ = index; }
-    void setStepCount(int32_t* stepCount) { stepCount_ = stepCount; }
 
     // A copy of the state with every clock advanced by rates[c] * d and snapped
     // as after a delay.
@@ -60,15 +50,8 @@ public:
     static bool evaluateSeries(PublicState& state, PlotSeries& series, double& value);
 
 private:
-    double runTime(ConcreteState& state);
     void observeDelay(ConcreteState& before, double now, size_t k);
 
-    SimulationData* series_ = nullptr;
-    bool boundIsClock_ = false;
-    std::vector<LastPoint>* lastPoints_ = nullptr;
-    double resolution_ = 0.0;
-    int32_t runIndex_ = 0;
-    int32_t* stepCount_ = nullptr;
     PlotPointWriter writer_ = nullptr;
     std::vector<double> rates_;
 };

@@ -17,6 +17,7 @@
 #include "check/property_entry.h"
 #include "compiler/compiled_model.h"
 #include "compiler/model_testing.h"
+#include "explore/compiled_testing.h"
 #include "explore/css.h"
 #include "explore/css_passed_waiting_list.h"
 #include "explore/delay_filter.h"
@@ -25,6 +26,7 @@
 #include "explore/lu_local_extrapolation_filter.h"
 #include "explore/passed_waiting_list.h"
 #include "explore/search_order.h"
+#include "explore/search_testing.h"
 #include "explore/successor_filter.h"
 #include "explore/symbolic_css_state.h"
 #include "explore/transition_filter.h"
@@ -224,28 +226,8 @@ inline std::string automatonModel(const std::string& globals, const std::string&
            label("guard", guard) + "</transition>" + extra + "</template><system>P = T(); system P;</system></nta>";
 }
 
-// Fischer's protocol with n processes P1..Pn: A -id == 0, x = 0-> req
-// (x <= k) -x <= k, x = 0, id = pid-> wait -id == 0, x = 0-> req,
-// wait -enter-> cs -id = 0-> A, with enter "x > k && id == pid" (strict) or
-// "x >= entry && id == pid" (closed).
-inline std::string fischer(int n, int k, bool strict, int entry = 0) {
-    using namespace bytecode_testing;
-    const std::string enter = strict ? "x > k && id == pid" : "x >= " + std::to_string(entry) + " && id == pid";
-    const std::string body = location("A") + location("req", "x <= k") + location("wait") + location("cs") +
-                             "<init ref=\"A\"/>" +
-                             transition("A", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
-                             transition("req", "wait", {{"guard", "x <= k"}, {"assignment", "x = 0, id = pid"}}) +
-                             transition("wait", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
-                             transition("wait", "cs", {{"guard", enter}}) +
-                             transition("cs", "A", {{"assignment", "id = 0"}});
-    std::string system, list;
-    for (int i = 1; i <= n; ++i) {
-        system += "P" + std::to_string(i) + " = P(" + std::to_string(i) + "); ";
-        list += (i > 1 ? ", P" : "P") + std::to_string(i);
-    }
-    return nta("const int N = " + std::to_string(n) + "; const int k = " + std::to_string(k) + "; int[0,N] id;",
-               automaton("P", "const int pid", "clock x;", body), system + "system " + list + ";");
-}
+// Fischer's protocol (see compiled_testing.h).
+using compiled_testing::fischer;
 
 // A discrete state as the cross-checks compare them: the local location
 // index of every process, then every state variable.
@@ -282,47 +264,11 @@ struct ZoneSearchResult {
 // constants) and the inclusion-checking passed/waiting list.
 inline ZoneSearchResult zoneSearch(System& system, bool lowerUpper, bool compact = false) {
     ZoneSearchResult result;
-    std::unique_ptr<TransitionFilter> transitions(TransitionFilter::create());
-    std::unique_ptr<LazyCopyFilter> copies(LazyCopyFilter::create());
-    std::unique_ptr<SuccessorFilter> successors(SuccessorFilter::create());
-    std::unique_ptr<DelayFilter> delay(DelayFilter::create());
-    std::unique_ptr<pipeline::AbstractFilter<Successor, Successor>> extrapolation;
-    if (lowerUpper) {
-        extrapolation.reset(LULocalExtrapolationFilter::create());
-    } else {
-        extrapolation.reset(ExtrapolationFilter::create());
-    }
-    std::unique_ptr<CSSPassedWaitingList> list(CSSPassedWaitingList::create());
-    base::ObjectRef<CSS> store(createCSS(system, compact));
+    SearchChain chain(system, CSSPassedWaitingList::create(), StateOrderKind::Queue, compact, {},
+                      lowerUpper ? Extrapolation::LowerUpper : Extrapolation::Global);
     DiscreteCollector sink(result.discrete);
-    const int32_t order = static_cast<int32_t>(StateOrderKind::Queue);
-    pipeline::send<pipeline::keys::kStateOrder>(*list, &order);
-    pipeline::send<pipeline::keys::kColorStateSet>(*list, store.get());
-    for (pipeline::Connectable* c : std::initializer_list<pipeline::Connectable*>{
-             transitions.get(), copies.get(), successors.get(), delay.get(), extrapolation.get(), list.get()}) {
-        pipeline::send<pipeline::keys::kSystem>(*c, &system);
-        c->initialise();
-    }
-    transitions->connect(copies.get());
-    copies->connect(successors.get());
-    successors->connect(delay.get());
-    delay->connect(extrapolation.get());
-    extrapolation->connect(list.get());
-    list->connect(&sink);
-
-    SymbolicState* initial = system.makeInitialSymbolicState();
-    initial->mark = 1;
-    Successor start(initial, kEmptyTransition);
-    delay->put(&start);
-    SymbolicStateReference* reference = nullptr;
-    while (list->get(reference)) {
-        SymbolicState* s = system.takeState();
-        reference->readState(*s);
-        const bool drop = s->mark == 0;
-        transitions->put(s);
-        reference->release(drop);
-    }
-    result.stored = list->stateCount();
+    chain.explore(system, system.makeInitialSymbolicState(), sink);
+    result.stored = chain.list->stateCount();
     return result;
 }
 

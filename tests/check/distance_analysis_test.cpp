@@ -83,6 +83,19 @@ protected:
         throw std::logic_error("no edge " + source + "->" + target);
     }
 
+    // T (p0 -[y == 1]-> p1 -[a?]-> p2) and U (q0 -[y = 1]-> q1 -[a!]-> q2),
+    // over the globals "int y; chan a;".
+    static std::string readerAndWriter() {
+        return automaton("T", "", "",
+                         location("p0") + location("p1") + location("p2") + "<init ref=\"p0\"/>" +
+                             transition("p0", "p1", {{"guard", "y == 1"}}) +
+                             transition("p1", "p2", {{"synchronisation", "a?"}})) +
+               automaton("U", "", "",
+                         location("q0") + location("q1") + location("q2") + "<init ref=\"q0\"/>" +
+                             transition("q0", "q1", {{"assignment", "y = 1"}}) +
+                             transition("q1", "q2", {{"synchronisation", "a!"}}));
+    }
+
     CompiledModel model;
     base::EnvironmentSwitches switches;
 };
@@ -129,17 +142,9 @@ TEST_F(Distances, SingleProcessMatchesABreadthFirstReference) {
 // the process cost twice; a partner of a synchronisation pays it once.
 TEST_F(Distances, DataDependenciesAndSynchronisations) {
     load("int y; chan a; broadcast chan b;",
-         automaton("T", "", "",
-                   location("p0") + location("p1") + location("p2") + "<init ref=\"p0\"/>" +
-                       transition("p0", "p1", {{"guard", "y == 1"}}) +
-                       transition("p1", "p2", {{"synchronisation", "a?"}})) +
-             automaton("U", "", "",
-                       location("q0") + location("q1") + location("q2") + "<init ref=\"q0\"/>" +
-                           transition("q0", "q1", {{"assignment", "y = 1"}}) +
-                           transition("q1", "q2", {{"synchronisation", "a!"}})) +
-             automaton("V", "", "",
-                       location("r0") + location("r1") + "<init ref=\"r0\"/>" +
-                           transition("r0", "r1", {{"synchronisation", "b?"}})),
+         readerAndWriter() + automaton("V", "", "",
+                                       location("r0") + location("r1") + "<init ref=\"r0\"/>" +
+                                           transition("r0", "r1", {{"synchronisation", "b?"}})),
          "P = T(); Q = U(); R = V(); system P, Q, R;");
     DistanceAnalysis analysis(*model.system, switches);
     ASSERT_TRUE(analysis.analyse(in(0, "p1")));
@@ -246,16 +251,7 @@ TEST(DistanceDepth, AVeryLongChainIsRelaxedWithoutRecursion) {
 }
 
 TEST_F(Distances, GraphOfProcessesVariablesAndChannels) {
-    load("int y; chan a;",
-         automaton("T", "", "",
-                   location("p0") + location("p1") + location("p2") + "<init ref=\"p0\"/>" +
-                       transition("p0", "p1", {{"guard", "y == 1"}}) +
-                       transition("p1", "p2", {{"synchronisation", "a?"}})) +
-             automaton("U", "", "",
-                       location("q0") + location("q1") + location("q2") + "<init ref=\"q0\"/>" +
-                           transition("q0", "q1", {{"assignment", "y = 1"}}) +
-                           transition("q1", "q2", {{"synchronisation", "a!"}})) +
-             automaton("V", "", "", location("r0") + "<init ref=\"r0\"/>"),
+    load("int y; chan a;", readerAndWriter() + automaton("V", "", "", location("r0") + "<init ref=\"r0\"/>"),
          "P = T(); Q = U(); A = V(); B = V(); C = V(); D = V(); system P, Q, A, B, C, D;");
     DistanceAnalysis analysis(*model.system, switches);
     ASSERT_TRUE(analysis.analyse(in(0, "p2")));

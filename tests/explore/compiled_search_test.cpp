@@ -20,26 +20,6 @@ namespace {
 
 using namespace compiled_testing;
 
-// Fischer with n processes P1..Pn: A -id == 0, x = 0-> req (x <= k)
-// -x <= k, x = 0, id = pid-> wait -id == 0, x = 0-> req, wait -enter-> cs
-// -id = 0-> A, where enter is "x > k && id == pid" (strict) or
-// "x >= entry && id == pid" (closed).
-std::string fischer(int n, int k, bool strict, int entry = 0) {
-    const std::string enter = strict ? "x > k && id == pid" : "x >= " + std::to_string(entry) + " && id == pid";
-    std::string body = location("A") + location("req", "x <= k") + location("wait") + location("cs") +
-                       "<init ref=\"A\"/>" + transition("A", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
-                       transition("req", "wait", {{"guard", "x <= k"}, {"assignment", "x = 0, id = pid"}}) +
-                       transition("wait", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
-                       transition("wait", "cs", {{"guard", enter}}) + transition("cs", "A", {{"assignment", "id = 0"}});
-    std::string system, list;
-    for (int i = 1; i <= n; ++i) {
-        system += "P" + std::to_string(i) + " = P(" + std::to_string(i) + "); ";
-        list += (i > 1 ? ", P" : "P") + std::to_string(i);
-    }
-    return nta("const int N = " + std::to_string(n) + "; const int k = " + std::to_string(k) + "; int[0,N] id;",
-               automaton("P", "const int pid", "clock x;", body), system + "system " + list + ";");
-}
-
 // The discrete part of a visit text (everything before the zone).
 std::string discrete(const std::string& visit) { return visit.substr(0, visit.find(" [")); }
 

@@ -18,6 +18,7 @@
 // releases every state. FullSearch adds extrapolation and a passed/waiting
 // list over a store and drives the search the way the reachability check
 // does (get, read, explore, release).
+// fischer writes Fischer's protocol (also the check tests' standard model).
 #pragma once
 
 #include "compiler/compiled_model.h"
@@ -42,6 +43,28 @@ using bytecode_testing::automaton;
 using bytecode_testing::location;
 using bytecode_testing::nta;
 using bytecode_testing::transition;
+
+// Fischer's protocol with n processes P1..Pn: A -id == 0, x = 0-> req
+// (x <= k) -x <= k, x = 0, id = pid-> wait -id == 0, x = 0-> req,
+// wait -enter-> cs -id = 0-> A, with enter "x > k && id == pid" (strict) or
+// "x >= entry && id == pid" (closed).
+inline std::string fischer(int n, int k, bool strict, int entry = 0) {
+    const std::string enter = strict ? "x > k && id == pid" : "x >= " + std::to_string(entry) + " && id == pid";
+    const std::string body = location("A") + location("req", "x <= k") + location("wait") + location("cs") +
+                             "<init ref=\"A\"/>" +
+                             transition("A", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
+                             transition("req", "wait", {{"guard", "x <= k"}, {"assignment", "x = 0, id = pid"}}) +
+                             transition("wait", "req", {{"guard", "id == 0"}, {"assignment", "x = 0"}}) +
+                             transition("wait", "cs", {{"guard", enter}}) +
+                             transition("cs", "A", {{"assignment", "id = 0"}});
+    std::string system, list;
+    for (int i = 1; i <= n; ++i) {
+        system += "P" + std::to_string(i) + " = P(" + std::to_string(i) + "); ";
+        list += (i > 1 ? ", P" : "P") + std::to_string(i);
+    }
+    return nta("const int N = " + std::to_string(n) + "; const int k = " + std::to_string(k) + "; int[0,N] id;",
+               automaton("P", "const int pid", "clock x;", body), system + "system " + list + ";");
+}
 
 // A location's own name (compiled names may carry the process as prefix).
 inline std::string ownName(const Location& l) {

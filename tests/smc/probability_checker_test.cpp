@@ -136,12 +136,7 @@ std::string loggedOutcomes(ProbabilityCheck& check, const std::string& file) {
 // 2 epsilon wide, and that interval is the job's result.
 TEST(ProbaCheckerTest, EstimateStopsAtTheFirstNarrowEnoughInterval) {
     SemanticsModel m;
-    const int32_t x = m.clock("x");
-    Process* p = m.addProcess("P", {"L0", "L1", "L2"});
-    m.invariant("P.L0", SemanticsModel::upTo(x, 5));
-    SemanticsModel::weight(SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 3)), 1, 1);
-    SemanticsModel::weight(SemanticsModel::guard(m.edge(p, "L0", "L2"), SemanticsModel::from(x, 3)), 1, 3);
-    m.finish();
+    branchingModel(m);
     TestJob job;
     timeBoundedJob(job, 10, 10, m.atLocation("P.L1"));
     Parameters wide;

@@ -126,6 +126,18 @@ struct SemanticsModel : TestModel {
     }
 };
 
+// Makes m (fresh) the one-process branching model: P leaves L0 (x <= 5) once
+// x >= 3, for L1 (weight 1) or L2 (weight 3), so a run reaches L1 with
+// probability 1/4. The model is finished.
+inline void branchingModel(SemanticsModel& m) {
+    const int32_t x = m.clock("x");
+    Process* p = m.addProcess("P", {"L0", "L1", "L2"});
+    m.invariant("P.L0", SemanticsModel::upTo(x, 5));
+    SemanticsModel::weight(SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 3)), 1, 1);
+    SemanticsModel::weight(SemanticsModel::guard(m.edge(p, "L0", "L2"), SemanticsModel::from(x, 3)), 1, 3);
+    m.finish();
+}
+
 // Records what a delay stage hands on: the acting process, the immediate
 // flag and the clock values after the delay.
 class SuccessorRecorder : public pipeline::Sink<smc::ConcreteSuccessor> {

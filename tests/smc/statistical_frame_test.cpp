@@ -100,12 +100,7 @@ TEST(StatisticalFrameTest, TimeClockExistsOnlyBetweenInitialiseAndClear) {
 // the runs reaching L1 estimate 1/4.
 TEST(StatisticalFrameTest, RunsReachTheTargetWithTheBranchProbability) {
     SemanticsModel m;
-    const int32_t x = m.clock("x");
-    Process* p = m.addProcess("P", {"L0", "L1", "L2"});
-    m.invariant("P.L0", SemanticsModel::upTo(x, 5));
-    SemanticsModel::weight(SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 3)), 1, 1);
-    SemanticsModel::weight(SemanticsModel::guard(m.edge(p, "L0", "L2"), SemanticsModel::from(x, 3)), 1, 3);
-    m.finish();
+    branchingModel(m);
     const int n = 2000;
     CheckFixture f(m, n, "P.L1", timeBound(10));
     EXPECT_TRUE(f.run());
