@@ -5,10 +5,6 @@
 // factory ignores its arguments and makes a default-constructed stage, except
 // those of "expansion-filter" and "reachability-filter", which build their
 // inner stages from the registry they are given.
-//
-// A stage class that is not part of the build yet has a factory that throws
-// StageNotAvailable naming the class and the stage; when the class lands its
-// factory becomes makeStage<Class> (or a function passing the registry).
 #pragma once
 
 #include "base/environment_switches.h"

@@ -30,8 +30,7 @@ using EnabledPartStage = pipeline::Filter<SymbolicState, dbm::fed_t>;
 
 class DeadlockDetector : public pipeline::CompoundFilter<Successor, std::pair<int, int>> {
 public:
-    // The helper on the registry's stages; throws StageNotAvailable while the
-    // build has no enabled-part stage.
+    // The helper made from the registry's stages.
     explicit DeadlockDetector(FilterConfiguration& registry);
     // Takes ownership of helper (not null).
     explicit DeadlockDetector(EnabledPartStage* helper);

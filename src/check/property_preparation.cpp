@@ -93,11 +93,7 @@ void ModelChecker::prepareJob(AbstractJob& job) {
         break;
     case 13:
     case 14: prepareSimulation(job); break;
-    case 15: {
-        smc::MitlFormulaFactory factory;
-        job.addExpression(operand(0), compiler_->compileMitl(operand(0), factory));
-        break;
-    }
+    case 15: job.addExpression(operand(0), ExpressionRef(smc::compileMitlFormula(*compiler_, operand(0)).get())); break;
     case 43:
     case 44:
         job.addExpression(operand(0), predicate(0, none));

@@ -7,7 +7,6 @@
 #include "explore/trace_store.h"
 #include "pipeline/property_values.h"
 #include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
 #include "pipeline/stage_registry.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
@@ -76,17 +75,6 @@ Stage* ReachabilityFilter::take(pipeline::StageRegistry* registry, const char* n
     return dynamic_cast<Stage*>(made);
 }
 
-// The distance stage serves only the search order by distance: a build
-// without its class leaves it out, and wire refuses that order.
-template <typename Stage>
-Stage* ReachabilityFilter::takeOptional(pipeline::StageRegistry* registry, const char* name) {
-    try {
-        return take<Stage>(registry, name);
-    } catch (const StageNotAvailable&) {
-        return nullptr;
-    }
-}
-
 ReachabilityFilter::ReachabilityFilter(pipeline::StageRegistry* registry) : registry_(registry) {
     using Step = pipeline::Filter<Successor, Successor>;
     using Expand = pipeline::Filter<SymbolicState, Successor>;
@@ -103,7 +91,7 @@ ReachabilityFilter::ReachabilityFilter(pipeline::StageRegistry* registry) : regi
     copy_ = take<Step>(registry, stage::kCopyFilter);
     symmetry_ = take<Step>(registry, stage::kSymmetryFilter);
     passedWaiting_ = take<PassedWaitingList>(registry, stage::kPassedWaitingList);
-    distance_ = takeOptional<Step>(registry, stage::kDistanceFilter);
+    distance_ = take<Step>(registry, stage::kDistanceFilter);
     sup_ = addMember(new ReachabilitySup());
     inf_ = addMember(new ReachabilityInf());
     observable_ = addMember(new pipeline::ObservableFilter<SymbolicState>());
@@ -143,7 +131,7 @@ void ReachabilityFilter::wire() {
     if (transition_ == nullptr || delay_ == nullptr || passedWaiting_ == nullptr) {
         throw Bug("The reachability search needs a transition, a delay and a passed/waiting stage");
     }
-    if (targetOrder_ && distance_ == nullptr) throw StageNotAvailable("DistanceFilter", stage::kDistanceFilter);
+    if (targetOrder_ && distance_ == nullptr) throw Bug("The search by distance needs the distance stage");
     if (!silent_ && progress_ == nullptr && sorting_ == nullptr) {
         throw Bug("The reachability search needs a progress stage");
     }

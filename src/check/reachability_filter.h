@@ -97,8 +97,6 @@ public:
 private:
     template <typename Stage>
     Stage* take(pipeline::StageRegistry* registry, const char* name);
-    template <typename Stage>
-    Stage* takeOptional(pipeline::StageRegistry* registry, const char* name);
     void wire();
     bool recheckStored(pipeline::Source<SymbolicStateReference*>* stored, Successor* start);
     void expandWaiting();

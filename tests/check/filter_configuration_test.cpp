@@ -16,7 +16,6 @@
 #include "explore/trace_store_filter.h"
 #include "explore/transition_filter.h"
 #include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
 
 #include <gtest/gtest.h>
 

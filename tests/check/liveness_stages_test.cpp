@@ -13,7 +13,6 @@
 #include "compiler/compiled_model.h"
 #include "dbm/bound.h"
 #include "pipeline/property_values.h"
-#include "pipeline/stage_not_available.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 

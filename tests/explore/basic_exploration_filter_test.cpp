@@ -16,7 +16,6 @@
 #include "explore/statistics_collector.h"
 #include "explore/successor_to_state_filter.h"
 #include "pipeline/stage_names.h"
-#include "pipeline/stage_not_available.h"
 #include "runtime/runtime_errors.h"
 
 #include <gtest/gtest.h>
@@ -211,13 +210,10 @@ TEST(StageRegistry, MakesTheFiltersOfThisBuildByName) {
         std::unique_ptr<pipeline::Connectable> stage(registry.create(name));
         EXPECT_TRUE(isOfClass(stage.get())) << name;
     }
-    // The expansion filter makes its members through the registry: a class
-    // still missing there is named.
-    try {
+    // The expansion filter makes its members through the registry.
+    {
         std::unique_ptr<pipeline::Connectable> made(registry.create(stage::kExpansionFilter));
         EXPECT_TRUE(isA<ExpansionFilter>(made.get()));
-    } catch (const StageNotAvailable& e) {
-        EXPECT_EQ(e.getClassName(), "TraceStoreFilter");
     }
     registry.remove(stage::kTraceStoreFilter);
     std::unique_ptr<pipeline::Connectable> expansion(registry.create(stage::kExpansionFilter));
