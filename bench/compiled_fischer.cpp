@@ -19,6 +19,7 @@
 // location, Fischer with k = 10 (an independent checker stores 25,080 states
 // for 8 processes and 260,998 for 10 with it).
 // Counters of both: see measureSearch (search_harness.h).
+#include "fischer_document.h"
 #include "search_harness.h"
 
 #include <benchmark/benchmark.h>
@@ -49,36 +50,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace bench_search;
-
-std::string fischerDocument(int n, int k) {
-    auto location = [](const std::string& id, const std::string& invariant) {
-        std::string text = "<location id=\"" + id + "\"><name>" + id + "</name>";
-        if (!invariant.empty()) text += "<label kind=\"invariant\">" + invariant + "</label>";
-        return text + "</location>";
-    };
-    auto edge = [](const std::string& from, const std::string& to, const std::string& guard,
-                   const std::string& update) {
-        std::string text = "<transition><source ref=\"" + from + "\"/><target ref=\"" + to + "\"/>";
-        if (!guard.empty()) text += "<label kind=\"guard\">" + guard + "</label>";
-        if (!update.empty()) text += "<label kind=\"assignment\">" + update + "</label>";
-        return text + "</transition>";
-    };
-    std::string doc = "<nta><declaration>const int N = " + std::to_string(n) + "; const int k = " + std::to_string(k) +
-                      "; int[0,N] id;</declaration>"
-                      "<template><name>P</name><parameter>const int pid</parameter>"
-                      "<declaration>clock x;</declaration>" +
-                      location("A", "") + location("req", "x &lt;= k") + location("wait", "") + location("cs", "") +
-                      "<init ref=\"A\"/>" + edge("A", "req", "id == 0", "x = 0") +
-                      edge("req", "wait", "x &lt;= k", "x = 0, id = pid") + edge("wait", "req", "id == 0", "x = 0") +
-                      edge("wait", "cs", "x &gt; k &amp;&amp; id == pid", "") + edge("cs", "A", "", "id = 0") +
-                      "</template><system>";
-    std::string list;
-    for (int i = 1; i <= n; ++i) {
-        doc += "P" + std::to_string(i) + " = P(" + std::to_string(i) + "); ";
-        list += (i > 1 ? ", P" : "P") + std::to_string(i);
-    }
-    return doc + "system " + list + ";</system></nta>";
-}
+using bench_fischer::fischerDocument;
 
 void BM_Successors(benchmark::State& bench) {
     const int n = int(bench.range(0));

@@ -1,0 +1,181 @@
+// Statistical checking of Fischer's mutual exclusion protocol (k = 2) with an
+// exponential rate of 1 on every location without an invariant (A, wait, cs),
+// the processes P(1) .. P(n) of one partially instantiated template.
+//
+// BM_FischerEstimate: the whole check of "Pr[<=1000](<> P(1).cs)" through the
+// model checker with the engine's default statistical options, one check per
+// iteration. Counters: runs per second and runs per check.
+//
+// BM_FischerRuns: time-bounded runs (bound 1000) of the same model through
+// the statistical frame, into an end sink that ends a run once P(1) is in cs
+// and notes which processes changed location. Counters: runs per second,
+// processes that moved in a run, transitions per run and the share of runs
+// in which P(1) reached cs (means over the runs); a sound simulation keeps
+// every process of the protocol moving.
+//
+// Random streams are seeded with a fixed base, so the figures repeat.
+#include "fischer_document.h"
+#include "search_harness.h"
+
+#include "base/random_stream.h"
+#include "check/job.h"
+#include "check/model_checker.h"
+#include "check/property_builder.h"
+#include "check/verifier_options.h"
+#include "runtime/concrete_state.h"
+#include "runtime/intern_table.h"
+#include "runtime/location.h"
+#include "runtime/process.h"
+#include "smc/statistical_frame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench_fischer::fischerDocument;
+using bench_fischer::FischerOptions;
+
+constexpr int kBound = 1000;
+constexpr int32_t kSeed = 11;
+
+std::string statisticalFischer(int n) {
+    FischerOptions options;
+    options.partialInstances = true;
+    options.rate = "1";
+    return fischerDocument(n, 2, options);
+}
+
+void BM_FischerEstimate(benchmark::State& bench) {
+    const int n = int(bench.range(0));
+    const std::string document = statisticalFischer(n);
+    VESK::TimedAutomataSystem parsed;
+    clearChannels();
+    clearInternTable();
+    if (VESK::loadXmlBuffer(document.c_str(), parsed, true) != 0 || !parsed.errorList().empty()) {
+        throw std::runtime_error("the model document does not load");
+    }
+    VerifierOptions options;
+    options.setStatisticalDefaults();
+    base::EnvironmentSwitches switches;
+    ModelCheckerRef checker(new ModelChecker(parsed, options, switches));
+    checker->initialise();
+    base::ObjectRef<PropertyBuilder> builder = checker->createPropertyBuilder();
+    builder->parse(("Pr[<=" + std::to_string(kBound) + "](<> P(1).cs)").c_str());
+    if (builder->getProperties().size() != 1 || !parsed.errorList().empty()) {
+        throw std::runtime_error("the query does not parse");
+    }
+    const PropertyEntry entry = builder->getProperties().front();
+    RandomStream::setSeedBase(kSeed);
+    std::ostringstream progress;
+    double runs = 0;
+    for (auto _ : bench) {
+        base::ObjectRef<Job> job(new Job(entry, progress));
+        checker->run(*job);
+        runs += job->results.values.runs;
+    }
+    bench.counters["runs_per_s"] = benchmark::Counter(runs, benchmark::Counter::kIsRate);
+    bench.counters["runs_per_check"] = runs / double(bench.iterations());
+    checker.reset();
+    clearChannels();
+    clearInternTable();
+}
+BENCHMARK(BM_FischerEstimate)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// Ends a run once the watched process is in the target location (as the
+// check of "<> P(1).cs" does) and marks every process whose location changed
+// since the state it saw last.
+class MoveCounter : public pipeline::Sink<ConcreteState> {
+public:
+    MoveCounter(int32_t process, Location* target) : process_(process), target_(target) {}
+    void setFlags(smc::RunFlags* flags) { flags_ = flags; }
+    void startRun(ConcreteState& initial) {
+        last_.clear();
+        for (int32_t p = 0; p < initial.getSlotCount(); ++p) last_.push_back(initial.getLocation(p));
+        moved_.assign(last_.size(), 0);
+    }
+    bool put(ConcreteState* state) override {
+        for (size_t p = 0; p < last_.size(); ++p) {
+            Location* now = state->getLocation(static_cast<int32_t>(p));
+            if (now != last_[p]) moved_[p] = 1;
+            last_[p] = now;
+        }
+        if (state->getLocation(process_) == target_) flags_->satisfied = true;
+        return true;
+    }
+    int32_t movedCount() const {
+        int32_t count = 0;
+        for (uint8_t m : moved_) count += m;
+        return count;
+    }
+
+private:
+    int32_t process_;
+    Location* target_;
+    smc::RunFlags* flags_ = nullptr;
+    std::vector<Location*> last_;
+    std::vector<uint8_t> moved_;
+};
+
+// The frame with the move counter as its end sink (owned); its put is unused.
+class RunMaker : public smc::StatisticalFrame {
+public:
+    explicit RunMaker(MoveCounter* counter) : StatisticalFrame(false, counter, true), counter_(counter) {
+        counter_->setFlags(&getFlags());
+    }
+    bool put(ConcreteState*) override { return true; }
+    const MoveCounter& counter() const { return *counter_; }
+
+protected:
+    void startRun(ConcreteState& run) override { counter_->startRun(run); }
+
+private:
+    MoveCounter* counter_;
+};
+
+void BM_FischerRuns(benchmark::State& bench) {
+    const int n = int(bench.range(0));
+    bench_search::CompiledDocument model(statisticalFischer(n));
+    System& system = *model.system;
+    int32_t watched = -1;
+    Location* cs = nullptr;
+    for (const ProcessRef& process : system.getProcesses()) {
+        if (process->getName() != "P(1)") continue;
+        watched = process->getNumber();
+        for (Location* location : process->getLocations()) {
+            if (location->getName() == "cs") cs = location;
+        }
+    }
+    if (watched < 0 || cs == nullptr) throw std::runtime_error("no process P(1) with a location cs");
+    RandomStream::setSeedBase(kSeed);
+    RunMaker frame(new MoveCounter(watched, cs));
+    pipeline::send<pipeline::keys::kSystem>(frame, &system);
+    frame.setRunBound(smc::RunBound{smc::RunBoundKind::GlobalTime, kBound, ExpressionRef()});
+    frame.initialise();
+    const std::unique_ptr<ConcreteState> initial(system.makeInitialConcreteState());
+    double runs = 0, moved = 0, steps = 0, reached = 0, faults = 0;
+    for (auto _ : bench) {
+        const smc::RunEnd end = frame.runOnce(*initial);
+        if (end == smc::RunEnd::Fault || end == smc::RunEnd::Zeno) ++faults;
+        runs += 1;
+        moved += frame.counter().movedCount();
+        steps += frame.getFlags().stepCount;
+        reached += frame.getFlags().satisfied ? 1 : 0;
+        frame.getFlags().errorFlag = false;
+    }
+    frame.clear();
+    bench.counters["runs_per_s"] = benchmark::Counter(runs, benchmark::Counter::kIsRate);
+    bench.counters["moving_processes"] = moved / runs;
+    bench.counters["transitions_per_run"] = steps / runs;
+    bench.counters["reached_cs"] = reached / runs;
+    bench.counters["faults"] = faults;
+}
+BENCHMARK(BM_FischerRuns)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
