@@ -7,11 +7,13 @@
 // iteration. Counters: runs per second and runs per check.
 //
 // BM_FischerRuns: time-bounded runs (bound 1000) of the same model through
-// the statistical frame, into an end sink that ends a run once P(1) is in cs
-// and notes which processes changed location. Counters: runs per second,
-// processes that moved in a run, transitions per run and the share of runs
-// in which P(1) reached cs (means over the runs); a sound simulation keeps
-// every process of the protocol moving.
+// the statistical frame, into an end sink that notes which processes changed
+// location and, when the second argument is 1, ends a run once P(1) is in cs
+// (as the check does; 0 runs to the bound). Counters: runs and transitions
+// per second, processes that moved in a run, steps (delay and transition
+// stage, with or without a transition) and transitions per run, and the share
+// of runs in which P(1) reached cs (means over the runs); a sound simulation
+// keeps every process of the protocol moving.
 //
 // Random streams are seeded with a fixed base, so the figures repeat.
 #include "fischer_document.h"
@@ -88,17 +90,20 @@ void BM_FischerEstimate(benchmark::State& bench) {
 }
 BENCHMARK(BM_FischerEstimate)->Arg(6)->Unit(benchmark::kMillisecond);
 
-// Ends a run once the watched process is in the target location (as the
-// check of "<> P(1).cs" does) and marks every process whose location changed
-// since the state it saw last.
+// Marks every process whose location changed since the state it saw last,
+// and notes when the watched process is in the target location; it can end
+// the run there, as the check of "<> P(1).cs" does.
 class MoveCounter : public pipeline::Sink<ConcreteState> {
 public:
-    MoveCounter(int32_t process, Location* target) : process_(process), target_(target) {}
+    // stopAtTarget: the run is decided once the process is in the target.
+    MoveCounter(int32_t process, Location* target, bool stopAtTarget)
+        : process_(process), target_(target), stopAtTarget_(stopAtTarget) {}
     void setFlags(smc::RunFlags* flags) { flags_ = flags; }
     void startRun(ConcreteState& initial) {
         last_.clear();
         for (int32_t p = 0; p < initial.getSlotCount(); ++p) last_.push_back(initial.getLocation(p));
         moved_.assign(last_.size(), 0);
+        reached_ = false;
     }
     bool put(ConcreteState* state) override {
         for (size_t p = 0; p < last_.size(); ++p) {
@@ -106,9 +111,13 @@ public:
             if (now != last_[p]) moved_[p] = 1;
             last_[p] = now;
         }
-        if (state->getLocation(process_) == target_) flags_->satisfied = true;
+        if (state->getLocation(process_) == target_) {
+            reached_ = true;
+            if (stopAtTarget_) flags_->satisfied = true;
+        }
         return true;
     }
+    bool reached() const { return reached_; }
     int32_t movedCount() const {
         int32_t count = 0;
         for (uint8_t m : moved_) count += m;
@@ -118,6 +127,8 @@ public:
 private:
     int32_t process_;
     Location* target_;
+    bool stopAtTarget_;
+    bool reached_ = false;
     smc::RunFlags* flags_ = nullptr;
     std::vector<Location*> last_;
     std::vector<uint8_t> moved_;
@@ -131,12 +142,15 @@ public:
     }
     bool put(ConcreteState*) override { return true; }
     const MoveCounter& counter() const { return *counter_; }
+    int64_t steps() const { return steps_; }
 
 protected:
     void startRun(ConcreteState& run) override { counter_->startRun(run); }
+    void beforeStep(ConcreteState&) override { ++steps_; }
 
 private:
     MoveCounter* counter_;
+    int64_t steps_ = 0;  // steps of every run so far
 };
 
 void BM_FischerRuns(benchmark::State& bench) {
@@ -154,28 +168,32 @@ void BM_FischerRuns(benchmark::State& bench) {
     }
     if (watched < 0 || cs == nullptr) throw std::runtime_error("no process P(1) with a location cs");
     RandomStream::setSeedBase(kSeed);
-    RunMaker frame(new MoveCounter(watched, cs));
+    RunMaker frame(new MoveCounter(watched, cs, bench.range(1) != 0));
     pipeline::send<pipeline::keys::kSystem>(frame, &system);
     frame.setRunBound(smc::RunBound{smc::RunBoundKind::GlobalTime, kBound, ExpressionRef()});
     frame.initialise();
     const std::unique_ptr<ConcreteState> initial(system.makeInitialConcreteState());
-    double runs = 0, moved = 0, steps = 0, reached = 0, faults = 0;
+    double runs = 0, moved = 0, transitions = 0, reached = 0, faults = 0;
+    const int64_t stepsBefore = frame.steps();
     for (auto _ : bench) {
         const smc::RunEnd end = frame.runOnce(*initial);
         if (end == smc::RunEnd::Fault || end == smc::RunEnd::Zeno) ++faults;
         runs += 1;
         moved += frame.counter().movedCount();
-        steps += frame.getFlags().stepCount;
-        reached += frame.getFlags().satisfied ? 1 : 0;
+        transitions += frame.getFlags().stepCount;
+        reached += frame.counter().reached() ? 1 : 0;
         frame.getFlags().errorFlag = false;
     }
     frame.clear();
     bench.counters["runs_per_s"] = benchmark::Counter(runs, benchmark::Counter::kIsRate);
+    bench.counters["transitions_per_s"] = benchmark::Counter(transitions, benchmark::Counter::kIsRate);
     bench.counters["moving_processes"] = moved / runs;
-    bench.counters["transitions_per_run"] = steps / runs;
+    bench.counters["transitions_per_run"] = transitions / runs;
+    bench.counters["steps_per_run"] = double(frame.steps() - stepsBefore) / runs;
     bench.counters["reached_cs"] = reached / runs;
     bench.counters["faults"] = faults;
 }
-BENCHMARK(BM_FischerRuns)->Arg(6)->Unit(benchmark::kMicrosecond);
+// Arguments: processes, stop once P(1) is in cs.
+BENCHMARK(BM_FischerRuns)->Args({6, 1})->Args({6, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

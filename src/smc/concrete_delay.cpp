@@ -120,6 +120,8 @@ bool ConcreteDelay::put(ConcreteState* state) {
     ties_.clear();
     bool immediate = false;
     double invariantBound = kInfinity;
+    int32_t bounding = -1;  // the process whose invariant gives invariantBound
+    Blocked blocked;
     auto actAtOnce = [&](int32_t p) {
         if (!immediate) candidates_.clear();
         immediate = true;
@@ -142,13 +144,24 @@ bool ConcreteDelay::put(ConcreteState* state) {
         Expression* invariant = location->getInvariant();
         if (invariant != nullptr && invariant->evaluate(window) == 0) throw Bug("State does not satisfy invariant");
         if (window.atBound) {
-            actAtOnce(p);
+            // Time cannot pass here: the process acts now, or it holds time
+            // until another process acts.
+            if (canActNow(*state, p)) {
+                actAtOnce(p);
+            } else {
+                if (!immediate) candidates_.clear();
+                immediate = true;
+                blocked.add(p);
+            }
             continue;
         }
         if (immediate || !candidates_.empty()) continue;
         double d = 0.0;
         if (resample || !delayValid_[p]) {
-            invariantBound = std::min(invariantBound, window.upper);
+            if (window.upper < invariantBound) {
+                invariantBound = window.upper;
+                bounding = p;
+            }
             const Sample sample = sampleProcess(*state, p, rates_.data(), stepping, d, window.upper);
             if (sample == Sample::Fault) return false;
             if (sample == Sample::Skip) continue;
@@ -163,22 +176,21 @@ bool ConcreteDelay::put(ConcreteState* state) {
         }
     }
     if (immediate) {
+        if (candidates_.empty() && blocked.count > 0) collectActors(*state);
         if (candidates_.empty()) {
-            reportTimeLock(*state, -1);
+            reportTimeLock(*state, blocked.count == 1 ? blocked.first : -1);
             return false;
         }
         successor.process = candidates_[random_.integerUpTo(static_cast<int32_t>(candidates_.size()) - 1)];
         successor.immediate = true;
         return sink_->put(&successor);
     }
-    if (!stepping && ties_.empty() && std::isfinite(invariantBound)) {
-        applyDelay(*state, minDelay, rates_.data());
-        reportTimeLock(*state, -1);
-        return false;
-    }
     if (bound_ > 0 && std::isinf(minDelay)) minDelay = boundClockDelay(*state, rates_.data());
-    minDelay = std::min(minDelay, invariantBound);
-    return finishDelay(*state, successor, minDelay, rates_.data());
+    // An invariant that ends before every sampled delay cuts the step short:
+    // the process it belongs to, which has nothing to take before then, is
+    // handed on, and none of the ties acts ahead of its own delay.
+    const bool cut = invariantBound < minDelay;
+    return finishDelay(*state, successor, cut ? invariantBound : minDelay, rates_.data(), cut ? bounding : -1);
 }
 
 // The fresh delay of process p from the window of its invariant (upper, read
@@ -227,13 +239,13 @@ ConcreteDelay::Sample ConcreteDelay::sampleProcess(ConcreteState& state, int32_t
         }
     }
     if (!decided && std::isinf(lowest)) {
-        if (!stepping && std::isfinite(upper)) {
-            reportTimeLock(state, p);
-            return Sample::Fault;
-        }
+        // Nothing the process's own clocks can enable: it waits for another
+        // process to change the data or to send. Its delay is infinite and is
+        // not kept, so that the next step looks again; its invariant still
+        // bounds the step (invariantBound).
         d = kInfinity;
         sampledDelay_[p] = d;
-        delayValid_[p] = !stepping;
+        delayValid_[p] = false;
         return Sample::Delay;
     }
     if (!decided && unbounded) {
@@ -267,7 +279,7 @@ double ConcreteDelay::boundClockDelay(ConcreteState& state, const double* rates)
 
 // Watches, the delay itself, and the hand-over (steps after the delay is known).
 bool ConcreteDelay::finishDelay(ConcreteState& state, ConcreteSuccessor& successor, double minDelay,
-                                const double* rates) {
+                                const double* rates, int32_t acting) {
     bool hit = watchExpression_ && expression_ && limitDelay(state, minDelay, rates, expression_.get());
     if (hasStopCondition_) {
         const bool met = limitDelay(state, minDelay, rates, stopCondition_.get()) ||
@@ -282,7 +294,11 @@ bool ConcreteDelay::finishDelay(ConcreteState& state, ConcreteSuccessor& success
         return querySink_->put(&state);
     }
     if (std::isinf(minDelay) && runEnded_ != nullptr) *runEnded_ = true;
-    if (!ties_.empty()) successor.process = ties_[random_.integerUpTo(static_cast<int32_t>(ties_.size()) - 1)];
+    if (acting >= 0) {
+        successor.process = acting;
+    } else if (!ties_.empty()) {
+        successor.process = ties_[random_.integerUpTo(static_cast<int32_t>(ties_.size()) - 1)];
+    }
     successor.immediate = false;
     return sink_->put(&successor);
 }
@@ -338,6 +354,23 @@ bool ConcreteDelay::hasEnabledUrgentBroadcast(ConcreteState& state, int32_t p) {
         if (edge->isDataEnabled(state)) return true;
     }
     return false;
+}
+
+// An edge that the process can take by itself now: its guard holds on the
+// state and it sends or is internal (a receiver needs a sender that acts).
+bool ConcreteDelay::canActNow(ConcreteState& state, int32_t p) {
+    for (const EdgeRef& edge : outgoingEdges(state, *state.getLocation(p))) {
+        if (edge->isDataEnabled(state) && syncOf(*edge, state) >= 0) return true;
+    }
+    return false;
+}
+
+// Every process that can act now becomes a candidate of the zero-delay step
+// that blocked processes force.
+void ConcreteDelay::collectActors(ConcreteState& state) {
+    for (int32_t q = 0; q < state.getSlotCount(); ++q) {
+        if (state.getLocation(q) != nullptr && canActNow(state, q)) candidates_.push_back(q);
+    }
 }
 
 bool ConcreteDelay::hasEnabledEdge(ConcreteState& state, int32_t p) {

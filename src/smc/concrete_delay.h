@@ -11,6 +11,13 @@
 // locations, enabled urgent broadcast senders and invariants at their bound
 // make a process act at once.
 //
+// A process that none of its own clocks can enable (its guards wait for data
+// that another process writes, or it only receives) waits: its delay is
+// infinite and never cached, so it is looked at again after every step. Its
+// invariant still bounds the step; at that bound it holds time until some
+// process acts, and only when none can is the state time-locked (the report
+// names the process when it alone holds time).
+//
 // Representation: the watched expression and stop condition (counted), the
 // run bound and its clock (set by the owning checker), the owner's flags and
 // query sink (not owned), the per-process cache of remaining sampled delays
@@ -76,16 +83,29 @@ public:
 
 private:
     enum class Sample { Delay, Skip, Fault };
+    // The processes held at an invariant bound with nothing to take: the
+    // first of them and how many there are.
+    struct Blocked {
+        int32_t first = -1;
+        int32_t count = 0;
+        void add(int32_t p) {
+            if (count++ == 0) first = p;
+        }
+    };
 
     void resizeCaches(int32_t slots);
     Sample sampleProcess(ConcreteState& state, int32_t p, const double* rates, bool stepping, double& d,
                          double invariantUpper);
     bool hasEnabledUrgentBroadcast(ConcreteState& state, int32_t p);
     bool hasEnabledEdge(ConcreteState& state, int32_t p);
+    bool canActNow(ConcreteState& state, int32_t p);
+    void collectActors(ConcreteState& state);
     bool limitDelay(ConcreteState& state, double& d, const double* rates, Expression* expression);
     void applyDelay(ConcreteState& state, double d, const double* rates);
     void checkInvariants(ConcreteState& state);
-    bool finishDelay(ConcreteState& state, ConcreteSuccessor& successor, double minDelay, const double* rates);
+    // acting: the process handed on, or -1 to draw it from the ties.
+    bool finishDelay(ConcreteState& state, ConcreteSuccessor& successor, double minDelay, const double* rates,
+                     int32_t acting);
     double boundClockDelay(ConcreteState& state, const double* rates);
 
     ExpressionRef expression_;

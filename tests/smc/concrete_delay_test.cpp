@@ -214,6 +214,8 @@ TEST(ConcreteDelayTest, TimeLockReportsNameTheStateOrTheProcess) {
         EXPECT_EQ(f.message, "State\n( P.C Q.M )\n[ x=0.10000000000000000555111512312578 ]\n\nis time-locked.\n");
     }
     {
+        // Time passes up to the bound first; there the process holds time
+        // with nothing to take, and the report names it.
         SCOPED_TRACE("bounded invariant, no edge can become enabled");
         SemanticsModel m;
         const int32_t x = m.clock("x");
@@ -224,9 +226,31 @@ TEST(ConcreteDelayTest, TimeLockReportsNameTheStateOrTheProcess) {
         m.finish();
         std::unique_ptr<ConcreteState> s(m.initial({1.5}));
         DelayFixture f(m);
+        EXPECT_TRUE(f.delay.put(s.get()));
+        ASSERT_EQ(f.next.entries.size(), 1u);
+        EXPECT_EQ(f.next.entries[0].process, 0);
+        EXPECT_FALSE(f.next.entries[0].immediate);
+        EXPECT_EQ(f.next.entries[0].clocks[x], 5.0);
+        EXPECT_FALSE(f.error);
+        EXPECT_FALSE(f.delay.put(s.get()));
+        EXPECT_TRUE(f.error);
+        EXPECT_EQ(f.next.entries.size(), 1u);
+        EXPECT_EQ(f.message, "Location P.L0\n[ x=5 ]\nv=1 \nis time-locked.\n");
+    }
+    {
+        SCOPED_TRACE("two processes held at their bounds");
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        m.addProcess("P", {"L0"});
+        m.addProcess("Q", {"M0"});
+        m.invariant("P.L0", SemanticsModel::upTo(x, 5));
+        m.invariant("Q.M0", SemanticsModel::upTo(x, 5));
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({5.0}));
+        DelayFixture f(m);
         EXPECT_FALSE(f.step(*s));
         EXPECT_TRUE(f.error);
-        EXPECT_EQ(f.message, "Location P.L0\n[ x=1.5 ]\nv=1 \nis time-locked.\n");
+        EXPECT_EQ(f.message, "State\n( P.L0 Q.M0 )\n[ x=5 ]\n\nis time-locked.\n");
     }
     {
         SCOPED_TRACE("no message string: only the flag");
@@ -420,6 +444,129 @@ TEST(ConcreteDelayTest, SteppedTimeAdvancesByTheStepLength) {
         EXPECT_DOUBLE_EQ(f.next.entries[0].clocks[x], 1.25);
         EXPECT_FALSE((*f.delay.getDelayValid())[0]);
         EXPECT_FALSE((*f.delay.getDelayValid())[1]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// P waits in W for v == 1 (rate 1, no invariant) while Q leaves M0 within
+// [2, 4]; P goes last, so the two models number Q alike.
+struct WaitingModel : SemanticsModel {
+    explicit WaitingModel(bool withWaiter) {
+        y = clock("y");
+        Process* q = addProcess("Q", {"M0", "M1"});
+        invariant("Q.M0", upTo(y, 4));
+        guard(edge(q, "M0", "M1"), from(y, 2));
+        v = system->addStateVariable("v", 0, 1, 0, false);
+        if (withWaiter) {
+            Process* p = addProcess("P", {"W", "Done"});
+            rate("P.W", 1.0);
+            when(edge(p, "W", "Done"), v, 1);
+        }
+        finish();
+    }
+    int32_t y = 0;
+    Variable* v = nullptr;
+};
+
+// A process whose edges wait for data takes no part in timing the step: it
+// draws nothing (the steps are those of the model without it, draw for draw),
+// keeps no delay, and is looked at again once the data has changed.
+TEST(ConcreteDelayTest, WaitingProcessDrawsNothingAndIsLookedAtAgain) {
+    WaitingModel alone(false);
+    WaitingModel both(true);
+    DelayFixture without(alone, false, 21);
+    DelayFixture with(both, false, 21);
+    std::unique_ptr<ConcreteState> s(both.initial());
+    for (int k = 0; k < 50; ++k) {
+        std::unique_ptr<ConcreteState> t(alone.initial());
+        ASSERT_TRUE(without.step(*t));
+        ASSERT_TRUE(with.step(*s));
+    }
+    for (size_t k = 0; k < without.next.entries.size(); ++k) {
+        ASSERT_EQ(with.next.entries[k].process, 0);
+        ASSERT_EQ(with.next.entries[k].clocks, without.next.entries[k].clocks) << k;
+    }
+    EXPECT_FALSE((*with.delay.getDelayValid())[1]);
+    EXPECT_EQ(with.delay.getSampledDelays()[1], kInf);
+
+    // Q has moved and set v, as its transition would: P samples now.
+    s->setLocation(0, both.at("Q.M1"));
+    (*with.delay.getDelayValid())[0] = false;
+    both.v->setValue(*s, 1);
+    ASSERT_TRUE(with.delay.put(s.get()));
+    EXPECT_EQ(with.next.entries.back().process, 1);
+    EXPECT_GT(with.next.entries.back().clocks[both.y], 0.0);
+    EXPECT_TRUE((*with.delay.getDelayValid())[1]);
+}
+
+// P waits in W (x <= 5) for v == 1; Q leaves M0 at rate 0.001 once y >= from,
+// so long after 5. The step is cut at P's bound and hands P on (Q keeps its
+// delay); at the bound P holds time: Q must act at once when it can, and
+// otherwise the state is time-locked in P's location.
+TEST(ConcreteDelayTest, WaitingProcessHoldsTimeAtItsInvariantBound) {
+    struct Case {
+        const char* name;
+        int32_t from;
+        bool locked;
+    };
+    for (const Case& c : {Case{"Q can act at the bound", 1, false}, Case{"nobody can act", 7, true}}) {
+        SCOPED_TRACE(c.name);
+        SemanticsModel m;
+        const int32_t x = m.clock("x");
+        const int32_t y = m.clock("y");
+        Variable* v = m.system->addStateVariable("v", 0, 1, 0, false);
+        Process* p = m.addProcess("P", {"W", "Done"});
+        m.invariant("P.W", SemanticsModel::upTo(x, 5));
+        SemanticsModel::when(m.edge(p, "W", "Done"), v, 1);
+        Process* q = m.addProcess("Q", {"M0", "M1"});
+        m.rate("Q.M0", 0.001);
+        SemanticsModel::guard(m.edge(q, "M0", "M1"), SemanticsModel::from(y, c.from));
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial());
+        DelayFixture f(m);
+        ASSERT_TRUE(f.delay.put(s.get()));
+        ASSERT_EQ(f.next.entries.size(), 1u);
+        EXPECT_EQ(f.next.entries[0].process, 0);
+        EXPECT_FALSE(f.next.entries[0].immediate);
+        EXPECT_EQ(f.next.entries[0].clocks[x], 5.0);
+        EXPECT_TRUE((*f.delay.getDelayValid())[1]);
+        EXPECT_GT(f.delay.getSampledDelays()[1], 0.0);
+
+        EXPECT_EQ(f.delay.put(s.get()), !c.locked);
+        EXPECT_EQ(f.error, c.locked);
+        if (c.locked) {
+            EXPECT_EQ(f.next.entries.size(), 1u);
+            EXPECT_EQ(f.message, "Location P.W\n[ x=5 y=5 ]\nv=0 \nis time-locked.\n");
+        } else {
+            ASSERT_EQ(f.next.entries.size(), 2u);
+            EXPECT_EQ(f.next.entries[1].process, 1);
+            EXPECT_TRUE(f.next.entries[1].immediate);
+            EXPECT_EQ(f.next.entries[1].clocks[x], 5.0);
+        }
+    }
+}
+
+// A process at its bound whose only edge receives does not act by itself: a
+// sender in an urgent location is the candidate.
+TEST(ConcreteDelayTest, ReceiverAtItsBoundWaitsForTheSender) {
+    SemanticsModel m;
+    const int32_t x = m.clock("x");
+    const int32_t c = m.channel("c", false, true);
+    Process* p = m.addProcess("P", {"W", "Done"});
+    m.invariant("P.W", SemanticsModel::upTo(x, 5));
+    SemanticsModel::sync(m.edge(p, "W", "Done"), -c);
+    Process* q = m.addProcess("Q", {"U", "V"}, {}, {"U"});
+    SemanticsModel::sync(m.edge(q, "U", "V"), c);
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial({5.0}));
+    DelayFixture f(m);
+    for (int k = 0; k < 20; ++k) ASSERT_TRUE(f.step(*s));
+    for (const SuccessorRecorder::Entry& e : f.next.entries) {
+        EXPECT_EQ(e.process, 1);
+        EXPECT_TRUE(e.immediate);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -273,6 +274,53 @@ TEST(ProbaCheckerTest, RunLogHoldsOneOutcomePerRun) {
     ProbabilityCheck check(m, job, m.atLocation("P.B"), p);
     EXPECT_EQ(loggedOutcomes(check, p.logFile), std::string(74, '1'));
     EXPECT_EQ(check.verdict.verdicts, std::vector<bool>{true});
+}
+
+// Two processes race to set the flag (rates 1 and 2, each only while the flag
+// is clear); W waits for it and then leaves at rate 1.5 for Done1 or Done2 by
+// the winner. The winner is independent of the time of the win (the minimum
+// of the two exponentials, rate 3), and W's exit follows it by an exponential
+// delay, so within t: Pr(<> W.Donei) = (rate i / 3) * F(t), where F is the
+// distribution function of the sum of the two exponential delays.
+TEST(ProbaCheckerTest, WaitingProcessMatchesTheClosedFormOfARace) {
+    const double rates[] = {1.0, 2.0};
+    const double race = rates[0] + rates[1];
+    const double exit = 1.5;
+    auto sumOfDelays = [&](double t) {
+        return 1.0 - (exit * std::exp(-race * t) - race * std::exp(-exit * t)) / (exit - race);
+    };
+    struct Case {
+        int winner;  // 1 or 2
+        int32_t bound;
+    };
+    for (const Case& c : {Case{1, 1}, Case{2, 1}, Case{1, 3}}) {
+        SCOPED_TRACE(std::to_string(c.winner) + " within " + std::to_string(c.bound));
+        SemanticsModel m;
+        m.clock("x");
+        Variable* flag = m.system->addStateVariable("flag", 0, 2, 0, false);
+        for (int i = 1; i <= 2; ++i) {
+            const std::string name = "P" + std::to_string(i);
+            Process* p = m.addProcess(name, {"A", "B"});
+            m.rate(name + ".A", rates[i - 1]);
+            SemanticsModel::assign(SemanticsModel::when(m.edge(p, "A", "B"), flag, 0), flag, i);
+        }
+        Process* w = m.addProcess("W", {"W", "Done1", "Done2"});
+        m.rate("W.W", exit);
+        SemanticsModel::when(m.edge(w, "W", "Done1"), flag, 1);
+        SemanticsModel::when(m.edge(w, "W", "Done2"), flag, 2);
+        m.finish();
+        const ExpressionRef target = m.atLocation("W.Done" + std::to_string(c.winner));
+        TestJob job;
+        timeBoundedJob(job, 10, c.bound, target);
+        Parameters narrow;
+        narrow.epsilon = 0.02;
+        ProbabilityCheck check(m, job, target, narrow);
+        EXPECT_TRUE(check.run());
+        const double reference = rates[c.winner - 1] / race * sumOfDelays(c.bound);
+        EXPECT_LE(job.results.lowerBound, reference);
+        EXPECT_GE(job.results.upperBound, reference);
+        EXPECT_LE(job.results.upperBound - job.results.lowerBound, 0.04);
+    }
 }
 
 // A model with dynamic templates: every run's copy uses the check's table of

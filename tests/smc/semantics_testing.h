@@ -108,6 +108,17 @@ struct SemanticsModel : TestModel {
         e->setSync(ExpressionRef(new SyncValue(value)), {value}, text);
         return e;
     }
+    // A guard on data only: v == value.
+    static Edge* when(Edge* e, Variable* v, int32_t value) {
+        const ExpressionRef test(new VarEquals(v, value));
+        e->setGuard(test, test, v->getName() + " == " + std::to_string(value));
+        return e;
+    }
+    // The update v := value.
+    static Edge* assign(Edge* e, Variable* v, int32_t value) {
+        e->setUpdate(ExpressionRef(new SetVar(v, value)), v->getName() + " = " + std::to_string(value));
+        return e;
+    }
     static Edge* weight(Edge* e, int32_t group, int32_t w) {
         e->branchGroup = group;
         e->setWeight(ExpressionRef(new Constant(w)), std::to_string(w));
