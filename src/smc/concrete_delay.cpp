@@ -143,17 +143,22 @@ bool ConcreteDelay::put(ConcreteState* state) {
         CSDecorator window(state, rates_.data());
         Expression* invariant = location->getInvariant();
         if (invariant != nullptr && invariant->evaluate(window) == 0) throw Bug("State does not satisfy invariant");
-        if (window.atBound) {
-            // Time cannot pass here: the process acts now, or it holds time
-            // until another process acts.
-            if (canActNow(*state, p)) {
+        if (window.atBound || window.upper <= CSDecorator::kAtBound) {
+            // Time cannot pass for the process (a strict bound counts once it
+            // is this close): it acts now, or it holds time until another
+            // process acts. One that can act before a strict bound is timed
+            // as usual.
+            const bool acts = canActNow(*state, p);
+            if (window.atBound && acts) {
                 actAtOnce(p);
-            } else {
+                continue;
+            }
+            if (!acts) {
                 if (!immediate) candidates_.clear();
                 immediate = true;
                 blocked.add(p);
+                continue;
             }
-            continue;
         }
         if (immediate || !candidates_.empty()) continue;
         double d = 0.0;

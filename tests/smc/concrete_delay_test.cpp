@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 using smc::ConcreteDelay;
 using smctest::SemanticsModel;
@@ -213,15 +214,16 @@ TEST(ConcreteDelayTest, TimeLockReportsNameTheStateOrTheProcess) {
         EXPECT_TRUE(f.next.entries.empty());
         EXPECT_EQ(f.message, "State\n( P.C Q.M )\n[ x=0.10000000000000000555111512312578 ]\n\nis time-locked.\n");
     }
-    {
-        // Time passes up to the bound first; there the process holds time
-        // with nothing to take, and the report names it.
-        SCOPED_TRACE("bounded invariant, no edge can become enabled");
+    for (const bool strict : {false, true}) {
+        // Time passes up to the bound first (just short of a strict one);
+        // there the process holds time with nothing to take, and the report
+        // names it.
+        SCOPED_TRACE(strict ? "x < 5, no edge can become enabled" : "x <= 5, no edge can become enabled");
         SemanticsModel m;
         const int32_t x = m.clock("x");
         Process* p = m.addProcess("P", {"L0", "L1"});
         m.system->addStateVariable("v", 0, 3, 1, false);
-        m.invariant("P.L0", SemanticsModel::upTo(x, 5));
+        m.invariant("P.L0", SemanticsModel::upTo(x, 5, strict));
         SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::upTo(x, -1));
         m.finish();
         std::unique_ptr<ConcreteState> s(m.initial({1.5}));
@@ -230,12 +232,21 @@ TEST(ConcreteDelayTest, TimeLockReportsNameTheStateOrTheProcess) {
         ASSERT_EQ(f.next.entries.size(), 1u);
         EXPECT_EQ(f.next.entries[0].process, 0);
         EXPECT_FALSE(f.next.entries[0].immediate);
-        EXPECT_EQ(f.next.entries[0].clocks[x], 5.0);
+        const double reached = f.next.entries[0].clocks[x];
+        if (strict) {
+            EXPECT_LT(reached, 5.0);
+            EXPECT_NEAR(reached, 5.0, 2e-9);
+        } else {
+            EXPECT_EQ(reached, 5.0);
+        }
         EXPECT_FALSE(f.error);
         EXPECT_FALSE(f.delay.put(s.get()));
         EXPECT_TRUE(f.error);
         EXPECT_EQ(f.next.entries.size(), 1u);
-        EXPECT_EQ(f.message, "Location P.L0\n[ x=5 ]\nv=1 \nis time-locked.\n");
+        std::ostringstream clock;
+        clock.precision(32);
+        clock << reached;
+        EXPECT_EQ(f.message, "Location P.L0\n[ x=" + clock.str() + " ]\nv=1 \nis time-locked.\n");
     }
     {
         SCOPED_TRACE("two processes held at their bounds");
