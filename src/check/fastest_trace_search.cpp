@@ -26,14 +26,15 @@ int32_t largestConstant(const ExtrapolationInfo& info, int32_t skip) {
     return largest;
 }
 
-// The bound of the first round with a constant for "#tau": the largest
-// constant of the model and the query, at least 1.
+// The bound of the first round with a constant for "#tau": one more than the
+// largest constant of the model and the query, so that a goal at that
+// constant answers at once, also through a strict bound.
 int32_t firstTauBound(ModelChecker& checker) {
     const int32_t tau = checker.tauClock();
     ExtrapolationInfo model;
     checker.system()->accept(model);
     const int32_t largest = std::max(largestConstant(model, tau), largestConstant(checker.extrapolationInfo(), tau));
-    return std::clamp(largest, 1, kMaxTauBound);
+    return std::min(largest, kMaxTauBound - 1) + 1;
 }
 
 // Some zone of the state holds a valuation with "#tau" at most bound.

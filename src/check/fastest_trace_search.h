@@ -15,8 +15,8 @@
 //   reachability search. Extrapolation keeps the reachability of locations
 //   and no guard reads "#tau", so a round 0 without a goal decides that none
 //   is reachable: not found, no trace. It ends where the plain search ends.
-// Round k >= 1 gives "#tau" the constants B = M * 2^(k-1), M the largest
-//   constant of the model and the query (at least 1), and searches into a
+// Round k >= 1 gives "#tau" the constants B = (M + 1) * 2^(k-1), M the
+//   largest constant of the model and the query, and searches into a
 //   MinCostSink, which keeps the cheapest goal and makes the passed/waiting
 //   list prune every state whose cost is at least that goal's. The round
 //   ends: with a finite constant for every clock the abstract zone graph is

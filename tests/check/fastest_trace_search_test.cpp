@@ -72,10 +72,14 @@ TEST_F(FastestTraceSearchTest, ResetLoopsEndUnderEveryExtrapolation) {
             EXPECT_EQ(statusLetter(reached->getStatus()), 'T');
             ASSERT_TRUE(reached->getTrace());
             EXPECT_EQ(reached->getTrace()->length(), 1u) << "straight from A to B";
-            if (criterion == 1) EXPECT_EQ(leastTimeOf(*reached), c.time);
+            if (criterion == 1) {
+                EXPECT_EQ(leastTimeOf(*reached), c.time);
+            }
             base::ObjectRef<Job> violated = run("A[] not P.B");
             EXPECT_EQ(statusLetter(violated->getStatus()), 'F');
-            if (criterion == 1) EXPECT_EQ(leastTimeOf(*violated), c.time);
+            if (criterion == 1) {
+                EXPECT_EQ(leastTimeOf(*violated), c.time);
+            }
             for (const char* unreachable : {"E<> P.C", c.early}) {
                 base::ObjectRef<Job> job = run(unreachable);
                 EXPECT_EQ(statusLetter(job->getStatus()), 'F') << unreachable;
@@ -88,11 +92,12 @@ TEST_F(FastestTraceSearchTest, ResetLoopsEndUnderEveryExtrapolation) {
     }
 }
 
-// A chain A -> B -> C -> D of steps that each wait x >= 5 (or x > 5) since
-// the last, with a loop on A that resets y: the least time is a multiple of
-// 5, so the model's largest constant (5) is too small a bound for "#tau" and
-// the search doubles it. A least time reached only through a strict bound
-// (x > 5) is not attained: the time reported is its infimum.
+// A chain A -> B -> C -> D whose steps wait x >= 4, x >= 4, x >= 2 (or >)
+// since the last, with a loop on A that resets y: the least times 4, 8 and 10
+// lie beyond the model's largest constant, so the search raises the bound of
+// "#tau" (5, then 10, then 20). D is reached at 10, exactly the second bound:
+// through non-strict guards the second round answers, through strict ones
+// (10 is then an infimum that no run attains) the third.
 TEST_F(FastestTraceSearchTest, TimesBeyondTheLargestConstant) {
     struct Case {
         const char* relation;
@@ -101,20 +106,20 @@ TEST_F(FastestTraceSearchTest, TimesBeyondTheLargestConstant) {
         int32_t time;
     };
     const Case cases[] = {
-        {">=", "P.B", 1, 5}, {">=", "P.C", 2, 10}, {">=", "P.D", 3, 15},
-        {">", "P.B", 1, 5},  {">", "P.C", 2, 10},  {">", "P.D", 3, 15},
+        {">=", "P.B", 1, 4}, {">=", "P.C", 2, 8}, {">=", "P.D", 3, 10},
+        {">", "P.B", 1, 4},  {">", "P.C", 2, 8},  {">", "P.D", 3, 10},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("x ") + c.relation + " 5 to " + c.goal);
-        const std::string wait = std::string("x ") + c.relation + " 5";
+        SCOPED_TRACE(std::string("waits x ") + c.relation + " to " + c.goal);
+        auto wait = [&](int units) { return std::string("x ") + c.relation + " " + std::to_string(units); };
         const std::string model = nta(
             "clock x, y;",
             automaton("T", "", "",
                       location("A") + location("B") + location("C") + location("D") + "<init ref=\"A\"/>" +
                           transition("A", "A", {{"guard", "y <= 1"}, {"assignment", "y = 0"}}) +
-                          transition("A", "B", {{"guard", wait}, {"assignment", "x = 0"}}) +
-                          transition("B", "C", {{"guard", wait}, {"assignment", "x = 0"}}) +
-                          transition("C", "D", {{"guard", wait}})),
+                          transition("A", "B", {{"guard", wait(4)}, {"assignment", "x = 0"}}) +
+                          transition("B", "C", {{"guard", wait(4)}, {"assignment", "x = 0"}}) +
+                          transition("C", "D", {{"guard", wait(2)}})),
             "P = T(); system P;");
         VerifierOptions options;
         options.traceMode = 2;
