@@ -8,6 +8,9 @@
 // locations and a transition A -> B whose guard, synchronisation and extra
 // declarations each case may set; charts may follow the template.
 // CheckedModelTest compiles a whole document with a ModelChecker.
+// Independent references: integer-time enumerations of Fischer's protocol and
+// of the train-gate controller, random two-process networks
+// (check_testing::network) and tiny one-clock automata (check_testing::tiny).
 #pragma once
 
 #include "check/job.h"
