@@ -10,6 +10,7 @@
 #include "explore/broadcast_successor_filter.h"
 #include "explore/successor_filter.h"
 #include "explore/symbolic_css_state.h"
+#include "explore/tau_extrapolation_filter.h"
 #include "explore/transition_filter_csp.h"
 #include "explore/transition_filter_liveness.h"
 #include "model/system.h"
@@ -155,14 +156,13 @@ void ModelChecker::prepare(const ExtrapolationInfo& info, bool plainReachability
 
     extrapolationInfo_ = ExtrapolationInfo();
     extrapolationInfo_.propagate(info);
-    // The "#tau" clock measures the time of a fastest trace: no extrapolation
-    // may abstract it. Its lower bounds in a zone are kept by its upper
-    // constant under the lower/upper extrapolations, so both constants are
-    // raised (the lower one alone would keep only its upper bounds).
-    if (options_.traceCriterion == 1) {
-        extrapolationInfo_.raiseLowerBound(tauClockIndex_, 0x3fffffff);
-        extrapolationInfo_.raiseUpperBound(tauClockIndex_, 0x3fffffff);
-    }
+    // The "#tau" clock measures the time of a fastest trace: here no
+    // extrapolation abstracts it. Its lower bounds in a zone are kept by its
+    // upper constant under the lower/upper extrapolations, so both constants
+    // are raised (the lower one alone would keep only its upper bounds). The
+    // search for an optimal trace gives it finite constants round by round
+    // (boundTauClock, check/fastest_trace_search.h).
+    if (options_.traceCriterion == 1) extrapolationInfo_.setBounds(tauClockIndex_, ExtrapolationInfo::kNeverAbstract);
     ExtrapolationInfo withModel = extrapolationInfo_;
     if (!system_->flags.doubleConstraints && !system_->flags.nonSymbolic) system_->accept(withModel);
     hasDifferenceConstraints_ = withModel.getDifferenceConstraintCount() != 0;
@@ -178,14 +178,25 @@ void ModelChecker::prepare(const ExtrapolationInfo& info, bool plainReachability
         traceStore_.reset();
     }
     // Only a query makes the top stage: a load compiles and stops here.
-    if (job_ != nullptr) {
-        topStage_ = filters_.create(stage::kReachabilityFilter);
-        if (topStage_ == nullptr) throw Bug("No reachability stage is registered");
-        if (auto* reachability = dynamic_cast<ReachabilityFilter*>(topStage_)) {
-            reachability->setDumpStream(switches_.dumpState ? &std::cerr : nullptr);
-        }
-        configureStage(*topStage_);
+    if (job_ != nullptr) makeTopStage();
+}
+
+void ModelChecker::makeTopStage() {
+    topStage_ = filters_.create(stage::kReachabilityFilter);
+    if (topStage_ == nullptr) throw Bug("No reachability stage is registered");
+    if (auto* reachability = dynamic_cast<ReachabilityFilter*>(topStage_)) {
+        reachability->setDumpStream(switches_.dumpState ? &std::cerr : nullptr);
     }
+    configureStage(*topStage_);
+}
+
+void ModelChecker::boundTauClock(int32_t bound) {
+    if (tauClockIndex_ == -1 || job_ == nullptr) throw Bug("The #tau clock is bounded outside a fastest-trace check");
+    extrapolationInfo_.setBounds(tauClockIndex_, bound);
+    if (options_.traceMode != 0) traceStore_ = base::ObjectRef<TraceStore>(new MemoryTraceStore());
+    delete topStage_;
+    topStage_ = nullptr;
+    makeTopStage();
 }
 
 int32_t ModelChecker::chooseExtrapolation(bool withDifferences) const {
@@ -215,7 +226,14 @@ void ModelChecker::configure(int32_t extrapolationKind) {
     }
     configureLiveness();
     switch (extrapolationKind) {
-    case 1: filters_.remove(stage::kExtrapolationFilter); break;
+    case 1:
+        // The model's clocks stay exact; the "#tau" clock still needs its bound.
+        if (tauClockIndex_ != -1) {
+            filters_.set(stage::kExtrapolationFilter, makeStage<TauExtrapolationFilter>);
+        } else {
+            filters_.remove(stage::kExtrapolationFilter);
+        }
+        break;
     case 2: filters_.alias(stage::kExtrapolationFilter, stage::kDifferenceExtrapolationFilter); break;
     case 3:
         filters_.alias(stage::kExtrapolationFilter,

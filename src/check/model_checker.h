@@ -65,7 +65,8 @@ public:
     // Frees what one search left: the top stage, the "#tau" clock, the key function.
     virtual void cleanup();
     // Resets the registry to its defaults and adjusts it to the compiled model
-    // and to the extrapolation kind (1 none, 2 difference, 3 local, 4 lower/upper).
+    // and to the extrapolation kind (1 none, 2 difference, 3 local, 4 lower/upper;
+    // under kind 1 a "#tau" clock is still extrapolated, TauExtrapolationFilter).
     // Pre: the model is compiled.
     virtual void configure(int32_t extrapolationKind);
     // Brings the compiled model, the registry and the trace store into the
@@ -77,6 +78,12 @@ public:
     virtual void prepareJob(AbstractJob& job);
     // Sends the search settings to a stage (it forwards them to its members).
     void configureStage(pipeline::Connectable& stage);
+    // For one search of a fastest trace: gives the "#tau" clock the
+    // extrapolation constant bound, lower and upper
+    // (ExtrapolationInfo::kMinusInfinity frees the clock), and replaces the
+    // top stage (with an empty state store) and the trace store by new ones.
+    // Throws Bug outside a check prepared for the fastest-trace criterion.
+    void boundTauClock(int32_t bound);
     // Prepares and checks one job: the status, traces and message are left in
     // the job and in getMessage(). Refusals of the query or the options pass
     // on as SystemException or InvalidOptionsException (the status untouched);
@@ -136,6 +143,8 @@ public:
     pipeline::StateFunction infCostFunction() const { return infCost_; }
     pipeline::StateFunction supCostFunction() const { return supCost_; }
     pipeline::StateFunction pruningFunction() const { return pruning_; }
+    // The "#tau" clock of the fastest-trace criterion, -1 when none.
+    int32_t tauClock() const { return tauClockIndex_; }
     bool isStopRequested() const { return stopRequested_; }
     void setRunningChecker(pipeline::Connectable* stage) { runningChecker_ = stage; }
 
@@ -143,6 +152,7 @@ private:
     void compile();
     int32_t chooseExtrapolation(bool withDifferences) const;
     void prepare(const ExtrapolationInfo& info, bool plainReachability);
+    void makeTopStage();
     void compileBound(AbstractJob& job, uint32_t kindPosition, uint32_t valuePosition);
     void prepareBounds(AbstractJob& job);
     void prepareSimulation(AbstractJob& job);

@@ -3,6 +3,7 @@
 
 #include "base/exceptions.h"
 #include "check/abstract_job.h"
+#include "check/fastest_trace_search.h"
 #include "check/model_checker.h"
 #include "check/stop_sinks.h"
 #include "pipeline/filter.h"
@@ -59,30 +60,38 @@ Successor makeStartSuccessor(ModelChecker& checker, AbstractJob& job) {
     return Successor(state, kEmptyTransition);
 }
 
-CheckResult checkReachability(ModelChecker& checker, AbstractJob& job, bool supInf) {
+void runReachabilitySearch(ModelChecker& checker, AbstractJob& job, bool supInf, StopSink& sink) {
     auto* top = dynamic_cast<pipeline::Filter<Successor, Successor>*>(checker.topStage());
     if (top == nullptr) throw Bug("The reachability check runs without its top stage");
-    const std::unique_ptr<StopSink> sink = makeSink(checker, top);
-    {
-        RunningSearch running(checker, top);
-        if (job.getStatistics() != nullptr) pipeline::send<keys::kStatistics>(*top, job.getStatistics());
-        top->connect(sink.get());
-        pipeline::send<keys::kJob>(*top, &job);
-        pipeline::send<keys::kSupFeedback>(*top, supInf ? &checker.bounds() : nullptr);
-        const ExpressionRef expression = job.getExpression(0);
-        pipeline::send<keys::kExpression>(*top, expression.get());
-        const VerifierOptions& options = checker.getOptions();
-        if (options.traceMode != 0 && options.representation == 3) pipeline::send<keys::kCheckTrace>(*top, nullptr);
-        top->initialise();
-        Successor start = makeStartSuccessor(checker, job);
-        top->put(&start);
-    }
+    RunningSearch running(checker, top);
+    if (job.getStatistics() != nullptr) pipeline::send<keys::kStatistics>(*top, job.getStatistics());
+    top->connect(&sink);
+    pipeline::send<keys::kJob>(*top, &job);
+    pipeline::send<keys::kSupFeedback>(*top, supInf ? &checker.bounds() : nullptr);
+    const ExpressionRef expression = job.getExpression(0);
+    pipeline::send<keys::kExpression>(*top, expression.get());
+    const VerifierOptions& options = checker.getOptions();
+    if (options.traceMode != 0 && options.representation == 3) pipeline::send<keys::kCheckTrace>(*top, nullptr);
+    top->initialise();
+    Successor start = makeStartSuccessor(checker, job);
+    top->put(&start);
+}
+
+CheckResult reachabilityResult(const StopSink& sink, bool supInf) {
     CheckResult result;
-    if (sink->getState() != nullptr) {
+    if (sink.getState() != nullptr) {
         result.found = true;
-        result.first = sink->getState()->tag;
+        result.first = sink.getState()->tag;
     } else {
         result.found = supInf;
     }
     return result;
+}
+
+CheckResult checkReachability(ModelChecker& checker, AbstractJob& job, bool supInf) {
+    if (checker.getOptions().traceMode == 2 && checker.tauClock() != -1) return checkFastestTrace(checker, job, supInf);
+    if (checker.topStage() == nullptr) throw Bug("The reachability check runs without its top stage");
+    const std::unique_ptr<StopSink> sink = makeSink(checker, checker.topStage());
+    runReachabilitySearch(checker, job, supInf, *sink);
+    return reachabilityResult(*sink, supInf);
 }

@@ -8,15 +8,24 @@
 
 class AbstractJob;
 class ModelChecker;
+class StopSink;
 
 // Runs the top stage of the last search preparation ("reachability-filter")
 // from the start successor into a StopSink (trace mode 0, 1) or a MinCostSink
-// (trace mode 2). found: a state satisfying the job's expression 0 was
-// reached (first: its trace-store index, -1 without a store); for a bound
-// query (supInf) found is always true so that the bounds are reported.
-// Throws Bug for another trace mode; exceptions of the search pass on after
-// the top stage was cleared and the sink released.
+// (trace mode 2); a fastest trace is searched by checkFastestTrace
+// (check/fastest_trace_search.h). found: a state satisfying the job's
+// expression 0 was reached (first: its trace-store index, -1 without a
+// store); for a bound query (supInf) found is always true so that the bounds
+// are reported. Throws Bug for another trace mode; exceptions of the search
+// pass on after the top stage was cleared and the sink released.
 CheckResult checkReachability(ModelChecker& checker, AbstractJob& job, bool supInf);
+
+// One search of the current top stage from the start successor into sink
+// (made for that stage); the sink keeps what it was given. Exceptions of the
+// search pass on after the top stage was cleared.
+void runReachabilitySearch(ModelChecker& checker, AbstractJob& job, bool supInf, StopSink& sink);
+// The routine's answer from what the sink kept (see checkReachability).
+CheckResult reachabilityResult(const StopSink& sink, bool supInf);
 
 // A new initial state of the compiled model (a copy of the job's start state
 // when it has one: locations, variables and zone), without transition, with a root trace-store record

@@ -36,6 +36,12 @@ bool ExtrapolationInfo::raiseLowerBound(int32_t clock, int32_t c) { return raise
 
 bool ExtrapolationInfo::raiseUpperBound(int32_t clock, int32_t c) { return raise(upperBounds_, clock, c); }
 
+void ExtrapolationInfo::setBounds(int32_t clock, int32_t c) {
+    lowerBounds_.erase(clock);
+    upperBounds_.erase(clock);
+    raiseBoth(clock, c);
+}
+
 void ExtrapolationInfo::raiseBoth(int32_t clock, int32_t c) {
     raiseLowerBound(clock, c);
     raiseUpperBound(clock, c);

@@ -48,6 +48,8 @@ public:
     // Raise the clock's bound to c when c is larger; true when it changed.
     bool raiseLowerBound(int32_t clock, int32_t c);
     bool raiseUpperBound(int32_t clock, int32_t c);
+    // Replaces both bounds of the clock by c (kMinusInfinity: the clock has none).
+    void setBounds(int32_t clock, int32_t c);
     int32_t getLowerBound(int32_t clock) const { return boundIn(lowerBounds_, clock); }
     int32_t getUpperBound(int32_t clock) const { return boundIn(upperBounds_, clock); }
 

@@ -8,6 +8,9 @@
 // locations and a transition A -> B whose guard, synchronisation and extra
 // declarations each case may set; charts may follow the template.
 // CheckedModelTest compiles a whole document with a ModelChecker.
+// Independent references: integer-time enumerations of Fischer's protocol and
+// of the train-gate controller, random two-process networks
+// (check_testing::network) and tiny one-clock automata (check_testing::tiny).
 #pragma once
 
 #include "check/job.h"
@@ -44,10 +47,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -543,6 +548,131 @@ inline std::string twoInCriticalSection(int n) {
 }
 
 }  // namespace check_testing
+
+// Random closed networks of two one-clock processes for the reference tests
+// of reachability and of optimal traces. Each model: processes P1 and P2 of
+// templates T1 and T2, each with its own clock x and locations L0 (initial),
+// L1, L2; random edges with guards x >= a, x <= b or both, an optional reset
+// of x, and in a quarter of the cases a handshake on channel c (P1 sends, P2
+// receives); random invariants x <= c. Every constraint is non-strict with an
+// integer constant, so the runs with integer delays reach the same location
+// pairs as the runs with real delays, at the same least times and in the same
+// least numbers of steps; clock values above the largest constant are one
+// value, kCap. integerSteps enumerates those runs' steps.
+namespace check_testing::network {
+
+constexpr int kLocations = 3;
+constexpr int kMaxConstant = 5;
+constexpr int kCap = kMaxConstant + 1;
+constexpr int kNone = -1;
+
+struct Edge {
+    int source, target;
+    int lower = kNone, upper = kNone;  // x >= lower, x <= upper
+    bool reset = false;
+    bool sync = false;  // c! in P1, c? in P2
+};
+
+struct Process {
+    std::array<int, kLocations> invariant{kNone, kNone, kNone};  // x <= invariant
+    std::vector<Edge> edges;
+};
+
+struct Network {
+    std::array<Process, 2> processes;
+};
+
+inline Network randomNetwork(std::mt19937& random) {
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    Network m;
+    for (Process& p : m.processes) {
+        for (int& inv : p.invariant) inv = pick(0, 2) == 0 ? pick(1, kMaxConstant) : kNone;
+        const int count = pick(3, 7);
+        for (int e = 0; e < count; ++e) {
+            Edge edge{pick(0, kLocations - 1), pick(0, kLocations - 1)};
+            const int kind = pick(0, 3);
+            if (kind == 1 || kind == 3) edge.lower = pick(0, kMaxConstant);
+            if (kind == 2 || kind == 3) edge.upper = pick(0, kMaxConstant);
+            edge.reset = pick(0, 1) == 1;
+            edge.sync = pick(0, 3) == 0;
+            p.edges.push_back(edge);
+        }
+    }
+    return m;
+}
+
+inline bool guardHolds(const Edge& e, int x) {
+    return (e.lower == kNone || x >= e.lower) && (e.upper == kNone || x <= e.upper);
+}
+inline bool invariantHolds(const Process& p, int location, int x) {
+    return p.invariant[location] == kNone || x <= p.invariant[location];
+}
+
+// The guard text the document gives the edge ("" for none).
+inline std::string guardText(const Edge& e) {
+    std::string guard;
+    if (e.lower != kNone) guard = "x >= " + std::to_string(e.lower);
+    if (e.upper != kNone) guard += (guard.empty() ? "" : " && ") + std::string("x <= ") + std::to_string(e.upper);
+    return guard;
+}
+
+inline std::string documentOf(const Network& m) {
+    using namespace bytecode_testing;
+    std::string templates;
+    for (int i = 0; i < 2; ++i) {
+        const Process& p = m.processes[i];
+        std::string body;
+        for (int l = 0; l < kLocations; ++l) {
+            body += location("L" + std::to_string(l),
+                             p.invariant[l] == kNone ? "" : "x <= " + std::to_string(p.invariant[l]));
+        }
+        body += "<init ref=\"L0\"/>";
+        for (const Edge& e : p.edges) {
+            std::vector<std::pair<std::string, std::string>> labels;
+            const std::string guard = guardText(e);
+            if (!guard.empty()) labels.push_back({"guard", guard});
+            if (e.sync) labels.push_back({"synchronisation", i == 0 ? "c!" : "c?"});
+            if (e.reset) labels.push_back({"assignment", "x = 0"});
+            body += transition("L" + std::to_string(e.source), "L" + std::to_string(e.target), labels);
+        }
+        templates += automaton("T" + std::to_string(i + 1), "", "clock x;", body);
+    }
+    return nta("chan c;", templates, "P1 = T1(); P2 = T2(); system P1, P2;");
+}
+
+// An integer-time state: the locations of P1 and P2, then their clocks (at most kCap).
+using State = std::array<int, 4>;
+inline constexpr State kInitial{0, 0, 0, 0};
+
+// Calls step(t, delay) for every successor t of s: the delay by one time
+// unit (delay 1) when the invariants allow it, then the edges of one process
+// alone and the handshakes on c (delay 0).
+template <typename F>
+void integerSteps(const Network& m, const State& s, F step) {
+    const State delayed{s[0], s[1], std::min(s[2] + 1, kCap), std::min(s[3] + 1, kCap)};
+    if (invariantHolds(m.processes[0], s[0], delayed[2]) && invariantHolds(m.processes[1], s[1], delayed[3])) {
+        step(delayed, 1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (const Edge& e : m.processes[i].edges) {
+            if (e.sync || e.source != s[i] || !guardHolds(e, s[2 + i])) continue;
+            State t = s;
+            t[i] = e.target;
+            if (e.reset) t[2 + i] = 0;
+            if (invariantHolds(m.processes[i], t[i], t[2 + i])) step(t, 0);
+        }
+    }
+    for (const Edge& send : m.processes[0].edges) {
+        if (!send.sync || send.source != s[0] || !guardHolds(send, s[2])) continue;
+        for (const Edge& receive : m.processes[1].edges) {
+            if (!receive.sync || receive.source != s[1] || !guardHolds(receive, s[3])) continue;
+            State t{send.target, receive.target, send.reset ? 0 : s[2], receive.reset ? 0 : s[3]};
+            if (invariantHolds(m.processes[0], t[0], t[2]) && invariantHolds(m.processes[1], t[1], t[3])) step(t, 0);
+        }
+    }
+}
+
+}  // namespace check_testing::network
 
 // Tiny one-clock automata for the liveness, leads-to and robust checker
 // tests, with an independent reference: the explicit integer-time graph of

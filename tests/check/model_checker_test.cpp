@@ -10,6 +10,7 @@
 #include "check/check_testing.h"
 #include "check/job.h"
 #include "explore/successor_filter.h"
+#include "explore/tau_extrapolation_filter.h"
 #include "explore/transition_filter_liveness.h"
 #include "pipeline/stage_names.h"
 #include "runtime/system.h"
@@ -52,6 +53,22 @@ TEST_F(ModelCheckerTest, FastestTracesAddTheTauClockUntilCleanup) {
     mc.cleanup();
     EXPECT_EQ(mc.system()->getClockCount(), 2);
     EXPECT_EQ(SymbolicState::tauClockIndex, -1);
+}
+
+// Without extrapolation the model's clocks stay exact, but the time of a
+// fastest trace still gets its extrapolation stage.
+TEST_F(ModelCheckerTest, WithoutExtrapolationOnlyTheTauClockIsExtrapolated) {
+    for (int32_t criterion : {0, 1}) {
+        VerifierOptions options;
+        options.traceMode = criterion == 0 ? 1 : 2;
+        options.traceCriterion = criterion;
+        options.extrapolation = 1;
+        ModelChecker& mc = check(automatonModel("clock x;", "", "x >= 2"), options);
+        EXPECT_EQ(mc.getExtrapolationKind(), 1);
+        std::unique_ptr<pipeline::Connectable> stage(mc.getFilterConfiguration().create(stage::kExtrapolationFilter));
+        EXPECT_EQ(dynamic_cast<TauExtrapolationFilter*>(stage.get()) != nullptr, criterion == 1) << criterion;
+        EXPECT_EQ(stage != nullptr, criterion == 1) << criterion;
+    }
 }
 
 TEST_F(ModelCheckerTest, OrdersWithoutOptimalTracesDropTheCriterion) {

@@ -52,6 +52,19 @@ TEST(ExtrapolationInfo, RaisingReportsWhetherTheBoundGrew) {
     EXPECT_EQ(info.getUpperBounds().count(2), 0u);
 }
 
+TEST(ExtrapolationInfo, SettingBoundsReplacesBothAndMinusInfinityRemovesThem) {
+    ExtrapolationInfo info;
+    info.raiseLowerBound(1, 9);
+    info.raiseUpperBound(1, 2);
+    info.setBounds(1, 5);
+    EXPECT_EQ(info.getLowerBound(1), 5) << "lowered, not only raised";
+    EXPECT_EQ(info.getUpperBound(1), 5);
+    info.setBounds(1, kAbsent);
+    EXPECT_EQ(info.getLowerBounds().count(1), 0u);
+    EXPECT_EQ(info.getUpperBounds().count(1), 0u);
+    EXPECT_TRUE(info.equals(ExtrapolationInfo()));
+}
+
 TEST(ExtrapolationInfo, SimpleConstraintsGiveLowerUpperAndDifferenceBounds) {
     const struct {
         dbm::DiffConstraint constraint;
