@@ -74,18 +74,21 @@ ExpressionRef Compiler::makeExpression(const expression_t& e, bool isDouble) {
 // on its own and evaluated once per live instance.
 ExpressionRef Compiler::makeDynamicIteration(const expression_t& e) {
     const bool foreach = e.nodeKind() == NK_FOREACH;
-    Variable* iterator = hidden_.take(*system_, foreach ? HiddenKind::ForeachIterator : HiddenKind::SumIterator, false);
+    Variable* iterator = hidden_.take(*system_, foreach ? HiddenKind::ForeachIterator : HiddenKind::SumIterator,
+                                      dynamicTemplate_);
     templatedef_t* t = dynamicTemplateNamed(operandName(e.operandAt(1)), "temp should not be NULL at this time");
     const std::string name = operandName(e.operandAt(0));
     quantifierVariables_[name] = iterator;
     quantifierTemplates_[name] = t;
+    // A formula body counts 0 or 1 per instance; a clock, double or member
+    // of such a type is a number, each instance's value in the double result.
     const expression_t& body = e.operandAt(2);
+    ExpressionRef value = body.typeOf().isGuardLike() ? formulaValue(*this, body) : makeExpression(body, true);
     if (!foreach) {
-        ExpressionRef sum(new DynamicSumExpression(t->dynamicIndex, formulaValue(*this, body), iterator));
+        ExpressionRef sum(new DynamicSumExpression(t->dynamicIndex, value, iterator));
         sum->dynamic = true;
         return sum;
     }
-    ExpressionRef value = body.typeOf().isGuardLike() ? formulaValue(*this, body) : makeExpression(body, true);
     return ExpressionRef(new ForeachExpr(body.render(false), iterator, t->dynamicIndex, value));
 }
 
