@@ -80,15 +80,17 @@ ExpressionRef Compiler::makeDynamicIteration(const expression_t& e) {
     const std::string name = operandName(e.operandAt(0));
     quantifierVariables_[name] = iterator;
     quantifierTemplates_[name] = t;
-    // A formula body counts 0 or 1 per instance; a clock, double or member
-    // of such a type is a number, each instance's value in the double result.
     const expression_t& body = e.operandAt(2);
-    ExpressionRef value = body.typeOf().isGuardLike() ? formulaValue(*this, body) : makeExpression(body, true);
     if (!foreach) {
+        // A clock or double body (a member of a clock or double type among
+        // them) adds each instance's number; any other is a formula, 0 or 1.
+        const bool number = designatesClock(body) || isDoubleValued(body);
+        ExpressionRef value = number ? makeExpression(body, true) : formulaValue(*this, body);
         ExpressionRef sum(new DynamicSumExpression(t->dynamicIndex, value, iterator));
         sum->dynamic = true;
         return sum;
     }
+    ExpressionRef value = body.typeOf().isGuardLike() ? formulaValue(*this, body) : makeExpression(body, true);
     return ExpressionRef(new ForeachExpr(body.render(false), iterator, t->dynamicIndex, value));
 }
 

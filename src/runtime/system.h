@@ -20,11 +20,14 @@
 //   words   a state's variable array holds the static state words, then the
 //           instance words; its float array the static floats, then the
 //           instance floats; its clock valuation the ordinary clocks (0 the
-//           reference clock), then the extra clocks of the instances. An
-//           instance variable's word, float or clock index follows the static
-//           part: when that grows or shrinks, the System renumbers the
-//           instance variables. Code has ids built in and reads words and
-//           clock indices through the variables, so nothing compiled moves.
+//           reference clock), then the extra clocks of the instances; its
+//           meta array static words only. An instance variable's word, float
+//           or clock index follows the static part: when that grows (or an
+//           ordinary clock goes), the System renumbers the instance
+//           variables. Code has ids built in and reads words and clock
+//           indices through the variables, so nothing compiled moves.
+//   slots   process numbers and location slots: the static processes, then
+//           the instances (queries add no process).
 // A state has the shape of the System when it was made or last grown by a
 // spawn; a spawn registers instance variables only, so the static part of a
 // running state never changes under it.

@@ -17,6 +17,7 @@
 #include "smc/dynamic_instance_table.h"
 #include "smc/mitl_formula_factory.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -65,6 +66,10 @@ double sumOfSteps(const std::map<int32_t, Instance>& live) {
     return total;
 }
 
+double anyLive(const std::map<int32_t, Instance>& live) { return live.empty() ? 0 : 1; }
+
+double halfSumOfSteps(const std::map<int32_t, Instance>& live) { return sumOfSteps(live) / 2; }
+
 double sumOfArguments(const std::map<int32_t, Instance>& live) {
     double total = 0;
     for (const auto& [number, instance] : live) total += instance.argument;
@@ -97,7 +102,18 @@ protected:
     // its iterators only).
     void compileQuery(int32_t k) {
         model.compiler->beginQuery();
-        switch (k % 6) {
+        if (k >= 7) {
+            // Deeper nesting than any query before: the pools of hidden
+            // variables grow again.
+            std::string text = "a0.steps >= 0";
+            for (int32_t depth = 0; depth < k - 5; ++depth) {
+                text = "exists (a" + std::to_string(depth) + " : Job) (" + text + ")";
+            }
+            observe(text, true, anyLive);
+            model.compiler->endQuery();
+            return;
+        }
+        switch (k) {
         case 0: observe("sum (j : Job) (j.steps)", false, sumOfSteps); break;
         case 1: observe("sum (j : Job) (j.c)", false, sumOfSteps); break;
         case 2: observe("exists (j : Job) (j.steps == 3)", true, someStepsAtThree); break;
@@ -107,7 +123,8 @@ protected:
                 *model.compiler,
                 model.query("Pr (<>[0,9] forall (i : Job) (exists (j : Job) (i.steps <= j.steps)))").operandAt(0));
             break;
-        default: observe("forall (j : Job) (j.id < 7)", true, everyArgumentBelowSeven); break;
+        case 5: observe("forall (j : Job) (j.id < 7)", true, everyArgumentBelowSeven); break;
+        default: observe("sum (j : Job) (j.half)", false, halfSumOfSteps); break;
         }
         model.compiler->endQuery();
     }
@@ -171,10 +188,13 @@ protected:
 
 TEST_F(InstancesAcrossQueries, EveryInstanceKeepsItsOwnVariables) {
     std::mt19937 random(35);
-    const int32_t statics = model.system->getStaticVariableCount();
-    for (int32_t check = 0; check < 12; ++check) {
+    size_t mostLive = 0;
+    int32_t growths = 0;  // queries that added static variables after instances were compiled
+    for (int32_t check = 0; check < 14; ++check) {
         int32_t total = 0;
+        const int32_t statics = model.system->getStaticVariableCount();
         compileQuery(check);
+        if (model.system->getStaticVariableCount() > statics && model.system->getDynamicProcessCount() > 0) ++growths;
         startCheck();
         for (int32_t action = 0; action < 40; ++action) {
             const int32_t choice = static_cast<int32_t>(random() % 4);
@@ -184,6 +204,7 @@ TEST_F(InstancesAcrossQueries, EveryInstanceKeepsItsOwnVariables) {
                 const int32_t number = model.compiler->spawnProcess(0, std::vector<int32_t>{argument}, *run);
                 ASSERT_EQ(live.count(number), 0u) << when << ": two live instances share a process";
                 live[number] = Instance{argument, 0};
+                mostLive = std::max(mostLive, live.size());
             } else {
                 auto it = live.begin();
                 std::advance(it, static_cast<long>(random() % live.size()));
@@ -202,8 +223,10 @@ TEST_F(InstancesAcrossQueries, EveryInstanceKeepsItsOwnVariables) {
         EXPECT_EQ(model.variable("total")->getValue(*run), total) << "check " << check;
         endCheck();
     }
-    EXPECT_GE(model.system->getStaticVariableCount(), statics + 6) << "the queries added hidden variables";
-    EXPECT_LT(model.system->getDynamicProcessCount(), 12 * 40) << "exited instances were reused";
+    EXPECT_GE(growths, 8) << "the fixture needs queries that add variables after instances exist";
+    // An exited instance serves the next spawn whatever its argument: no
+    // more instances are compiled than were ever alive at once.
+    EXPECT_EQ(static_cast<size_t>(model.system->getDynamicProcessCount()), mostLive);
 }
 
 }  // namespace
