@@ -30,10 +30,12 @@ struct VariableLists {
     std::span<const base::ObjectRef<Variable>> statics;
     std::span<const base::ObjectRef<Variable>> dynamics;
 
-    // Pre: contains(id).
+    // Pre: contains(id). Static ids are below statics.size(), instance ids
+    // at least kInstanceIdBase, which no static count reaches; the size test
+    // keeps the interpreter's variable access as short as a single list's.
     Variable* operator[](int32_t id) const {
-        return id < kInstanceIdBase ? statics[static_cast<size_t>(id)].get()
-                                    : dynamics[static_cast<size_t>(id - kInstanceIdBase)].get();
+        const auto k = static_cast<size_t>(id);
+        return k < statics.size() ? statics[k].get() : dynamics[k - kInstanceIdBase].get();
     }
     bool contains(int32_t id) const {
         if (id < 0) return false;
