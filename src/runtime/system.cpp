@@ -185,17 +185,26 @@ void System::addGlobalUpdate(const ExpressionRef& update) { chainUpdate(globalUp
 
 void System::addStepUpdate(const ExpressionRef& update) { chainUpdate(stepUpdate_, update); }
 
-void System::eraseStaticVariables(int32_t from) {
-    if (from < getStaticVariableCount()) variables_.erase(variables_.begin() + from, variables_.end());
+// The variables from `from` to the end of its range go, and their ids leave
+// the role lists, so that a later variable with a reused id is listed once.
+// The clock lists are left: the time and tau clocks leave them by their own
+// operations, and no other clock is ever removed.
+void System::eraseVariables(int32_t from) {
+    const bool dynamic = from >= kInstanceIdBase;
+    std::vector<VariableRef>& list = dynamic ? dynamicVariables_ : variables_;
+    const auto first = static_cast<size_t>(dynamic ? from - kInstanceIdBase : from);
+    if (first >= list.size()) return;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+    auto gone = [&](int32_t id) { return id >= from && (dynamic || id < kInstanceIdBase); };
+    for (std::vector<int32_t>* ids : {&stateVariableIds_, &dynamicStateVariableIds_, &stateMetaIds_, &systemMetaIds_,
+                                      &initialisation_, &dynamicInitialisation_, &floatIds_, &dynamicFloatIds_}) {
+        std::erase_if(*ids, gone);
+    }
 }
 
 void System::removeVariablesFrom(int32_t id) {
     drainFreeStatePool();
-    if (id < kInstanceIdBase) {
-        eraseStaticVariables(std::max(id, 0));
-    } else if (id - kInstanceIdBase < getDynamicVariableCount()) {
-        dynamicVariables_.erase(dynamicVariables_.begin() + (id - kInstanceIdBase), dynamicVariables_.end());
-    }
+    eraseVariables(std::max(id, 0));
 }
 
 // --- channel priorities --------------------------------------------------------------------
@@ -247,7 +256,7 @@ void System::removeTimeClock() {
     if (timeClockPosition_ != getClockCount() - 1 || !lastStaticIs("#time")) {
         throw Bug("Remove: #time is not the last variable!");
     }
-    eraseStaticVariables(getStaticVariableCount() - 1);
+    eraseVariables(getStaticVariableCount() - 1);
     clocks_.pop_back();
     shiftExtraClockIndices(-1);
     timeClockPosition_ = -1;
@@ -258,7 +267,7 @@ void System::removeTau(int32_t clockCount) {
     if (getClockCount() != clockCount + 1 || !lastStaticIs("#tau")) {
         throw Bug("Remove: #tau is not the last variable!");
     }
-    eraseStaticVariables(getStaticVariableCount() - 1);
+    eraseVariables(getStaticVariableCount() - 1);
     clocks_.pop_back();
     shiftExtraClockIndices(-1);
 }

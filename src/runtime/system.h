@@ -108,6 +108,8 @@ public:
     void reserveLocations(int64_t count) { locations_.reserve(count); }
     void addGlobalUpdate(const ExpressionRef& update);
     void addStepUpdate(const ExpressionRef& update);
+    // Removes the variables from that id to the end of its range (static or
+    // instance); the words they had stay unused.
     void removeVariablesFrom(int32_t id);
 
     // --- channel priorities ----------------------------------------------------------
@@ -228,7 +230,7 @@ private:
     void shiftInstanceWords(int32_t delta);
     void shiftInstanceFloats(int32_t delta);
     void shiftExtraClockIndices(int32_t delta);
-    void eraseStaticVariables(int32_t from);
+    void eraseVariables(int32_t from);
     Variable* lastStaticVariable() const;
     bool lastStaticIs(const char* name) const;
     void chainUpdate(ExpressionRef& slot, const ExpressionRef& update);

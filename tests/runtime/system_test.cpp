@@ -145,6 +145,14 @@ TEST(SystemRegistration, RemoveVariablesFrom) {
     m.system->removeVariablesFrom(kInstanceIdBase);
     EXPECT_EQ(m.system->getDynamicVariableCount(), 0);
     EXPECT_EQ(m.system->getStaticVariableCount(), staticCount);
+    EXPECT_TRUE(m.system->getDynamicStateVariableIds().empty()) << "removed ids leave the role lists";
+    // A variable that reuses an id is listed, and renumbered, once.
+    auto* reused = static_cast<StateVariable*>(m.system->addStateVariable("r", 0, 1, 0, true));
+    EXPECT_EQ(reused->getId(), kInstanceIdBase);
+    const int32_t word = reused->getIndex();
+    m.system->addStateVariable("s", 0, 1, 0, false);
+    EXPECT_EQ(reused->getIndex(), word + 1);
+    EXPECT_EQ(m.system->getDynamicStateVariableIds(), std::vector<int32_t>{kInstanceIdBase});
     m.system->addConstant(1, false);
     m.system->addConstant(2, false);
     m.system->removeVariablesFrom(staticCount + 1);
