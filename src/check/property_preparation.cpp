@@ -86,8 +86,9 @@ void ModelChecker::prepareJob(AbstractJob& job) {
     case 12:
         parameters.runs = compiler_->evaluateConstant(operand(2));
         if (parameters.runs < 1) throw SystemException("$Invalid_run_value");
-        parameters.clockObserved = isClock(operand(3)) ? 1 : 0;
-        job.addExpression(operand(3), compiler_->makeExpression(operand(3), !isClock(operand(3))));
+        // A sum over instances of a clock member is a number, not a clock.
+        parameters.clockObserved = Compiler::designatesClock(operand(3)) ? 1 : 0;
+        job.addExpression(operand(3), compiler_->makeExpression(operand(3), parameters.clockObserved == 0));
         parameters.maximise = compiler_->evaluateConstant(operand(4));
         compileBound(job, 0, 1);
         break;

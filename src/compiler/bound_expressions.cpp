@@ -74,14 +74,19 @@ ExpressionRef Compiler::makeExpression(const expression_t& e, bool isDouble) {
 // on its own and evaluated once per live instance.
 ExpressionRef Compiler::makeDynamicIteration(const expression_t& e) {
     const bool foreach = e.nodeKind() == NK_FOREACH;
-    Variable* iterator = hidden_.take(*system_, foreach ? HiddenKind::ForeachIterator : HiddenKind::SumIterator, false);
+    Variable* iterator = hidden_.take(*system_, foreach ? HiddenKind::ForeachIterator : HiddenKind::SumIterator,
+                                      dynamicTemplate_);
     templatedef_t* t = dynamicTemplateNamed(operandName(e.operandAt(1)), "temp should not be NULL at this time");
     const std::string name = operandName(e.operandAt(0));
     quantifierVariables_[name] = iterator;
     quantifierTemplates_[name] = t;
     const expression_t& body = e.operandAt(2);
     if (!foreach) {
-        ExpressionRef sum(new DynamicSumExpression(t->dynamicIndex, formulaValue(*this, body), iterator));
+        // A clock or double body (a member of a clock or double type among
+        // them) adds each instance's number; any other is a formula, 0 or 1.
+        const bool number = designatesClock(body) || isDoubleValued(body);
+        ExpressionRef value = number ? makeExpression(body, true) : formulaValue(*this, body);
+        ExpressionRef sum(new DynamicSumExpression(t->dynamicIndex, value, iterator));
         sum->dynamic = true;
         return sum;
     }

@@ -4,7 +4,8 @@
 // process instances by process number; it does not own that data. The
 // CodeContext is its view of the run-time system:
 //   variables()         the System's two variable lists: id k is statics[k]
-//                       when k < statics.size(), else dynamics[k - size]
+//                       below kInstanceIdBase, else
+//                       dynamics[k - kInstanceIdBase]
 //   memberExpression    the compiled member expression k of process p
 //   removeInstance      ends a dynamic instance on a concrete state
 //   symbolicIndex       the number of a symbolic state, for error reports
@@ -17,23 +18,31 @@
 #pragma once
 
 #include "base/object.h"
+#include "runtime/variable.h"
 
 #include <cstdint>
 #include <span>
 
 class Expression;
 class PublicState;
-class Variable;
 
 struct VariableLists {
     std::span<const base::ObjectRef<Variable>> statics;
     std::span<const base::ObjectRef<Variable>> dynamics;
 
-    // Pre: id is a valid variable id.
+    // Pre: contains(id). Static ids are below statics.size(), instance ids
+    // at least kInstanceIdBase, which no static count reaches; the size test
+    // keeps the interpreter's variable access as short as a single list's.
     Variable* operator[](int32_t id) const {
         const auto k = static_cast<size_t>(id);
-        return k < statics.size() ? statics[k].get() : dynamics[k - statics.size()].get();
+        return k < statics.size() ? statics[k].get() : dynamics[k - kInstanceIdBase].get();
     }
+    bool contains(int32_t id) const {
+        if (id < 0) return false;
+        return id < kInstanceIdBase ? static_cast<size_t>(id) < statics.size()
+                                    : static_cast<size_t>(id - kInstanceIdBase) < dynamics.size();
+    }
+    // The number of variables.
     size_t size() const { return statics.size() + dynamics.size(); }
 };
 

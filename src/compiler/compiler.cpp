@@ -39,19 +39,17 @@ void Compiler::setCurrentSymbol(Symbol* symbol) {
 }
 
 Variable* Compiler::getVariable(int32_t id) {
-    if (!system_ || id < 0 || id >= system_->getVariableCount()) return nullptr;
+    if (!system_ || !system_->hasVariable(id)) return nullptr;
     return system_->getVariable(id);
 }
 
 void Compiler::removeVariablesFrom(int32_t id) {
-    if (id >= system_->getVariableCount()) return;
+    if (!system_->hasVariable(id)) return;
     hidden_.forgetFrom(id);
     system_->removeVariablesFrom(id);
 }
 
-int32_t Compiler::nextVariableId(bool dynamic) const {
-    return dynamic ? system_->getVariableCount() : system_->getStaticVariableCount();
-}
+int32_t Compiler::nextVariableId(bool dynamic) const { return system_->nextVariableId(dynamic); }
 
 SystemRef Compiler::compileModel() {
     if (compiled_) throw Bug("Compiler::compileModel called twice");

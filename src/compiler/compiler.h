@@ -107,12 +107,16 @@ public:
     Symbol* getRootSymbol() const { return root_.get(); }
     Symbol* getCurrentSymbol() const { return current_; }
     void setCurrentSymbol(Symbol* symbol);
-    // The variable with that id (static list below the static count, else
+    // The variable with that id (static list below kInstanceIdBase, else
     // dynamic); null when there is none.
     Variable* getVariable(int32_t id) override;
-    // Removes the variables from that id on (static list first, then the
-    // dynamic one), with the hidden variables pooled among them.
+    // Removes the variables from that id on in its list (static or dynamic),
+    // with the hidden variables pooled among them.
     void removeVariablesFrom(int32_t id);
+    // Whether e designates a clock variable: a clock, an element or member of
+    // one, or the clock member of a dynamic process. Sums and other clock
+    // arithmetic are numbers.
+    static bool designatesClock(const VESK::expression_t& e);
     InitialValueQueue<int32_t>::Entry nextQueuedInt() { return intQueue_.next(); }
     InitialValueQueue<double>::Entry nextQueuedDouble() { return doubleQueue_.next(); }
     const base::EnvironmentSwitches& switches() const { return switches_; }
@@ -329,8 +333,6 @@ private:
     // Whether e's value is a double (double, clock difference, or clock
     // arithmetic that is no clock reference).
     static bool isDoubleValued(const VESK::expression_t& e);
-    // Whether e designates a clock variable.
-    static bool designatesClock(const VESK::expression_t& e);
 
     // variable_allocation.cpp
     bool compileLeaf(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);

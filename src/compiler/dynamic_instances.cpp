@@ -15,11 +15,11 @@
 // an instance of such a template is recycled only for a spawn with the
 // arguments it was compiled with, and other arguments compile another one.
 //
-// Code compiled for an instance has the ids and words of the System's layout
-// at that time built in. Once the static part has changed for good (a later
-// query added hidden variables), the instances compiled before would read
-// other variables: spawning is then refused with a run-time error until the
-// model is loaded again, before anything changes.
+// Code compiled for an instance has ids of the System's instance range built
+// in, which nothing registered later moves (see the layout in system.h); the
+// instance's hidden variables, temporaries and return slots are instance
+// variables too, so a spawn never changes the static part of the running
+// state.
 //
 // The layout node of each compiled instance is kept, so that member
 // expressions that code compiled later asks of the template (quantifiers with
@@ -119,15 +119,6 @@ bool argumentSensitive(const templatedef_t& t) {
     return false;
 }
 
-void requireDynamicLayout(const System& system) {
-    if (!system.dynamicLayoutHolds()) {
-        throw CannotEvaluateExpression(
-            "Cannot spawn: a query added variables after instances of dynamic templates were made; "
-            "load the model again to check it",
-            0, kWholeText);
-    }
-}
-
 }  // namespace
 
 templatedef_t& Compiler::dynamicTemplateAt(int32_t dynamicTemplate) const {
@@ -147,7 +138,6 @@ int32_t Compiler::spawnProcess(int32_t dynamicTemplate, std::span<const int32_t>
     if (concrete == nullptr) throw Bug("Spawn on a state that is not concrete");
     templatedef_t& t = dynamicTemplateAt(dynamicTemplate);
     checkArguments(t, arguments);
-    requireDynamicLayout(*system_);
     DynamicInstances& record = instanceRecord(*concrete, dynamicTemplate);
     ProcessRef process = pooledInstance(t, record, arguments);
     if (!process) {
@@ -161,9 +151,6 @@ int32_t Compiler::spawnProcess(int32_t dynamicTemplate, std::span<const int32_t>
         }
     }
     completeMemberExpressions();
-    // Compiling may itself have added static variables (hidden ones of the
-    // template's quantifiers) that moved the instances compiled before.
-    requireDynamicLayout(*system_);
     fitState(*concrete, *process);
     process->poolPosition = record.liveCount;
     record.slots.push_back(process->getNumber());
@@ -261,8 +248,14 @@ void Compiler::completeMemberExpressions() {
 }
 
 // Grows the state to the System's sizes: the variable words and floats of
-// every compiled instance, the clocks, one location slot per process.
+// every compiled instance, the clocks, one location slot per process. The
+// static part must be the System's: instance words and clocks follow it.
 void Compiler::fitState(ConcreteState& state, const Process& process) {
+    if (state.getVariableArray().fixed != system_->getStateWords() ||
+        state.getFloatArray().fixed != system_->getStaticFloats() ||
+        state.getClockValues().clockCount != system_->getClockCount()) {
+        throw Bug("A spawn on a state whose static part is not the System's");
+    }
     growOrFail(state.getVariableArray(), system_->getStateWords() + system_->getDynamicStateWords());
     growOrFail(state.getFloatArray(), system_->getStaticFloats() + system_->getDynamicFloats());
     ClockValues& clocks = state.getClockValues();

@@ -61,12 +61,12 @@ void Compiler::emitDynamicQuantifier(const expression_t& e, CodePosition pos) {
                                forall ? HiddenKind::Forall
                                : sum  ? HiddenKind::Sum
                                       : HiddenKind::Exists,
-                               false);
+                               dynamicTemplate_);
     Variable* counter = hidden_.take(*system_,
                                      forall ? HiddenKind::ForallCounter
                                      : sum  ? HiddenKind::SumCounter
                                             : HiddenKind::ExistsCounter,
-                                     false);
+                                     dynamicTemplate_);
     quantifierVariables_[name] = q;
     quantifierTemplates_[name] = t;
 

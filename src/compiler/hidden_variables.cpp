@@ -12,16 +12,16 @@ constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 
 Variable* HiddenVariables::create(System& system, HiddenKind kind, bool dynamic) {
     switch (kind) {
-    case HiddenKind::Forall: return system.addStateVariable("FORALL", -1, kIntMax, -1, false);
-    case HiddenKind::ForallCounter: return system.addStateVariable("FORALLCOUNTER", -1, kIntMax, -1, false);
-    case HiddenKind::Exists: return system.addStateVariable("EXISTS", -1, kIntMax, -1, false);
-    case HiddenKind::ExistsCounter: return system.addStateVariable("EXISTSCOUNTER", -1, kIntMax, -1, false);
-    case HiddenKind::Sum: return system.addStateVariable("SUM", -1, kIntMax, 1, false);
-    case HiddenKind::SumCounter: return system.addStateVariable("SUMCOUNTER", -1, kIntMax, -1, false);
+    case HiddenKind::Forall: return system.addStateVariable("FORALL", -1, kIntMax, -1, dynamic);
+    case HiddenKind::ForallCounter: return system.addStateVariable("FORALLCOUNTER", -1, kIntMax, -1, dynamic);
+    case HiddenKind::Exists: return system.addStateVariable("EXISTS", -1, kIntMax, -1, dynamic);
+    case HiddenKind::ExistsCounter: return system.addStateVariable("EXISTSCOUNTER", -1, kIntMax, -1, dynamic);
+    case HiddenKind::Sum: return system.addStateVariable("SUM", -1, kIntMax, 1, dynamic);
+    case HiddenKind::SumCounter: return system.addStateVariable("SUMCOUNTER", -1, kIntMax, -1, dynamic);
     case HiddenKind::IntTemporary: return system.addSystemMetaVariable("", kIntMin, kIntMax, 0, dynamic);
     case HiddenKind::DoubleTemporary: return system.addSystemMetaFPVariable("", 0.0, dynamic);
-    case HiddenKind::ForeachIterator: return system.addStateVariable("FOREACH", -1, kIntMax, -1, false);
-    case HiddenKind::SumIterator: return system.addStateVariable("SUM", -1, kIntMax, -1, false);
+    case HiddenKind::ForeachIterator: return system.addStateVariable("FOREACH", -1, kIntMax, -1, dynamic);
+    case HiddenKind::SumIterator: return system.addStateVariable("SUM", -1, kIntMax, -1, dynamic);
     }
     throw Bug("Unknown hidden variable kind");
 }

@@ -13,7 +13,9 @@
 // query is checked, so the next query takes the same variables again instead
 // of adding new ones (and growing every state by the hidden state variables)
 // on every query. Within one query every take answers a distinct variable, so
-// nested and sibling quantifiers never share one.
+// nested and sibling quantifiers never share one. Code compiled for a dynamic
+// instance takes instance variables, never pooled, so that a spawn leaves the
+// static part of the System as it is.
 //
 // Invariant: every pooled variable is in the System. Whoever removes
 // variables from the System calls forgetFrom first with the same id.

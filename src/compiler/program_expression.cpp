@@ -79,7 +79,7 @@ ExpressionRef Program::makeExpression(int32_t start, const VariableSet& readSet,
     if (first == kLid && next == kHalt) {
         const VariableLists vars = context_->variables();
         const int32_t id = operand(start, 0);
-        if (id >= 0 && static_cast<size_t>(id) < vars.size()) return ExpressionRef(vars[id]);
+        if (vars.contains(id)) return ExpressionRef(vars[id]);
     }
     return ExpressionRef(new ProgramExpression(ProgramRef(this), start, readSet, writeSet));
 }

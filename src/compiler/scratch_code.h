@@ -19,14 +19,12 @@ public:
         : compiler_(compiler),
           start_(compiler.getProgram()->mark()),
           dynamic_(dynamic),
-          firstVariable_(dynamic ? compiler.getSystem().getVariableCount()
-                                 : compiler.getSystem().getStaticVariableCount()) {}
+          firstVariable_(compiler.getSystem().nextVariableId(dynamic)) {}
     ~ScratchCode() {
         compiler_.getProgram()->truncate(start_);
         if (keep_) return;
         const System& system = compiler_.getSystem();
-        const int32_t end = dynamic_ ? system.getVariableCount() : system.getStaticVariableCount();
-        if (end > firstVariable_) compiler_.removeVariablesFrom(firstVariable_);
+        if (system.nextVariableId(dynamic_) > firstVariable_) compiler_.removeVariablesFrom(firstVariable_);
     }
     ScratchCode(const ScratchCode&) = delete;
     ScratchCode& operator=(const ScratchCode&) = delete;

@@ -21,13 +21,6 @@ VariableLists SystemCodeContext::variables() { return {system_->getStaticVariabl
 
 Expression* SystemCodeContext::memberExpression(int32_t process, int32_t member) {
     if (!isProcessNumber(*system_, process)) return nullptr;
-    // An instance compiled before the static variables changed has stale ids.
-    if (process >= system_->getProcessCount() && !system_->dynamicLayoutHolds()) {
-        throw CannotEvaluateExpression(
-            "Instances of dynamic templates made before a query added variables cannot be "
-            "evaluated; load the model again",
-            0, kWholeText);
-    }
     const std::vector<ExpressionRef>& members = system_->getProcess(process)->memberExpressions;
     if (member < 0 || static_cast<size_t>(member) >= members.size()) return nullptr;
     return members[static_cast<size_t>(member)].get();

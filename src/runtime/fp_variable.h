@@ -14,6 +14,9 @@ public:
     bool setDoubleValue(PublicState& state, double value) override;
     std::ostream& writeDescriptor(std::ostream& out) const override;
     int32_t getIndex() const { return index_; }
+    // The System renumbers the floats of dynamic instances, which follow the
+    // static floats, when a static float comes.
+    void setIndex(int32_t index) { index_ = index; }
     double getInitialDoubleValue() const { return initialValue_; }
 
 private:

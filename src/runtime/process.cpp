@@ -171,7 +171,8 @@ void Process::computeMaximalConstants(System& system, bool clockCopies) {
 }
 
 void Process::computeLiveVariables(System& system) {
-    const size_t words = (static_cast<size_t>(system.getVariableCount()) + 31) / 32;
+    // Static processes are compiled before any instance: their ids are static.
+    const size_t words = (static_cast<size_t>(system.getStaticVariableCount()) + 31) / 32;
     std::vector<uint32_t> bits(locations_.size() * words, 0u);
     auto bitsOf = [&](const Location* l) { return bits.data() + static_cast<size_t>(l->getLocalIndex()) * words; };
     for (Location* location : locations_) {

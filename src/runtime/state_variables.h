@@ -12,6 +12,9 @@ public:
     bool setValue(PublicState& state, int32_t value) override;
     std::ostream& writeDescriptor(std::ostream& out) const override;
     int32_t getIndex() const { return index_; }
+    // The System renumbers the words of dynamic instances, which follow the
+    // static words, when a static word comes.
+    void setIndex(int32_t index) { index_ = index; }
 
 private:
     int32_t index_;

@@ -16,6 +16,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <climits>
 
 System::System() = default;
@@ -32,9 +33,10 @@ void System::accept(ModelVisitor& visitor) {
 Variable* System::addVariable(Variable* variable, bool dynamic) {
     drainFreeStatePool();
     VariableRef hold(variable);
-    if (dynamic && dynamicVariables_.empty()) dynamicBase_ = staticShape();
-    if (!dynamic) shiftDynamicIds(1);
-    const int32_t id = dynamic ? getVariableCount() : getStaticVariableCount();
+    if (!dynamic && getStaticVariableCount() >= kInstanceIdBase) {
+        throw RuntimeError("The model has too many variables");
+    }
+    const int32_t id = nextVariableId(dynamic);
     variable->setId(id);
     variable->reads.insert(id);
     if (dynamic) {
@@ -46,20 +48,17 @@ Variable* System::addVariable(Variable* variable, bool dynamic) {
     return variable;
 }
 
-void System::shiftDynamicIds(int32_t delta) {
-    if (dynamicVariables_.empty() || delta == 0) return;
-    for (const VariableRef& v : dynamicVariables_) {
-        v->reads.erase(v->getId());
-        v->setId(v->getId() + delta);
-        v->reads.insert(v->getId());
+void System::shiftInstanceWords(int32_t delta) {
+    for (int32_t id : dynamicStateVariableIds_) {
+        auto* v = static_cast<StateVariable*>(getVariable(id));
+        v->setIndex(v->getIndex() + delta);
     }
-    for (std::vector<int32_t>* list :
-         {&dynamicStateVariableIds_, &dynamicInitialisation_, &dynamicFloatIds_, &extraClocks_}) {
-        for (int32_t& id : *list) id += delta;
-    }
-    const int32_t staticCount = getStaticVariableCount();
-    for (int32_t& id : systemMetaIds_) {
-        if (id >= staticCount) id += delta;
+}
+
+void System::shiftInstanceFloats(int32_t delta) {
+    for (int32_t id : dynamicFloatIds_) {
+        auto* v = static_cast<FPVariable*>(getVariable(id));
+        v->setIndex(v->getIndex() + delta);
     }
 }
 
@@ -108,6 +107,7 @@ Variable* System::addStateVariable(std::string name, int32_t min, int32_t max, i
         dynamicStateVariableIds_.push_back(v->getId());
         dynamicInitialisation_.push_back(v->getId());
     } else {
+        shiftInstanceWords(1);
         ++stateWords_;
         stateVariableIds_.push_back(v->getId());
         initialisation_.push_back(v->getId());
@@ -123,6 +123,7 @@ Variable* System::addFPVariable(std::string name, double value, bool dynamic) {
         dynamicFloatIds_.push_back(v->getId());
         dynamicInitialisation_.push_back(v->getId());
     } else {
+        shiftInstanceFloats(1);
         ++staticFloats_;
         floatIds_.push_back(v->getId());
         initialisation_.push_back(v->getId());
@@ -142,7 +143,10 @@ std::vector<Variable*> System::addBitVariables(std::string name, int32_t firstIn
     std::vector<Variable*> result;
     for (size_t i = 0; i < values.size(); ++i) {
         const auto bit = static_cast<int32_t>(i % 32);
-        if (bit == 0) ++stateWords_;
+        if (bit == 0) {
+            shiftInstanceWords(1);
+            ++stateWords_;
+        }
         const std::string element = (boost::format("%1%[%2%]") % name % (firstIndex + static_cast<int64_t>(i))).str();
         Variable* v = addVariable(new StateBitVariable(element, bit, values[i] ? 1 : 0, stateWords_ - 1), false);
         stateVariableIds_.push_back(v->getId());
@@ -181,20 +185,26 @@ void System::addGlobalUpdate(const ExpressionRef& update) { chainUpdate(globalUp
 
 void System::addStepUpdate(const ExpressionRef& update) { chainUpdate(stepUpdate_, update); }
 
-void System::eraseStaticVariables(int32_t from) {
-    const int32_t erased = getStaticVariableCount() - from;
-    if (erased <= 0) return;
-    variables_.erase(variables_.begin() + from, variables_.end());
-    shiftDynamicIds(-erased);
+// The variables from `from` to the end of its range go, and their ids leave
+// the role lists, so that a later variable with a reused id is listed once.
+// The clock lists are left: the time and tau clocks leave them by their own
+// operations, and no other clock is ever removed.
+void System::eraseVariables(int32_t from) {
+    const bool dynamic = from >= kInstanceIdBase;
+    std::vector<VariableRef>& list = dynamic ? dynamicVariables_ : variables_;
+    const auto first = static_cast<size_t>(dynamic ? from - kInstanceIdBase : from);
+    if (first >= list.size()) return;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+    auto gone = [&](int32_t id) { return id >= from && (dynamic || id < kInstanceIdBase); };
+    for (std::vector<int32_t>* ids : {&stateVariableIds_, &dynamicStateVariableIds_, &stateMetaIds_, &systemMetaIds_,
+                                      &initialisation_, &dynamicInitialisation_, &floatIds_, &dynamicFloatIds_}) {
+        std::erase_if(*ids, gone);
+    }
 }
 
 void System::removeVariablesFrom(int32_t id) {
     drainFreeStatePool();
-    if (id < getStaticVariableCount()) {
-        eraseStaticVariables(id);
-    } else if (id - getStaticVariableCount() < getDynamicVariableCount()) {
-        dynamicVariables_.erase(dynamicVariables_.begin() + (id - getStaticVariableCount()), dynamicVariables_.end());
-    }
+    eraseVariables(std::max(id, 0));
 }
 
 // --- channel priorities --------------------------------------------------------------------
@@ -246,7 +256,7 @@ void System::removeTimeClock() {
     if (timeClockPosition_ != getClockCount() - 1 || !lastStaticIs("#time")) {
         throw Bug("Remove: #time is not the last variable!");
     }
-    eraseStaticVariables(getStaticVariableCount() - 1);
+    eraseVariables(getStaticVariableCount() - 1);
     clocks_.pop_back();
     shiftExtraClockIndices(-1);
     timeClockPosition_ = -1;
@@ -257,7 +267,7 @@ void System::removeTau(int32_t clockCount) {
     if (getClockCount() != clockCount + 1 || !lastStaticIs("#tau")) {
         throw Bug("Remove: #tau is not the last variable!");
     }
-    eraseStaticVariables(getStaticVariableCount() - 1);
+    eraseVariables(getStaticVariableCount() - 1);
     clocks_.pop_back();
     shiftExtraClockIndices(-1);
 }
@@ -281,8 +291,14 @@ Process* System::getProcess(int32_t number) const {
 }
 
 Variable* System::getVariable(int32_t id) const {
-    if (id < getStaticVariableCount()) return variables_[id].get();
-    return dynamicVariables_[id - getStaticVariableCount()].get();
+    if (id < kInstanceIdBase) return variables_[id].get();
+    return dynamicVariables_[id - kInstanceIdBase].get();
+}
+
+bool System::hasVariable(int32_t id) const {
+    if (id < 0) return false;
+    if (id < kInstanceIdBase) return id < getStaticVariableCount();
+    return id - kInstanceIdBase < getDynamicVariableCount();
 }
 
 Variable* System::getClockVariable(int32_t position) const {
@@ -307,7 +323,7 @@ Variable* System::findVariable(const std::string& name) const {
 std::set<int32_t> System::collectClocks(const VariableSet& ids) const {
     std::set<int32_t> clocks;
     for (int32_t id : ids) {
-        if (id < 0 || id >= getVariableCount()) continue;
+        if (!hasVariable(id)) continue;
         if (auto* clock = dynamic_cast<ClockVariable*>(getVariable(id))) clocks.insert(clock->getIndex());
     }
     return clocks;

@@ -2,23 +2,39 @@
 //
 // Representation: counted references to the static processes (index = process
 // number) and to those of dynamic templates (numbered after the static ones);
-// counted references to the static and dynamic variables, numbered the same
-// way (id = position among the static variables, or static count + position
-// among the dynamic ones); id lists by role (state, meta, floating-point,
-// clocks, initialisation); word and float counts of the state arrays; the
-// model facts the engines consult (public flags); the channel priority
-// relation; the system-wide updates run before and after the edges' updates of
-// a step; the location table; and the pool of free symbolic states, which the
-// System owns together with every state in it.
+// the static variables and the variables of dynamic instances in two lists;
+// id lists by role (state, meta, floating-point, clocks, initialisation); word
+// and float counts of the state arrays; the model facts the engines consult
+// (public flags); the channel priority relation; the system-wide updates run
+// before and after the edges' updates of a step; the location table; and the
+// pool of free symbolic states, which the System owns together with every
+// state in it.
+//
+// Layout. The static part (the model's variables, then whatever queries and
+// checks add: hidden variables, temporaries, "#time", "#tau") and the instance
+// part (variables of dynamic instances, compiled while runs spawn them) grow
+// independently:
+//   ids     static variable k has id k; instance variable k has id
+//           kInstanceIdBase + k. An id never changes, so code compiled for an
+//           instance stays valid whatever is registered after it.
+//   words   a state's variable array holds the static state words, then the
+//           instance words; its float array the static floats, then the
+//           instance floats; its clock valuation the ordinary clocks (0 the
+//           reference clock), then the extra clocks of the instances; its
+//           meta array static words only. An instance variable's word, float
+//           or clock index follows the static part: when that grows (or an
+//           ordinary clock goes), the System renumbers the instance
+//           variables. Code has ids built in and reads words and clock
+//           indices through the variables, so nothing compiled moves.
+//   slots   process numbers and location slots: the static processes, then
+//           the instances (queries add no process).
+// A state has the shape of the System when it was made or last grown by a
+// spawn; a spawn registers instance variables only, so the static part of a
+// running state never changes under it.
 //
 // Every registration that changes the shape of a state (a clock, a state, meta
 // or floating-point variable) first drains the pool, so a pooled state always
-// has the current dimensions. A static variable registered while dynamic
-// variables exist shifts the dynamic ids (and the lists that record them) by
-// one; removing static variables shifts them back, so ids and lists agree
-// with getVariable at all times (but not with the ids built into code compiled
-// before: see dynamicLayoutHolds); likewise the clock indices of the extra
-// clocks follow the ordinary clocks, so getClockVariable(p) has index p.
+// has the current dimensions.
 #pragma once
 
 #include "runtime/channel_priorities.h"
@@ -92,6 +108,8 @@ public:
     void reserveLocations(int64_t count) { locations_.reserve(count); }
     void addGlobalUpdate(const ExpressionRef& update);
     void addStepUpdate(const ExpressionRef& update);
+    // Removes the variables from that id to the end of its range (static or
+    // instance); the words they had stay unused.
     void removeVariablesFrom(int32_t id);
 
     // --- channel priorities ----------------------------------------------------------
@@ -123,17 +141,11 @@ public:
     // The clock variables by position: ordinary clocks, then extra clocks.
     std::vector<Variable*> getClockVariables() const;
     Variable* findVariable(const std::string& name) const;
-    // Dynamic ids, state words, float indices and extra clock positions are
-    // numbered after the static ones, and the code compiled for an instance
-    // has them built in. The static shape seen when the first dynamic variable
-    // was registered is kept: the instances' code is valid while the static
-    // shape is that one again (a variable added and removed again, like the
-    // time clock of a run, restores it); after a lasting change it would read
-    // and write other variables.
-    bool dynamicLayoutHolds() const { return dynamicVariables_.empty() || staticShape() == dynamicBase_; }
-    // The variable lists by id: id k is getStaticVariables()[k] below the static
-    // count, else getDynamicVariables()[k - static count]. The spans move when
-    // variables are added or removed.
+    // Whether a variable has that id.
+    bool hasVariable(int32_t id) const;
+    // The variable lists by id: id k is getStaticVariables()[k] below
+    // kInstanceIdBase, else getDynamicVariables()[k - kInstanceIdBase]. The
+    // spans move when variables are added or removed.
     std::span<const VariableRef> getStaticVariables() const { return variables_; }
     std::span<const VariableRef> getDynamicVariables() const { return dynamicVariables_; }
     std::set<int32_t> collectClocks(const VariableSet& ids) const;
@@ -142,7 +154,12 @@ public:
     int32_t getDynamicProcessCount() const { return static_cast<int32_t>(dynamicProcesses_.size()); }
     int32_t getStaticVariableCount() const { return static_cast<int32_t>(variables_.size()); }
     int32_t getDynamicVariableCount() const { return static_cast<int32_t>(dynamicVariables_.size()); }
+    // The number of variables (not an id bound: the two ranges are apart).
     int32_t getVariableCount() const { return getStaticVariableCount() + getDynamicVariableCount(); }
+    // The id the next variable of that part gets.
+    int32_t nextVariableId(bool dynamic) const {
+        return dynamic ? kInstanceIdBase + getDynamicVariableCount() : getStaticVariableCount();
+    }
     // Ordinary clocks, the reference clock included.
     int32_t getClockCount() const { return static_cast<int32_t>(clocks_.size()); }
     int32_t getExtraClockCount() const { return static_cast<int32_t>(extraClocks_.size()); }
@@ -209,22 +226,11 @@ public:
     std::vector<std::vector<VESK::expression_t>> templateExpressions;
 
 private:
-    struct StaticShape {
-        int32_t variables = 0;
-        int32_t stateWords = 0;
-        int32_t metaWords = 0;
-        int32_t floats = 0;
-        int32_t clocks = 0;
-        bool operator==(const StaticShape&) const = default;
-    };
-    StaticShape staticShape() const {
-        return {getStaticVariableCount(), stateWords_, metaWords_, staticFloats_, getClockCount()};
-    }
-
     Variable* registerVariable(Variable* variable, bool dynamic);
-    void shiftDynamicIds(int32_t delta);
+    void shiftInstanceWords(int32_t delta);
+    void shiftInstanceFloats(int32_t delta);
     void shiftExtraClockIndices(int32_t delta);
-    void eraseStaticVariables(int32_t from);
+    void eraseVariables(int32_t from);
     Variable* lastStaticVariable() const;
     bool lastStaticIs(const char* name) const;
     void chainUpdate(ExpressionRef& slot, const ExpressionRef& update);
@@ -252,7 +258,6 @@ private:
     int32_t metaWords_ = 0;
     int32_t staticFloats_ = 0;
     int32_t dynamicFloats_ = 0;
-    StaticShape dynamicBase_;  // the static shape at the first dynamic variable
     ChannelPriorities priorities_;
     ExpressionRef globalUpdate_;
     ExpressionRef stepUpdate_;

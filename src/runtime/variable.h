@@ -2,9 +2,10 @@
 //
 // Every constant, integer, boolean, meta variable, double, clock and location
 // predicate of a compiled model is a Variable. Members:
-//   id        position in the System's variable numbering (static variables
-//             first, then dynamic ones); 0 until the System registers it, and
-//             the System also puts it into `reads`
+//   id        the System's number for it: static variables count from 0,
+//             variables of dynamic instances from kInstanceIdBase; 0 until
+//             the System registers it, and the System also puts it into
+//             `reads`
 //   constant  the value is known without a state (Expression::isConstant)
 //   dynamic   it belongs to a dynamic process template
 //   hybrid    a clock declared with the hybrid prefix
@@ -20,6 +21,9 @@
 
 #include <iosfwd>
 #include <string>
+
+// The id of the first variable of dynamic instances; static ids stay below.
+inline constexpr int32_t kInstanceIdBase = 1 << 30;
 
 class Variable : public TrivialExpression {
 public:

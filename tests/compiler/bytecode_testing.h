@@ -46,7 +46,8 @@ public:
 
     int32_t add(Variable* v, bool dynamic = false) {
         auto& list = dynamic ? dynamics : statics;
-        const int32_t id = static_cast<int32_t>(statics.size() + (dynamic ? dynamics.size() : 0));
+        const int32_t id = dynamic ? kInstanceIdBase + static_cast<int32_t>(dynamics.size())
+                                   : static_cast<int32_t>(statics.size());
         v->setId(id);
         if (dynamic) v->setDynamic(true);
         list.emplace_back(v);

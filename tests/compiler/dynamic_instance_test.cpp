@@ -201,11 +201,12 @@ TEST_F(SpawnedInstances, ConstantsEvaluatedLaterKeepTheInstanceVariables) {
     EXPECT_EQ(parameter(2).getValue(*state), 4);
 }
 
-// Code compiled for an instance has its variables' ids and words built in. A
-// later query whose hidden variables are new static ones moves every instance
-// variable (ids and the words of states made since): the instances compiled
-// before must then neither spawn again nor be read, and nothing changes.
-TEST_F(SpawnedInstances, AfterAQueryAddsStaticVariablesInstancesAreRefused) {
+// Code compiled for an instance has its variables' ids built in. A later
+// query whose hidden variables are new static ones moves no instance id: the
+// instances compiled before still evaluate, spawn again and read their own
+// variables on the states made since (whose instance words follow the longer
+// static part).
+TEST_F(SpawnedInstances, AfterAQueryAddsStaticVariablesInstancesKeepWorking) {
     auto query = [&](const char* text) {
         model.compiler->beginQuery();
         ExpressionRef predicate = model.compiler->compilePredicate(model.expression(text), {});
@@ -215,36 +216,41 @@ TEST_F(SpawnedInstances, AfterAQueryAddsStaticVariablesInstancesAreRefused) {
     ExpressionRef exists = query("exists (j : Job) (j.x == 7)");
     state.reset(model.system->makeInitialConcreteState());
     const int32_t id = spawn({3});
-    EXPECT_TRUE(model.system->dynamicLayoutHolds()) << "hidden variables added while no instance existed";
     EXPECT_EQ(exists->evaluate(*state), 1);
     const int32_t statics = model.system->getStaticVariableCount();
+    const int32_t words = model.system->getStateWords();
     ExpressionRef forall = query("forall (j : Job) (j.id == 3)");
-    ASSERT_GT(model.system->getStaticVariableCount(), statics) << "the fixture needs a query with new hidden variables";
-    EXPECT_FALSE(model.system->dynamicLayoutHolds());
-    EXPECT_THROW(exists->evaluate(*state), CannotEvaluateExpression) << "the instance's code reads stale ids";
+    ASSERT_GT(model.system->getStateWords(), words) << "the fixture needs a query with new hidden state variables";
+    ASSERT_GT(model.system->getStaticVariableCount(), statics);
 
     std::unique_ptr<ConcreteState> fresh(model.system->makeInitialConcreteState());
+    EXPECT_EQ(forall->evaluate(*fresh), 1) << "a state without instances";
     const int32_t processes = model.system->getDynamicProcessCount();
-    EXPECT_THROW(model.compiler->spawnProcess(0, std::vector<int32_t>{3}, *fresh), CannotEvaluateExpression);
-    EXPECT_EQ(model.system->getDynamicProcessCount(), processes) << "nothing compiled";
-    EXPECT_TRUE(fresh->getInstances() == nullptr || fresh->getInstances()->at(0).liveCount == 0);
-    EXPECT_EQ(forall->evaluate(*fresh), 1) << "a state without instances still evaluates";
+    const int32_t again = model.compiler->spawnProcess(0, std::vector<int32_t>{3}, *fresh);
+    EXPECT_EQ(model.system->getDynamicProcessCount(), processes + 1) << "a state of its own records compiles anew";
+    EXPECT_EQ(exists->evaluate(*fresh), 1);
+    EXPECT_EQ(forall->evaluate(*fresh), 1);
+    ASSERT_TRUE(local(again).setValue(*fresh, 8));
+    EXPECT_EQ(exists->evaluate(*fresh), 0);
+    EXPECT_EQ(local(again).getValue(*fresh), 8);
+    EXPECT_EQ(parameter(again).getValue(*fresh), 3);
     EXPECT_EQ(id, 1);
 }
 
-// A static variable that is added and removed again, as the time clock of each
-// run, restores the layout the instances were compiled in.
-TEST_F(SpawnedInstances, AVariableAddedAndRemovedAgainKeepsTheInstancesValid) {
+// The time clock of each run comes and goes before the instances' clocks,
+// which follow it; instances compiled in either layout read their own clock.
+TEST_F(SpawnedInstances, TheTimeClockMovesTheInstanceClocks) {
     model.system->addTimeClock();
     state.reset(model.system->makeInitialConcreteState());
     const int32_t first = spawn({3});
     model.system->removeTimeClock();
-    EXPECT_FALSE(model.system->dynamicLayoutHolds());
-    model.system->addTimeClock();
-    EXPECT_TRUE(model.system->dynamicLayoutHolds());
+    state.reset(model.system->makeInitialConcreteState());
     const int32_t second = spawn({4});
     EXPECT_EQ(second, first + 1);
-    EXPECT_EQ(parameter(first).getValue(*state), 3);
+    ASSERT_TRUE(process(first).clocks.at(0)->setDoubleValue(*state, 1.25));
+    ASSERT_TRUE(process(second).clocks.at(0)->setDoubleValue(*state, 2.5));
+    EXPECT_EQ(clock(first), 1.25);
+    EXPECT_EQ(clock(second), 2.5);
     EXPECT_EQ(parameter(second).getValue(*state), 4);
     EXPECT_EQ(local(second).getValue(*state), 7);
 }

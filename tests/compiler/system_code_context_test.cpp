@@ -181,19 +181,19 @@ TEST_F(SystemCode, RefusedWritesNameTheSystemsVariables) {
     EXPECT_EQ(c->getVariables()[1], 0);
 }
 
-// Ids above the static list reach the dynamic list; a static variable added
-// later shifts the dynamic ids, and the next run sees the new lists.
+// Ids from kInstanceIdBase reach the dynamic list; a static variable added
+// later moves no dynamic id, and the next run sees the new lists.
 TEST_F(SystemCode, DynamicIdsAndListsReadAtEveryRun) {
     Variable* dv = m.system->addStateVariable("dv", 0, 9, 0, true);
     auto c = concreteState();
     const int32_t before = id(dv);
-    EXPECT_EQ(before, m.system->getStaticVariableCount());
+    EXPECT_EQ(before, kInstanceIdBase);
     EXPECT_EQ(run({{kStoreIPop, before, 3}, {kLid, before}}, *c), 3);
     EXPECT_EQ(c->getVariables()[m.system->getStateWords()], 3);
 
     Variable* k = m.system->addConstant(42, false);
-    ASSERT_EQ(id(k), before);
-    ASSERT_EQ(id(dv), before + 1);
+    ASSERT_EQ(id(k), m.system->getStaticVariableCount() - 1);
+    ASSERT_EQ(id(dv), before);
     EXPECT_EQ(run({{kLid, id(k)}, {kLid, id(dv)}, {kPlus}}, *c), 45);
 }
 

@@ -2,13 +2,16 @@
 
 #include "runtime/bit_variables.h"
 #include "runtime/clock_variable.h"
+#include "runtime/concrete_state.h"
 #include "runtime/constant_variables.h"
+#include "runtime/fp_variable.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/state_variables.h"
 #include "runtime/symbolic_state.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -31,6 +34,59 @@ TEST(SystemRegistration, IdsWordIndicesAndLists) {
     EXPECT_EQ(s.getInitialisationList(), (std::vector<int32_t>{a->getId(), meta->getId(), f->getId(), b->getId()}));
     EXPECT_EQ(s.getStateVariableIds(), (std::vector<int32_t>{a->getId(), b->getId()}));
     EXPECT_EQ(s.getVariable(k->getId()), k);
+}
+
+// Static variables registered after instance variables (what a query adds)
+// move no instance id; the instance words, floats and clocks follow the static
+// ones in the state arrays, and a state made afterwards has both parts where
+// the variables read them.
+TEST(SystemRegistration, InstanceIdsStayAndInstanceWordsFollowTheStaticPart) {
+    TestModel m;
+    System& s = *m.system;
+    s.addStateVariable("a", 0, 9, 1, false);
+    s.addClock("x", 0.0, false);
+    Variable* d = s.addStateVariable("d", 0, 9, 4, true);
+    Variable* h = s.addFPVariable("h", 0.0, true);
+    Variable* c = s.addClock("c", 0.0, true);
+    EXPECT_EQ(d->getId(), kInstanceIdBase);
+    EXPECT_EQ(h->getId(), kInstanceIdBase + 1);
+    EXPECT_EQ(c->getId(), kInstanceIdBase + 2);
+    EXPECT_EQ(s.getVariable(kInstanceIdBase + 2), c);
+    EXPECT_TRUE(s.hasVariable(kInstanceIdBase + 2));
+    EXPECT_FALSE(s.hasVariable(kInstanceIdBase + 3));
+    EXPECT_FALSE(s.hasVariable(s.getStaticVariableCount()));
+    EXPECT_FALSE(s.hasVariable(-1));
+
+    // What a query and a check add: a hidden state variable, bits, a float,
+    // the time clock.
+    Variable* q = s.addStateVariable("EXISTS", -1, 9, -1, false);
+    s.addBitVariables("bits", 0, std::vector<bool>(33, false));
+    Variable* g = s.addFPVariable("g", 2.5, false);
+    s.addTimeClock();
+    EXPECT_EQ(d->getId(), kInstanceIdBase);
+    EXPECT_EQ(c->getId(), kInstanceIdBase + 2);
+    EXPECT_LT(q->getId(), kInstanceIdBase);
+    EXPECT_EQ(s.nextVariableId(true), kInstanceIdBase + 3);
+    EXPECT_EQ(static_cast<StateVariable*>(d)->getIndex(), s.getStateWords());
+    EXPECT_EQ(static_cast<FPVariable*>(h)->getIndex(), s.getStaticFloats());
+    EXPECT_EQ(static_cast<ClockVariable*>(c)->getIndex(), s.getClockCount());
+
+    std::unique_ptr<ConcreteState> state(s.makeInitialConcreteState());
+    ASSERT_EQ(state->getVariableCount(), s.getStateWords() + 1);
+    ASSERT_TRUE(d->setValue(*state, 7));
+    ASSERT_TRUE(h->setDoubleValue(*state, 0.25));
+    ASSERT_TRUE(c->setDoubleValue(*state, 3.5));
+    EXPECT_EQ(q->getValue(*state), -1) << "the instance word is not the hidden variable's";
+    EXPECT_EQ(g->getDoubleValue(*state), 2.5);
+    EXPECT_EQ(state->getVariables()[s.getStateWords()], 7);
+    EXPECT_EQ(state->getFloats()[s.getStaticFloats()], 0.25);
+    double time = -1;
+    state->getClockValue(s.getTimeClockPosition(), time);
+    EXPECT_EQ(time, 0.0);
+    EXPECT_EQ(c->getDoubleValue(*state), 3.5);
+
+    s.removeTimeClock();
+    EXPECT_EQ(static_cast<ClockVariable*>(c)->getIndex(), s.getClockCount());
 }
 
 TEST(SystemRegistration, ProcessesAreConstantsOfTheirNumber) {
@@ -82,9 +138,21 @@ TEST(SystemRegistration, RemoveVariablesFrom) {
     const int32_t staticCount = m.system->getStaticVariableCount();
     m.system->addStateVariable("d", 0, 1, 0, true);
     m.system->addStateVariable("e", 0, 1, 0, true);
+    m.system->removeVariablesFrom(kInstanceIdBase + 1);
+    EXPECT_EQ(m.system->getDynamicVariableCount(), 1);
     m.system->removeVariablesFrom(staticCount);
+    EXPECT_EQ(m.system->getDynamicVariableCount(), 1) << "static ids name no instance variable";
+    m.system->removeVariablesFrom(kInstanceIdBase);
     EXPECT_EQ(m.system->getDynamicVariableCount(), 0);
     EXPECT_EQ(m.system->getStaticVariableCount(), staticCount);
+    EXPECT_TRUE(m.system->getDynamicStateVariableIds().empty()) << "removed ids leave the role lists";
+    // A variable that reuses an id is listed, and renumbered, once.
+    auto* reused = static_cast<StateVariable*>(m.system->addStateVariable("r", 0, 1, 0, true));
+    EXPECT_EQ(reused->getId(), kInstanceIdBase);
+    const int32_t word = reused->getIndex();
+    m.system->addStateVariable("s", 0, 1, 0, false);
+    EXPECT_EQ(reused->getIndex(), word + 1);
+    EXPECT_EQ(m.system->getDynamicStateVariableIds(), std::vector<int32_t>{kInstanceIdBase});
     m.system->addConstant(1, false);
     m.system->addConstant(2, false);
     m.system->removeVariablesFrom(staticCount + 1);
