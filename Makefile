@@ -38,7 +38,9 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Builds only the engine and the libraries it links, then plays the example session.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvelt-engine
 	$(BUILD)/orvelt-engine < examples/session.txt
 
 test: build

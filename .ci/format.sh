@@ -19,6 +19,10 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   mapfile -t files < <(find src tests bench -name '*.h' -o -name '*.cpp' | sort)
 fi
+# Files deleted from the work tree but still in the index are skipped.
+existing=()
+for f in "${files[@]}"; do [ -f "$f" ] && existing+=("$f"); done
+files=("${existing[@]}")
 [ ${#files[@]} -gt 0 ] || exit 0
 
 case $mode in
@@ -26,14 +30,23 @@ case $mode in
     printf '%s\0' "${files[@]}" | xargs -0 -n 50 -P "$(nproc)" "$CLANG_FORMAT" -i --style=file
     ;;
   check)
-    unformatted=()
-    for f in "${files[@]}"; do
-      [ -f "$f" ] || continue
-      if ! "$CLANG_FORMAT" --style=file "$f" | cmp -s - "$f"; then unformatted+=("$f"); fi
-    done
+    # Batches of files run in parallel; clang-format reports each unformatted
+    # file as "FILE:LINE:COL: error: code should be clang-formatted".
+    # xargs answers 123 when some batch found an unformatted file; any other
+    # failure (clang-format killed or missing) is reported below.
+    status=0
+    report=$(printf '%s\0' "${files[@]}" |
+      xargs -0 -n 40 -P "$(nproc)" "$CLANG_FORMAT" --style=file --dry-run --Werror --ferror-limit=1 2>&1) || status=$?
+    mapfile -t unformatted < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
     if [ ${#unformatted[@]} -gt 0 ]; then
       echo "not formatted (run make format):"
       printf '  %s\n' "${unformatted[@]}"
+      exit 1
+    fi
+    # Anything else clang-format said (an unreadable file, a bad style file) is a failure too.
+    if [ "$status" != 0 ] || grep -q . <<<"$report"; then
+      echo "format: clang-format failed (status $status):"
+      printf '%s\n' "$report"
       exit 1
     fi
     ;;
