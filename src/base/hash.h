@@ -62,6 +62,18 @@ inline void copyWords(int32_t* dst, const int32_t* src, size_t count) {
     copyWords(reinterpret_cast<uint32_t*>(dst), reinterpret_cast<const uint32_t*>(src), count);
 }
 
+// Beyond this many words memcpy copies faster than the unrolled loop.
+constexpr size_t kWordLoopLimit = 179;
+
+// copyWords for short ranges, memcpy for long ones. Pre: no overlap.
+inline void copyWordRange(int32_t* dst, const int32_t* src, size_t count) {
+    if (count <= kWordLoopLimit) {
+        copyWords(dst, src, count);
+    } else {
+        std::memcpy(dst, src, count * sizeof(int32_t));
+    }
+}
+
 inline void fillWords(uint32_t* dst, size_t count, uint32_t value) {
     size_t rest = count & 7;
     for (size_t k = 0; k < rest; ++k) dst[k] = value;

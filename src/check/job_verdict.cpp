@@ -1,6 +1,7 @@
 #include "check/job_verdict.h"
 
 #include "check/property_type.h"
+#include "dbm/bound.h"
 #include "runtime/runtime_errors.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kNoBound = 0x7ffffffe;
 
 double clampProbability(double p) { return std::clamp(p, 0.0, 1.0); }
 
@@ -58,7 +58,7 @@ void writeBound(std::ostream& text, const VESK::expression_t& observed, const Bo
         text << " ???\n";
     } else if (!observed.typeOf().hasKind(VESK::NK_CLOCK)) {
         text << (supremum ? " <= " : " >= ") << bound << '\n';
-    } else if (supremum && bound == kNoBound) {
+    } else if (supremum && bound == dbm::kInfinity) {
         text << " < inf\n";
     } else {
         const bool strict = (bound & 1) == 0;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr char kSearch[] = "The liveness search";
+constexpr char kLivenessSearch[] = "The liveness search";
 
 }  // namespace
 
@@ -24,12 +24,12 @@ LivenessChecker* LivenessChecker::create(FilterConfiguration& registry) { return
 
 LivenessChecker::LivenessChecker(FilterConfiguration& registry) {
     using Step = pipeline::Filter<Successor, Successor>;
-    passed_ = addMember(liveness::requireStage<PassedList>(registry, stage::kPassedList, kSearch));
+    passed_ = addMember(liveness::requireStage<PassedList>(registry, stage::kPassedList, kLivenessSearch));
     successors_ = addMember(liveness::takeStage<Step>(registry, stage::kSuccessorFilterLiveness));
     traceStore_ = addMember(liveness::takeStage<Step>(registry, stage::kTraceStoreFilter));
     extrapolation_ = addMember(liveness::takeStage<Step>(registry, stage::kExtrapolationFilter));
     transitions_ = addMember(liveness::requireStage<pipeline::Filter<SymbolicState, Successor>>(
-        registry, stage::kTransitionFilterLiveness, kSearch));
+        registry, stage::kTransitionFilterLiveness, kLivenessSearch));
     toState_ = addMember(SuccessorToSymbolicStateFilter::create());
     waiting_ = addMember(new WaitingStack());
     restrictedDelay_ = addMember(RestrictedDelayFilter::create());

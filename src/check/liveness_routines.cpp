@@ -6,6 +6,7 @@
 #include "check/model_checker.h"
 #include "check/reachability_routine.h"
 #include "check/robust_reachability_checker.h"
+#include "check/running_search.h"
 #include "check/stop_sinks.h"
 #include "check/trace_stop_sink.h"
 #include "pipeline/property_values.h"
@@ -19,25 +20,6 @@ namespace {
 
 using Witness = std::pair<int32_t, int32_t>;
 using WitnessSearch = pipeline::Filter<Successor, Witness>;
-
-// Sets the running checker for the length of one search and clears the
-// search on every way out.
-class RunningSearch {
-public:
-    RunningSearch(ModelChecker& checker, pipeline::Connectable& search) : checker_(checker), search_(search) {
-        checker_.setRunningChecker(&search_);
-    }
-    ~RunningSearch() {
-        search_.clear();
-        checker_.setRunningChecker(nullptr);
-    }
-    RunningSearch(const RunningSearch&) = delete;
-    RunningSearch& operator=(const RunningSearch&) = delete;
-
-private:
-    ModelChecker& checker_;
-    pipeline::Connectable& search_;
-};
 
 // The frame of the liveness and leads-to routines.
 CheckResult findWitness(ModelChecker& checker, AbstractJob& job, WitnessSearch& search, bool sendExpression) {

@@ -4,6 +4,7 @@
 #include "check/abstract_job.h"
 #include "check/deadlock_expr.h"
 #include "check/model_checker.h"
+#include "dbm/bound.h"
 #include "model/node_kind.h"
 #include "model/type.h"
 #include "runtime/runtime_errors.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int32_t kBoxOperator = 75;
-constexpr int32_t kNoBound = 0x7ffffffe;
 
 bool isConstant(const VESK::expression_t& e) { return e.nodeKind() == VESK::NK_CONSTANT; }
 bool isClock(const VESK::expression_t& e) { return e.typeOf().hasKind(VESK::NK_CLOCK); }
@@ -153,7 +153,7 @@ void ModelChecker::prepareBounds(AbstractJob& job) {
     for (uint32_t i = 0; i < observed.operandCount(); ++i) {
         const VESK::expression_t& e = observed.operandAt(i);
         if (isClock(e)) {
-            bounds_[i] = BoundEntry{1, kNoBound, false};
+            bounds_[i] = BoundEntry{1, dbm::kInfinity, false};
             job.addExpression(e, supremum ? compiler_->compileClockSup(e) : compiler_->compileClockInf(e));
         } else {
             const VESK::interval_t range = compiler_->getRange(e);

@@ -5,6 +5,7 @@
 #include "check/abstract_job.h"
 #include "check/fastest_trace_search.h"
 #include "check/model_checker.h"
+#include "check/running_search.h"
 #include "check/stop_sinks.h"
 #include "pipeline/filter.h"
 #include "pipeline/property_values.h"
@@ -30,24 +31,6 @@ std::unique_ptr<StopSink> makeSink(ModelChecker& checker, pipeline::Connectable*
     }
 }
 
-// Clears the running checker (and the stage) however the search ends.
-class RunningSearch {
-public:
-    RunningSearch(ModelChecker& checker, pipeline::Connectable* stage) : checker_(checker), stage_(stage) {
-        checker_.setRunningChecker(stage);
-    }
-    ~RunningSearch() {
-        stage_->clear();
-        checker_.setRunningChecker(nullptr);
-    }
-    RunningSearch(const RunningSearch&) = delete;
-    RunningSearch& operator=(const RunningSearch&) = delete;
-
-private:
-    ModelChecker& checker_;
-    pipeline::Connectable* stage_;
-};
-
 }  // namespace
 
 Successor makeStartSuccessor(ModelChecker& checker, AbstractJob& job) {
@@ -63,7 +46,7 @@ Successor makeStartSuccessor(ModelChecker& checker, AbstractJob& job) {
 void runReachabilitySearch(ModelChecker& checker, AbstractJob& job, bool supInf, StopSink& sink) {
     auto* top = dynamic_cast<pipeline::Filter<Successor, Successor>*>(checker.topStage());
     if (top == nullptr) throw Bug("The reachability check runs without its top stage");
-    RunningSearch running(checker, top);
+    RunningSearch running(checker, *top);
     if (job.getStatistics() != nullptr) pipeline::send<keys::kStatistics>(*top, job.getStatistics());
     top->connect(&sink);
     pipeline::send<keys::kJob>(*top, &job);

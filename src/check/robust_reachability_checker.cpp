@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char kSearch[] = "The robust search";
+constexpr char kRobustSearch[] = "The robust search";
 
 }  // namespace
 
@@ -30,12 +30,12 @@ RobustReachabilityChecker::RobustReachabilityChecker(FilterConfiguration& regist
     using Step = pipeline::Filter<Successor, Successor>;
     using liveness::requireStage;
     using liveness::takeStage;
-    passed_ = addMember(requireStage<PassedList>(registry, stage::kPassedList, kSearch));
-    successorStage_ = addMember(requireStage<Step>(registry, stage::kSuccessorFilter, kSearch));
+    passed_ = addMember(requireStage<PassedList>(registry, stage::kPassedList, kRobustSearch));
+    successorStage_ = addMember(requireStage<Step>(registry, stage::kSuccessorFilter, kRobustSearch));
     traceStage_ = addMember(takeStage<Step>(registry, stage::kTraceStoreFilter));
     transitionStage_ = addMember(
-        requireStage<pipeline::Filter<SymbolicState, Successor>>(registry, stage::kTransitionFilter, kSearch));
-    delayStage_ = addMember(requireStage<Step>(registry, stage::kDelayFilter, kSearch));
+        requireStage<pipeline::Filter<SymbolicState, Successor>>(registry, stage::kTransitionFilter, kRobustSearch));
+    delayStage_ = addMember(requireStage<Step>(registry, stage::kDelayFilter, kRobustSearch));
     queryStage_ = addMember(takeStage<Step>(registry, stage::kQueryFilter));
     extrapolationStage_ = addMember(takeStage<Step>(registry, stage::kExtrapolationFilter));
     toState_ = addMember(SuccessorToSymbolicStateFilter::create());

@@ -17,7 +17,6 @@ namespace dbm {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
 void delayValuation(const double* v, uint32_t n, double d, double* w) {
@@ -81,8 +80,8 @@ bool fed_t::delayToEnter(const double* v, uint32_t n, double* delay, double* exa
         *strict = 0;
         return true;
     }
-    *delay = kInf;
-    *exact = kInf;
+    *delay = kRealInfinity;
+    *exact = kRealInfinity;
     *strict = 1;
     for (const zoneref_t& z : *this) {
         double d, e;
@@ -125,8 +124,8 @@ bool fed_t::delayWindow(const double* v, uint32_t n, double* lo, double* hi, dou
             if (!dbm::containsRealPoint(w.data(), m, n)) continue;
             const UpperLimit limit = n == 1 ? UpperLimit{false, 0, 0, 0} : upperLimitOf(m, n, v, w.data());
             if (!limit.found) {
-                *hi = kInf;
-                *hiExact = kInf;
+                *hi = kRealInfinity;
+                *hiExact = kRealInfinity;
                 *hiStrict = 1;
                 return true;
             }

@@ -11,7 +11,6 @@ namespace dbm {
 
 namespace {
 
-inline bool testBit(const uint32_t* bits, uint32_t k) { return (bits[k >> 5] >> (k & 31)) & 1; }
 inline EncodedBound& at(EncodedBound* D, uint32_t n, uint32_t i, uint32_t j) { return D[size_t(i) * n + j]; }
 
 // The lower bound of x_i (entry (0, i)) exceeds m: -m > constant of (0, i).

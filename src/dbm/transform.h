@@ -11,10 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "dbm/bound.h"
 
 namespace dbm {
+
+// Whether bit k of a stopped-clock (or touched) set is set.
+inline bool testBit(const uint32_t* bits, uint32_t k) { return (bits[k >> 5] >> (k & 31)) & 1u; }
 
 void toFutureMatrix(EncodedBound* D, uint32_t n);
 void toFutureMatrixExcept(EncodedBound* D, uint32_t n, const uint32_t* stopped);
@@ -35,6 +39,8 @@ void extrapolateMaxPlus(EncodedBound* D, uint32_t n, const int32_t* max);
 void extrapolateLowerUpper(EncodedBound* D, uint32_t n, const int32_t* lower, const int32_t* upper);
 void extrapolateLowerUpperPlus(EncodedBound* D, uint32_t n, const int32_t* lower, const int32_t* upper);
 
+// The unbounded real clock value or delay.
+constexpr double kRealInfinity = std::numeric_limits<double>::infinity();
 // Tolerance of containsRealPoint.
 constexpr double kPointTolerance = 1e-14;
 // True when valuation v (n doubles) satisfies every finite entry within the

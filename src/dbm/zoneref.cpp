@@ -14,14 +14,6 @@
 namespace dbm {
 
 namespace {
-constexpr size_t kWordLoopLimit = 179;  // larger matrices use memcpy
-
-void copyEntries(EncodedBound* dst, const EncodedBound* src, size_t entries) {
-    if (entries <= kWordLoopLimit) base::copyWords(dst, src, entries);
-    else
-        std::memcpy(dst, src, entries * sizeof(EncodedBound));
-}
-
 MatrixBlock* freshBlock(uint32_t n) {
     MatrixBlock* b = allocMatrixBlock(n);
     b->info = n;
@@ -40,7 +32,7 @@ EncodedBound* zoneref_t::copyShared() {
     MatrixBlock* old = block();
     uint32_t n = old->dimension();
     MatrixBlock* copy = freshBlock(n);  // may throw: nothing changed yet
-    copyEntries(copy->matrix(), old->matrix(), size_t(n) * n);
+    base::copyWordRange(copy->matrix(), old->matrix(), size_t(n) * n);
     --old->refCount;
     word_ = reinterpret_cast<uintptr_t>(copy);
     return copy->matrix();
@@ -99,12 +91,12 @@ void zoneref_t::assignMatrix(const EncodedBound* S, uint32_t m) {
     if (!isEmpty() && getDimension() == m) {
         if (base::equalWords(matrix(), S, entries)) return;
         if (!isShared()) {
-            copyEntries(ownInPlace(), S, entries);
+            base::copyWordRange(ownInPlace(), S, entries);
             return;
         }
     }
     MatrixBlock* b = freshBlock(m);
-    copyEntries(b->matrix(), S, entries);
+    base::copyWordRange(b->matrix(), S, entries);
     drop();
     word_ = reinterpret_cast<uintptr_t>(b);
 }

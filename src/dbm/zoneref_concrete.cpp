@@ -15,11 +15,9 @@ namespace dbm {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kStrictStep = 2e-6;  // how far past a strict bound a delay goes
 constexpr double kProbeStep = 2e-12;  // probe just past a strict bound
 
-inline bool testBit(const uint32_t* bits, uint32_t k) { return bits && ((bits[k >> 5] >> (k & 31)) & 1); }
 
 void setOutputs(double* exact, uint8_t* strict, double e, uint8_t s) {
     if (exact && strict) {
@@ -33,7 +31,7 @@ bool containsDelayed(const zoneref_t& z, const double* v, uint32_t n, double d, 
                      std::vector<double>& buffer) {
     buffer.assign(v, v + n);
     for (uint32_t i = 1; i < n; ++i)
-        if (!testBit(stopped, i)) buffer[i] += d;
+        if (!(stopped && testBit(stopped, i))) buffer[i] += d;
     return z.containsRealPoint(buffer.data());
 }
 
@@ -41,8 +39,8 @@ bool containsDelayed(const zoneref_t& z, const double* v, uint32_t n, double d, 
 
 bool zoneref_t::delayToEnter(const double* v, uint32_t n, double* delay, double* exact, uint8_t* strict,
                              const uint32_t* stopped) const {
-    *delay = kInf;
-    setOutputs(exact, strict, kInf, 1);
+    *delay = kRealInfinity;
+    setOutputs(exact, strict, kRealInfinity, 1);
     if (isEmpty()) return false;
     if (containsRealPoint(v)) {
         *delay = 0;
@@ -77,14 +75,14 @@ bool zoneref_t::delayToEnter(const double* v, uint32_t n, double* delay, double*
 
 bool zoneref_t::delayToLeave(const double* v, uint32_t n, double* delay, double* exact, uint8_t* strict,
                              const uint32_t* stopped) const {
-    *delay = kInf;
-    setOutputs(exact, strict, kInf, 1);
+    *delay = kRealInfinity;
+    setOutputs(exact, strict, kRealInfinity, 1);
     if (isEmpty()) return false;
     if (n == 1) return true;
     const EncodedBound* D = matrix();
     for (uint32_t i = 1; i < n; ++i) {
         EncodedBound b = D[size_t(i) * n];
-        if (b == kInfinity || testBit(stopped, i)) continue;
+        if (b == kInfinity || (stopped && testBit(stopped, i))) continue;
         double d = constantOf(b) - (v[i] - v[0]);
         if (d < 0) return false;
         double r = isStrict(b) ? base::nextDoubleBelow(d, kStrictStep) : d;

@@ -97,7 +97,7 @@ bool SuccessorFilterBroadcast::buffer(Successor& successor, int32_t value) {
 }
 
 void SuccessorFilterBroadcast::addEdge(Group& group, Edge* edge, SymbolicState& scratch) {
-    const int32_t v = edge->getSync() != nullptr ? edge->getSync()->evaluate(scratch) : 0;
+    const int32_t v = edge->syncValue(scratch);
     rebuilt_.clear();
     if (v > 0) {
         addMandatory(group, edge, scratch);

@@ -11,7 +11,6 @@ namespace storage {
 namespace {
 
 constexpr uint32_t kFillLoopLimit = 200;  // longer fills use std::fill
-constexpr uint32_t kCopyLoopLimit = 179;  // longer copies use memcpy
 constexpr uint32_t kMaxInline = 23;       // longest vector in one packed word
 constexpr uint32_t kConstantLimit = 1u << 29;
 constexpr uint32_t kLongCount = 2048;  // from here the count has its own word
@@ -189,16 +188,10 @@ void unpackPlain(int32_t* out, const Decoded& d) {
     if (d.constant) {
         fillValue(out, d.n, d.value);
     } else if (d.w == 32) {
-        if (d.n <= kCopyLoopLimit) base::copyWords(out, reinterpret_cast<const int32_t*>(d.data), d.n);
-        else
-            std::memcpy(out, d.data, size_t(d.n) * sizeof(int32_t));
+        base::copyWordRange(out, reinterpret_cast<const int32_t*>(d.data), d.n);
     } else {
         for (uint32_t k = 0; k < d.n; ++k) out[k] = plainAt(d, k);
     }
-}
-
-bool selectedBit(const uint32_t* mask, uint32_t maskWords, uint32_t i) {
-    return (i >> 5) < maskWords && isSelected(mask, i);
 }
 
 }  // namespace
@@ -248,11 +241,11 @@ Handle CompressIntStorage::saveMasked(const int32_t* values, uint32_t length, co
         orBits |= v;
         andBits &= v;
         m |= uint32_t(values[k] ^ (values[k] >> 31));
-        n += selectedBit(mask, maskWords, k);
+        n += isSelectedWithin(mask, maskWords, k);
     }
     uint32_t i = 0;
     auto next = [values, mask, maskWords, i]() mutable {
-        while (!selectedBit(mask, maskWords, i)) ++i;
+        while (!isSelectedWithin(mask, maskWords, i)) ++i;
         return values[i++];
     };
     return saveValues(n, orBits, andBits, m, hash, next);
@@ -368,7 +361,7 @@ bool CompressIntStorage::equalsMasked(const int32_t* values, uint32_t length, Ha
     }
     uint32_t k = 0;
     for (uint32_t i = 0; i < length; ++i) {
-        if (!selectedBit(mask, maskWords, i)) continue;
+        if (!isSelectedWithin(mask, maskWords, i)) continue;
         int32_t stored = d.constant ? d.value : plainAt(d, k);
         ++k;
         if (stored != values[i]) return false;

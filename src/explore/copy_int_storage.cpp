@@ -8,23 +8,9 @@
 
 namespace storage {
 
-namespace {
-constexpr uint32_t kWordLoopLimit = 179;  // longer copies use memcpy
-
-void copyElements(int32_t* dst, const int32_t* src, uint32_t n) {
-    if (n <= kWordLoopLimit) base::copyWords(dst, src, n);
-    else
-        std::memcpy(dst, src, size_t(n) * sizeof(int32_t));
-}
-
-bool selectedBit(const uint32_t* mask, uint32_t maskWords, uint32_t i) {
-    return (i >> 5) < maskWords && isSelected(mask, i);
-}
-}  // namespace
-
 uint32_t countSelected(uint32_t length, const uint32_t* mask, uint32_t maskWords) {
     uint32_t n = 0;
-    for (uint32_t i = 0; i < length; ++i) n += selectedBit(mask, maskWords, i);
+    for (uint32_t i = 0; i < length; ++i) n += isSelectedWithin(mask, maskWords, i);
     return n;
 }
 
@@ -58,7 +44,7 @@ uint32_t CopyIntStorage::unpack(int32_t* out, Handle h) {
     if (h == 0) return 0;
     const uint32_t* e = wordsOf(h);
     uint32_t n = storedCount(e);
-    copyElements(out, entryData(e), n);
+    base::copyWordRange(out, entryData(e), n);
     return n;
 }
 
@@ -67,7 +53,7 @@ Handle CopyIntStorage::save(const int32_t* values, uint32_t count, uint32_t hash
     return findOrInsert(
         hash, copyHeader(hash, count), count > 0x7fff, count, count,
         [&](const uint32_t* data) { return base::equalWords(reinterpret_cast<const int32_t*>(data), values, count); },
-        [&](uint32_t* data) { copyElements(reinterpret_cast<int32_t*>(data), values, count); });
+        [&](uint32_t* data) { base::copyWordRange(reinterpret_cast<int32_t*>(data), values, count); });
 }
 
 bool CopyIntStorage::equals(const int32_t* values, uint32_t count, Handle h) {
@@ -136,13 +122,13 @@ Handle CopyIntStorage::saveMasked(const int32_t* values, uint32_t length, const 
     auto match = [&](const uint32_t* data) {
         uint32_t k = 0;
         for (uint32_t i = 0; i < length; ++i)
-            if (selectedBit(mask, maskWords, i) && int32_t(data[k++]) != values[i]) return false;
+            if (isSelectedWithin(mask, maskWords, i) && int32_t(data[k++]) != values[i]) return false;
         return true;
     };
     auto fill = [&](uint32_t* data) {
         uint32_t k = 0;
         for (uint32_t i = 0; i < length; ++i)
-            if (selectedBit(mask, maskWords, i)) data[k++] = uint32_t(values[i]);
+            if (isSelectedWithin(mask, maskWords, i)) data[k++] = uint32_t(values[i]);
     };
     return findOrInsert(hash, copyHeader(hash, count), count > 0x7fff, count, count, match, fill);
 }
@@ -156,7 +142,7 @@ bool CopyIntStorage::equalsMasked(const int32_t* values, uint32_t length, Handle
     const int32_t* data = entryData(e);
     uint32_t k = 0;
     for (uint32_t i = 0; i < length; ++i)
-        if (selectedBit(mask, maskWords, i) && data[k++] != values[i]) return false;
+        if (isSelectedWithin(mask, maskWords, i) && data[k++] != values[i]) return false;
     return true;
 }
 

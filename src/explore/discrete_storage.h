@@ -95,5 +95,9 @@ int discreteStorageKindOfLevel(int level);
 uint32_t countSelected(uint32_t length, const uint32_t* mask, uint32_t maskWords);
 
 inline bool isSelected(const uint32_t* mask, uint32_t i) { return (mask[i >> 5] >> (i & 31)) & 1u; }
+// isSelected for a mask of maskWords words; elements beyond it count as clear.
+inline bool isSelectedWithin(const uint32_t* mask, uint32_t maskWords, uint32_t i) {
+    return (i >> 5) < maskWords && isSelected(mask, i);
+}
 
 }  // namespace storage

@@ -26,7 +26,7 @@ RankedTransition PriorityRanking::describe(Edge* const* edges, SymbolicState& st
     RankedTransition t;
     t.offset = offset;
     const Edge* sender = edges[0];
-    t.channel = sender->getSync() != nullptr ? std::abs(sender->getSync()->evaluate(state)) : 0;
+    t.channel = std::abs(sender->syncValue(state));
     if (t.channel > getChannelCount()) throw Bug("A synchronisation names a channel outside the channel table");
     t.broadcast = t.channel > 0 && getChannel(t.channel).broadcast;
     t.rank = static_cast<size_t>(t.channel) < ranks_.size() ? ranks_[static_cast<size_t>(t.channel)] : 0;

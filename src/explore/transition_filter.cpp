@@ -87,8 +87,7 @@ Process* TransitionFilter::processOf(int32_t slot) const {
 }
 
 int32_t TransitionFilter::syncValue(Edge* edge, SymbolicState& state) const {
-    if (edge->getSync() == nullptr) return 0;
-    const int32_t v = edge->getSync()->evaluate(state);
+    const int32_t v = edge->syncValue(state);
     const auto channels = static_cast<int32_t>(edges_.getChannelCount());
     if (v > channels || v < -channels) {
         throw Bug("A synchronisation names a channel outside the channel table");

@@ -6,10 +6,6 @@
 
 namespace storage {
 
-namespace {
-constexpr size_t kWordLoopLimit = 179;  // larger matrices use memcpy
-}
-
 void ZoneDecodeCache::put(Handle h, const dbm::EncodedBound* m, uint32_t d) {
     Slot& s = slots_[h % kSlots];
     if (s.handle == h && s.matrix) return;
@@ -21,9 +17,7 @@ void ZoneDecodeCache::put(Handle h, const dbm::EncodedBound* m, uint32_t d) {
     }
     s.handle = h;
     s.dimension = d;
-    if (entries <= kWordLoopLimit) base::copyWords(s.matrix.get(), m, entries);
-    else
-        std::memcpy(s.matrix.get(), m, entries * sizeof(dbm::EncodedBound));
+    base::copyWordRange(s.matrix.get(), m, entries);
 }
 
 void ZoneDecodeCache::clear() {

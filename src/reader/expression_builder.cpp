@@ -55,8 +55,9 @@ expression_t ExpressionBuilder::popFragment() {
 
 std::vector<expression_t> ExpressionBuilder::popFragments(std::size_t count) {
     require(count <= fragments.size(), "expression fragment stack underflow");
-    std::vector<expression_t> taken(fragments.end() - static_cast<std::ptrdiff_t>(count), fragments.end());
-    fragments.resize(fragments.size() - count);
+    const auto first = fragments.end() - static_cast<std::ptrdiff_t>(count);
+    std::vector<expression_t> taken(first, fragments.end());
+    fragments.erase(first, fragments.end());
     return taken;
 }
 

@@ -3,15 +3,9 @@
 #include "runtime/expression_visitor.h"
 #include "runtime/runtime_errors.h"
 
-namespace {
-const ExpressionRef& checked(const ExpressionRef& operand) {
-    if (!operand->trivial) throw Bug("CommaExpression used with non-trivial expressions.");
-    return operand;
-}
-}  // namespace
-
 CommaExpression::CommaExpression(const ExpressionRef& left, const ExpressionRef& right)
-    : left_(checked(left)), right_(checked(right)) {
+    : left_(requireTrivial(left, "CommaExpression used with non-trivial expressions.")),
+      right_(requireTrivial(right, "CommaExpression used with non-trivial expressions.")) {
     trivial = true;
     convex = true;
     addVariablesOf(*left_);

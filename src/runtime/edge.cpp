@@ -36,6 +36,8 @@ bool Edge::isEnabled(PublicState& state) const { return !guard_ || guard_->evalu
 
 bool Edge::isDataEnabled(PublicState& state) const { return !dataGuard_ || dataGuard_->evaluate(state) != 0; }
 
+int32_t Edge::syncValue(PublicState& state) const { return sync_ ? sync_->evaluate(state) : 0; }
+
 VariableSet Edge::getReads() const {
     VariableSet reads;
     for (const ExpressionRef* e : {&guard_, &dataGuard_, &sync_, &update_}) {

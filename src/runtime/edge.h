@@ -53,6 +53,9 @@ public:
     bool isEnabled(PublicState& state) const;
     // The data guard holds on the state. True when there is none.
     bool isDataEnabled(PublicState& state) const;
+    // The synchronisation on the state: a channel number, positive for a
+    // send and negative for a receive; 0 for an internal edge.
+    int32_t syncValue(PublicState& state) const;
     // Union of the read sets of both guards, the synchronisation and the update.
     VariableSet getReads() const;
     VariableSet getWrites() const;

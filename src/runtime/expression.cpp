@@ -17,4 +17,9 @@ void Expression::addVariablesOf(const Expression& other) {
     writes.insert(other.writes.begin(), other.writes.end());
 }
 
+const ExpressionRef& requireTrivial(const ExpressionRef& operand, const char* message) {
+    if (!operand->trivial) throw Bug(message);
+    return operand;
+}
+
 ExpressionRef TrivialExpression::negate() { return ExpressionRef(new NotExpression(this)); }

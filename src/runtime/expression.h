@@ -68,6 +68,10 @@ protected:
     void addVariablesOf(const Expression& other);
 };
 
+// The operand of an expression that combines trivial expressions only.
+// Throws Bug with the message when it is not trivial.
+const ExpressionRef& requireTrivial(const ExpressionRef& operand, const char* message);
+
 // Base of the expressions that touch no clock; negation wraps them in a
 // NotExpression. Accept and evaluate stay pure.
 class TrivialExpression : public Expression {

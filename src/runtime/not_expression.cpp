@@ -3,14 +3,8 @@
 #include "runtime/expression_visitor.h"
 #include "runtime/runtime_errors.h"
 
-namespace {
-const ExpressionRef& checked(const ExpressionRef& operand) {
-    if (!operand->trivial) throw Bug("NotExpression used with non-trivial expression.");
-    return operand;
-}
-}  // namespace
-
-NotExpression::NotExpression(const ExpressionRef& operand) : operand_(checked(operand)) {
+NotExpression::NotExpression(const ExpressionRef& operand)
+    : operand_(requireTrivial(operand, "NotExpression used with non-trivial expression.")) {
     trivial = true;
     convex = true;
     addVariablesOf(*operand_);

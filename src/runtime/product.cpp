@@ -4,14 +4,9 @@
 #include "runtime/int_arithmetic.h"
 #include "runtime/runtime_errors.h"
 
-namespace {
-const ExpressionRef& checked(const ExpressionRef& operand) {
-    if (!operand->trivial) throw Bug("Product used with non-trivial expressions.");
-    return operand;
-}
-}  // namespace
-
-Product::Product(const ExpressionRef& left, const ExpressionRef& right) : left_(checked(left)), right_(checked(right)) {
+Product::Product(const ExpressionRef& left, const ExpressionRef& right)
+    : left_(requireTrivial(left, "Product used with non-trivial expressions.")),
+      right_(requireTrivial(right, "Product used with non-trivial expressions.")) {
     trivial = true;
     convex = true;
     addVariablesOf(*left_);

@@ -4,42 +4,42 @@
 
 namespace {
 
-constexpr size_t kSlots = 29;
-constexpr size_t kMinLength = 4;
-constexpr size_t kMaxLength = 20;
+constexpr size_t kCommandSlots = 29;
+constexpr size_t kCommandMinLength = 4;
+constexpr size_t kCommandMaxLength = 20;
 
 using S = CommandServer;
-constexpr CommandEntry kEmpty{nullptr, nullptr};
+constexpr CommandEntry kNoCommand{nullptr, nullptr};
 
-constexpr CommandEntry kTable[kSlots] = {
-    kEmpty,
-    kEmpty,
-    kEmpty,
-    kEmpty,
+constexpr CommandEntry kCommands[kCommandSlots] = {
+    kNoCommand,
+    kNoCommand,
+    kNoCommand,
+    kNoCommand,
     {"quit", nullptr},  // 4
-    kEmpty,
-    kEmpty,
+    kNoCommand,
+    kNoCommand,
     {"version", &S::version},  // 7
-    kEmpty,
-    kEmpty,
+    kNoCommand,
+    kNoCommand,
     {"setOptions", &S::setOptions},  // 10
-    kEmpty,
-    kEmpty,
+    kNoCommand,
+    kNoCommand,
     {"newXMLSystem3", &S::newXMLSystem3},    // 13
     {"getTransitions", &S::getTransitions},  // 14
     {"modelCheck", &S::modelCheck},          // 15
-    kEmpty,
+    kNoCommand,
     {"newXMLSystem2", &S::newXMLSystem2},      // 17
     {"getSystemInfo", &S::getSystemInfo},      // 18
     {"getOptionsInfo", &S::getOptionsInfo},    // 19
     {"getInitialState", &S::getInitialState},  // 20
-    kEmpty,
-    kEmpty,
+    kNoCommand,
+    kNoCommand,
     {"concreteModelCheck", &S::concreteModelCheck},      // 23
     {"modelCheckFromState", &S::modelCheckFromState},    // 24
     {"concreteGetSuccessor", &S::concreteGetSuccessor},  // 25
-    kEmpty,
-    kEmpty,
+    kNoCommand,
+    kNoCommand,
     {"concreteGetInitial", &S::concreteGetInitial},  // 28
 };
 
@@ -55,17 +55,17 @@ size_t lastCharacterWeight(char c) {
     case 'o':
     case 'r': return 5;
     case 'l': return 10;
-    default: return kSlots;
+    default: return kCommandSlots;
     }
 }
 
 }  // namespace
 
 const CommandEntry* lookupCommand(const char* word, size_t length) {
-    if (length < kMinLength || length > kMaxLength) return nullptr;
+    if (length < kCommandMinLength || length > kCommandMaxLength) return nullptr;
     size_t slot = length + lastCharacterWeight(word[length - 1]);
-    if (slot >= kSlots) return nullptr;
-    const CommandEntry& entry = kTable[slot];
+    if (slot >= kCommandSlots) return nullptr;
+    const CommandEntry& entry = kCommands[slot];
     if (!entry.word || std::strlen(entry.word) != length || std::memcmp(entry.word, word, length) != 0) return nullptr;
     return &entry;
 }

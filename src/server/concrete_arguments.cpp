@@ -13,7 +13,6 @@ namespace server {
 
 namespace {
 
-constexpr int kEnd = std::char_traits<char>::eof();
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -22,7 +21,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 std::string readConcreteArgument(std::istream& in) {
     std::string text;
     int previous = 0;
-    for (int c = readCharacter(in); c != kEnd; c = readCharacter(in)) {
+    for (int c = readCharacter(in); c != kEndOfInput; c = readCharacter(in)) {
         if (previous == '.' && c == '\n') {
             text.pop_back();
             return text;

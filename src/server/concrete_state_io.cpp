@@ -15,12 +15,12 @@
 #include "server/concrete_arguments.h"
 #include "server/concrete_bounds.h"
 #include "server/concrete_guard_collector.h"
+#include "server/wire.h"
 
 namespace server {
 
 namespace {
 
-constexpr const char* kInconsistent = "$State_inconsistent_with_current_system";
 
 bool isCheckersMeta(const Variable& variable) {
     const std::string name = variable.getName();
@@ -71,11 +71,11 @@ void writeClocks(std::ostream& out, ConcreteState& state, const std::vector<uint
 }
 
 void readLocations(ArgumentTokens& tokens, ConcreteState& state, System& system) {
-    if (tokens.integer() != system.getProcessCount()) throw ProtocolError(kInconsistent);
+    if (tokens.integer() != system.getProcessCount()) throw ProtocolError(kStateInconsistent);
     for (const ProcessRef& process : system.getProcesses()) {
         const int32_t l = tokens.integer();
         const std::vector<Location*>& locations = process->getLocations();
-        if (l < 0 || static_cast<size_t>(l) >= locations.size()) throw ProtocolError(kInconsistent);
+        if (l < 0 || static_cast<size_t>(l) >= locations.size()) throw ProtocolError(kStateInconsistent);
         state.setLocation(process->getNumber(), locations[static_cast<size_t>(l)]);
     }
 }
@@ -84,16 +84,16 @@ void readLocations(ArgumentTokens& tokens, ConcreteState& state, System& system)
 double readValue(ArgumentTokens& tokens) {
     const double value = tokens.number();
     tokens.number();
-    if (!std::isfinite(value)) throw ProtocolError(kInconsistent);
+    if (!std::isfinite(value)) throw ProtocolError(kStateInconsistent);
     return value;
 }
 
 void readVariable(ArgumentTokens& tokens, ConcreteState& state, Variable& variable) {
-    if (!variable.setDoubleValue(state, readValue(tokens))) throw ProtocolError(kInconsistent);
+    if (!variable.setDoubleValue(state, readValue(tokens))) throw ProtocolError(kStateInconsistent);
 }
 
 void readValues(ArgumentTokens& tokens, ConcreteState& state, System& system) {
-    if (tokens.integer() != valueCount(system)) throw ProtocolError(kInconsistent);
+    if (tokens.integer() != valueCount(system)) throw ProtocolError(kStateInconsistent);
     for (int32_t id : system.getStateVariableIds()) readVariable(tokens, state, *system.getVariable(id));
     for (int32_t id : system.getStateMetaIds()) {
         Variable& variable = *system.getVariable(id);
@@ -102,11 +102,11 @@ void readValues(ArgumentTokens& tokens, ConcreteState& state, System& system) {
 }
 
 void readClocks(ArgumentTokens& tokens, ConcreteState& state, System& system) {
-    if (readValue(tokens) != 0.0) throw ProtocolError(kInconsistent);
+    if (readValue(tokens) != 0.0) throw ProtocolError(kStateInconsistent);
     for (int32_t c = 1; c < system.getClockCount(); ++c) {
         if (isCheckersClock(c)) continue;
         const double value = readValue(tokens);
-        if (value < 0.0) throw ProtocolError(kInconsistent);
+        if (value < 0.0) throw ProtocolError(kStateInconsistent);
         state.setClockValue(c, value);
     }
 }

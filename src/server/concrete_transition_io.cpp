@@ -12,6 +12,7 @@
 #include "runtime/process.h"
 #include "runtime/system.h"
 #include "server/concrete_arguments.h"
+#include "server/wire.h"
 
 namespace server {
 
@@ -38,7 +39,7 @@ std::vector<Group> readGroups(ArgumentTokens& tokens, const System& system) {
     for (int32_t entry = 0; entry < n; ++entry) {
         const int32_t p = tokens.integer();
         if (p >= system.getProcessCount()) throw ProtocolError("Invalid process number");
-        if (p < 0) throw ProtocolError("$State_inconsistent_with_current_system");
+        if (p < 0) throw ProtocolError(kStateInconsistent);
         auto group = std::find_if(groups.begin(), groups.end(), [p](const Group& g) { return g.process == p; });
         if (group == groups.end()) group = groups.insert(groups.end(), Group{p, {}});
         group->items.push_back(readItem(tokens));

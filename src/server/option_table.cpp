@@ -4,33 +4,33 @@
 
 namespace {
 
-constexpr size_t kSlots = 21;
-constexpr size_t kMinLength = 5;
-constexpr size_t kMaxLength = 14;
+constexpr size_t kOptionSlots = 21;
+constexpr size_t kOptionMinLength = 5;
+constexpr size_t kOptionMaxLength = 14;
 
-constexpr OptionEntry kEmpty{nullptr, OptionNumber::order};
+constexpr OptionEntry kNoOption{nullptr, OptionNumber::order};
 
-constexpr OptionEntry kTable[kSlots] = {
-    kEmpty,
-    kEmpty,
-    kEmpty,
-    kEmpty,
-    kEmpty,
+constexpr OptionEntry kOptions[kOptionSlots] = {
+    kNoOption,
+    kNoOption,
+    kNoOption,
+    kNoOption,
+    kNoOption,
     {"reuse", OptionNumber::reuse},    // 5
     {"modest", OptionNumber::modest},  // 6
-    kEmpty,
+    kNoOption,
     {"hashsize", OptionNumber::hashsize},        // 8
     {"reduction", OptionNumber::reduction},      // 9
     {"zoneFormat", OptionNumber::zoneFormat},    // 10
     {"statistical", OptionNumber::statistical},  // 11
-    kEmpty,
+    kNoOption,
     {"smcparametric", OptionNumber::smcparametric},    // 13
     {"representation", OptionNumber::representation},  // 14
     {"trace", OptionNumber::trace},                    // 15
-    kEmpty,
-    kEmpty,
+    kNoOption,
+    kNoOption,
     {"extrapolation", OptionNumber::extrapolation},  // 18
-    kEmpty,
+    kNoOption,
     {"order", OptionNumber::order},  // 20
 };
 
@@ -44,17 +44,17 @@ size_t firstCharacterWeight(char c) {
     case 'e': return 5;
     case 't': return 10;
     case 'o': return 15;
-    default: return kSlots;
+    default: return kOptionSlots;
     }
 }
 
 }  // namespace
 
 const OptionEntry* lookupOption(const char* name, size_t length) {
-    if (length < kMinLength || length > kMaxLength) return nullptr;
+    if (length < kOptionMinLength || length > kOptionMaxLength) return nullptr;
     size_t slot = length + firstCharacterWeight(name[0]);
-    if (slot >= kSlots) return nullptr;
-    const OptionEntry& entry = kTable[slot];
+    if (slot >= kOptionSlots) return nullptr;
+    const OptionEntry& entry = kOptions[slot];
     if (!entry.name || std::strlen(entry.name) != length || std::memcmp(entry.name, name, length) != 0) return nullptr;
     return &entry;
 }

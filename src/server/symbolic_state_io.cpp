@@ -18,7 +18,6 @@ namespace server {
 
 namespace {
 
-constexpr const char* kInconsistent = "$State_inconsistent_with_current_system";
 
 // Where a faulty state argument was left, to consume the rest of it.
 enum class Section { Locations, Constraints, Variables };
@@ -41,7 +40,7 @@ void readLocations(std::istream& in, SymbolicState& state, System& system) {
     for (const ProcessRef& process : system.getProcesses()) {
         const int32_t l = readInteger(in);
         const auto& locations = process->getLocations();
-        if (l < 0 || static_cast<size_t>(l) >= locations.size()) throw ProtocolError(kInconsistent);
+        if (l < 0 || static_cast<size_t>(l) >= locations.size()) throw ProtocolError(kStateInconsistent);
         state.setLocation(process->getNumber(), locations[static_cast<size_t>(l)]);
     }
 }
@@ -64,7 +63,7 @@ void readConstraints(std::istream& in, SymbolicState& state, System& system) {
         const int32_t i = parseInteger(line.c_str());
         const int32_t j = readInteger(in);
         const int32_t b = readInteger(in);
-        if (i < 0 || i >= clocks || j < 0 || j >= clocks || !isClientBound(b)) throw ProtocolError(kInconsistent);
+        if (i < 0 || i >= clocks || j < 0 || j >= clocks || !isClientBound(b)) throw ProtocolError(kStateInconsistent);
         state.zone.restrictBound(static_cast<uint32_t>(i), static_cast<uint32_t>(j),
                                  static_cast<dbm::EncodedBound>(b ^ 1));
         skipToTerminator(in);
@@ -73,7 +72,7 @@ void readConstraints(std::istream& in, SymbolicState& state, System& system) {
 }
 
 void readValue(std::istream& in, SymbolicState& state, Variable& variable) {
-    if (!variable.setValue(state, readInteger(in))) throw ProtocolError(kInconsistent);
+    if (!variable.setValue(state, readInteger(in))) throw ProtocolError(kStateInconsistent);
 }
 
 void readVariables(std::istream& in, SymbolicState& state, System& system) {

@@ -10,9 +10,7 @@
 
 namespace server {
 
-namespace {
-constexpr int kEnd = std::char_traits<char>::eof();
-}  // namespace
+namespace {}  // namespace
 
 void writeEscaped(std::ostream& out, std::string_view text) {
     size_t start = 0;
@@ -42,13 +40,13 @@ int readCharacter(std::istream& in) {
 
 bool readBlock(std::istream& in, std::string& text) {
     int c0 = readCharacter(in), c1 = readCharacter(in), c2 = readCharacter(in);
-    if (c2 == kEnd) return false;
+    if (c2 == kEndOfInput) return false;
     while (!(c0 == '\n' && c1 == '.' && c2 == '\n')) {
         text.push_back(static_cast<char>(c0));
         c0 = c1;
         c1 = c2;
         c2 = readCharacter(in);
-        if (c2 == kEnd) return false;
+        if (c2 == kEndOfInput) return false;
     }
     text.push_back('\n');
     return true;
@@ -56,7 +54,7 @@ bool readBlock(std::istream& in, std::string& text) {
 
 void skipToTerminator(std::istream& in) {
     int previous = 0;
-    for (int c = readCharacter(in); c != kEnd; c = readCharacter(in)) {
+    for (int c = readCharacter(in); c != kEndOfInput; c = readCharacter(in)) {
         if (previous == '.' && c == '\n') return;
         previous = c;
     }
@@ -71,7 +69,7 @@ void skipToDotLine(std::istream& in) {
 bool readLine(std::istream& in, std::string& line, size_t limit, bool* truncated) {
     line.clear();
     bool cut = false, any = false;
-    for (int c = in.get(); c != kEnd; c = in.get()) {
+    for (int c = in.get(); c != kEndOfInput; c = in.get()) {
         any = true;
         if (c == '\n') break;
         if (line.size() < limit) line.push_back(static_cast<char>(c));

@@ -22,6 +22,9 @@ namespace server {
 inline constexpr size_t kCommandLineLimit = 99;
 inline constexpr size_t kArgumentLineLimit = 98;
 
+// The reply to a state sent back that does not fit the loaded system.
+inline constexpr char kStateInconsistent[] = "$State_inconsistent_with_current_system";
+
 // Writes text with every "." doubled.
 void writeEscaped(std::ostream& out, std::string_view text);
 // writeEscaped, then ".\n".
@@ -29,7 +32,10 @@ void writePayload(std::ostream& out, std::string_view text);
 // Each word followed by a blank, then "\n.\n". Words are not escaped.
 void writeWordList(std::ostream& out, const std::vector<std::string>& words);
 
-// The next character with carriage returns dropped; EOF at the end of input.
+// What readCharacter answers at the end of the input.
+inline constexpr int kEndOfInput = std::char_traits<char>::eof();
+
+// The next character with carriage returns dropped; kEndOfInput at the end.
 int readCharacter(std::istream& in);
 
 // Appends a block up to the "\n.\n" that closes it; the text ends with the

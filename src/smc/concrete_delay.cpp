@@ -24,10 +24,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-int32_t syncOf(const Edge& edge, PublicState& state) {
-    return edge.getSync() != nullptr ? edge.getSync()->evaluate(state) : 0;
-}
-
 bool isUrgentChannel(int32_t channel) {
     return channel > 0 && channel <= getChannelCount() && getChannel(channel).urgent;
 }
@@ -213,7 +209,7 @@ ConcreteDelay::Sample ConcreteDelay::sampleProcess(ConcreteState& state, int32_t
         window.resetWindow();
         if (edge->generalHybridGuard) {
             if (!edge->isEnabled(state)) continue;
-            const int32_t s = syncOf(*edge, window);
+            const int32_t s = edge->syncValue(window);
             if (!isUrgentChannel(std::abs(s))) {
                 reportHybridGuard(state, p);
                 return Sample::Fault;
@@ -222,7 +218,7 @@ ConcreteDelay::Sample ConcreteDelay::sampleProcess(ConcreteState& state, int32_t
             decided = true;
             break;
         }
-        const int32_t s = syncOf(*edge, window);
+        const int32_t s = edge->syncValue(window);
         if (s < 0) continue;
         const bool enabled = edge->isEnabled(window);
         const double lo = window.lower;
@@ -365,7 +361,7 @@ bool ConcreteDelay::hasEnabledUrgentBroadcast(ConcreteState& state, int32_t p) {
 // state and it sends or is internal (a receiver needs a sender that acts).
 bool ConcreteDelay::canActNow(ConcreteState& state, int32_t p) {
     for (const EdgeRef& edge : outgoingEdges(state, *state.getLocation(p))) {
-        if (edge->isDataEnabled(state) && syncOf(*edge, state) >= 0) return true;
+        if (edge->isDataEnabled(state) && edge->syncValue(state) >= 0) return true;
     }
     return false;
 }

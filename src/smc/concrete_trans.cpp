@@ -17,10 +17,6 @@ namespace smc {
 
 namespace {
 
-int32_t syncOf(const Edge& edge, PublicState& state) {
-    return edge.getSync() != nullptr ? edge.getSync()->evaluate(state) : 0;
-}
-
 int64_t weightOf(const Edge& edge, PublicState& state) {
     if (edge.getWeight() == nullptr) return 1;
     return std::max<int64_t>(0, edge.getWeight()->evaluate(state));
@@ -82,7 +78,7 @@ bool ConcreteTrans::put(ConcreteSuccessor* successor) {
         const Process* process = system_->getProcess(location->getProcessIndex());
         for (const EdgeRef& edge : process->getOutgoing(location->getLocalIndex())) {
             if (!edge->isDataEnabled(state)) continue;
-            const int32_t s = syncOf(*edge, state);
+            const int32_t s = edge->syncValue(state);
             if (q != acting) {
                 if (s < 0 && static_cast<uint32_t>(-s) <= channelCount_) receivers_[-s].push_back(edge.get());
                 continue;
