@@ -18,8 +18,8 @@
 
 namespace {
 
-// The class made under name, as a short word ("-" when nothing is made).
-std::string made(FilterConfiguration& registry, const char* name) {
+// The kind of stage made under name, as a short word ("-" when nothing is made).
+std::string stageKind(FilterConfiguration& registry, const char* name) {
     std::unique_ptr<pipeline::Connectable> stage(registry.create(name));
     pipeline::Connectable* s = stage.get();
     if (s == nullptr) return "-";
@@ -67,9 +67,9 @@ TEST(SearchStages, ChosenByRepresentationOrderProgressAndSwitch) {
         registerSearchStages(registry, c.representation, c.order, c.progress, switches);
         const std::string label = std::to_string(c.representation) + "/" + std::to_string(c.order) + "/" +
                                   std::to_string(c.progress) + std::to_string(c.disableSweepline);
-        EXPECT_EQ(made(registry, stage::kPassedWaitingList), c.waiting) << label;
-        EXPECT_EQ(made(registry, stage::kPassedList), c.passed) << label;
-        EXPECT_EQ(made(registry, stage::kSortingFilter), c.sorting) << label;
+        EXPECT_EQ(stageKind(registry, stage::kPassedWaitingList), c.waiting) << label;
+        EXPECT_EQ(stageKind(registry, stage::kPassedList), c.passed) << label;
+        EXPECT_EQ(stageKind(registry, stage::kSortingFilter), c.sorting) << label;
     }
 }
 

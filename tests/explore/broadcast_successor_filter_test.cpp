@@ -15,9 +15,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-// The clock values the tests look at: 0, 0.5, ..., 12.
-constexpr int kHalfPoints = 25;
-
 // The sample points a zone holds, as runs "a..b" of consecutive half points.
 std::string sampled(const dbm::fed_t& zone) {
     std::string text;
@@ -287,10 +284,7 @@ TEST(BroadcastSuccessorFilter, AgreesWithThePointwiseReference) {
         chain.transitions->put(m.unconstrained());
         for (int k = 0; k < kHalfPoints; ++k) {
             const double t = k / 2.0;
-            std::multiset<std::string> got;
-            for (const Recorder::Entry& e : chain.recorder.entries) {
-                if (holdsAt(e.zone, t)) got.insert(e.transition);
-            }
+            const std::multiset<std::string> got = transitionsAt(chain.recorder, t);
             const std::set<std::string> want = reference.expected(t);
             EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), want) << "seed " << seed << " at " << t;
             EXPECT_EQ(got.size(), want.size()) << "a transition twice at " << t << ", seed " << seed;

@@ -21,8 +21,6 @@ using fedtest::upLe;
 using fedtest::zoneOf;
 using Node = CSS::node_t;
 
-constexpr size_t kListPart = 2 * sizeof(int32_t);
-
 fed_t fedOf(std::initializer_list<zoneref_t> zones) {
     return fedtest::fedOfList(zones.begin()->getDimension(), std::vector<zoneref_t>(zones));
 }

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+// The size of the list part the tests give a node: two words.
+inline constexpr size_t kListPart = 2 * sizeof(int32_t);
+
 struct TestState {
     std::vector<int32_t> locations;
     std::vector<int32_t> variables;

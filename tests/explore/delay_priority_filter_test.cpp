@@ -19,8 +19,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-constexpr int kHalfPoints = 25;  // clock values 0, 0.5, ..., 12
-
 // One clock x (index 1); P and Q move from l to m.
 class DelayModel : public ::testing::Test {
 protected:
@@ -479,10 +477,7 @@ TEST(PriorityFilter, AgreesWithThePointwiseReference) {
         chain.run(m.unconstrained());
         for (int k = 0; k < kHalfPoints; ++k) {
             const double t = k / 2.0;
-            std::multiset<std::string> got;
-            for (const Recorder::Entry& e : chain.recorder.entries) {
-                if (holdsAt(e.zone, t)) got.insert(e.transition);
-            }
+            const std::multiset<std::string> got = transitionsAt(chain.recorder, t);
             std::multiset<std::string> want;
             for (const auto& a : transitions) {
                 if (!reference.enabled(a.data(), t)) continue;

@@ -114,6 +114,10 @@ inline ExpressionRef atMost(int32_t i, int32_t c) { return clockGuard(i, 0, c); 
 // Clock i > c.
 inline ExpressionRef above(int32_t i, int32_t c) { return clockGuard(0, i, -c, true); }
 
+// The clock values the zone tests sample: k / 2 for k = 0 .. kHalfPoints - 1
+// (0, 0.5, ..., 12).
+inline constexpr int kHalfPoints = 25;
+
 // Whether a one-clock zone (clock 1) contains the value v.
 inline bool holdsAt(const dbm::fed_t& zone, double v) {
     std::vector<double> point(zone.getDimension(), 0.0);
@@ -177,6 +181,15 @@ private:
     bool answer_;
     std::set<SymbolicState*> states_;
 };
+
+// The transitions of the recorded successors whose zones hold the value t.
+inline std::multiset<std::string> transitionsAt(const Recorder& recorder, double t) {
+    std::multiset<std::string> at;
+    for (const Recorder::Entry& e : recorder.entries) {
+        if (holdsAt(e.zone, t)) at.insert(e.transition);
+    }
+    return at;
+}
 
 // Stands in for the copy filter between a transition filter and a successor
 // filter: every successor of a batch gets a copy of the source state; at the

@@ -27,7 +27,7 @@ struct SortModel : FilterModel {
 };
 
 Variable* gCost = nullptr;
-int32_t costOf(SymbolicState* s) { return gCost->getValue(*s); }
+int32_t stateCost(SymbolicState* s) { return gCost->getValue(*s); }
 
 // Puts one successor per cost (transition e<i>, state with that cost) into
 // the filter, then ends the expansion with result; answers the transitions
@@ -60,7 +60,7 @@ TEST(CostSortingFilter, LargestCostFirstTiesByDrawnNumbers) {
         SortModel m;
         gCost = m.cost;
         std::unique_ptr<CostSortingFilter> filter(CostSortingFilter::create());
-        pipeline::send<pipeline::keys::kPruning>(*filter, &costOf);
+        pipeline::send<pipeline::keys::kPruning>(*filter, &stateCost);
         // Reference: the tie-breakers drawn in arrival order, then sorted by
         // (cost, tie-breaker) and passed on from the largest.
         srand48(c.seed);
@@ -83,7 +83,7 @@ TEST(CostSortingFilter, DistinctCostsLeaveCheapestLast) {
     SortModel m;
     gCost = m.cost;
     std::unique_ptr<CostSortingFilter> filter(CostSortingFilter::create());
-    pipeline::send<pipeline::keys::kPruning>(*filter, &costOf);
+    pipeline::send<pipeline::keys::kPruning>(*filter, &stateCost);
     const auto [texts, answer] = expand(m, *filter, {4, 9, 1, 6}, true);
     EXPECT_EQ(texts, (std::vector<std::string>{"e1", "e3", "e0", "e2"}));
     EXPECT_TRUE(answer);
@@ -141,7 +141,7 @@ TEST(CostSortingFilter, ObservesOneExpansion) {
     SortModel m;
     gCost = m.cost;
     std::unique_ptr<CostSortingFilter> filter(CostSortingFilter::create());
-    pipeline::send<pipeline::keys::kPruning>(*filter, &costOf);
+    pipeline::send<pipeline::keys::kPruning>(*filter, &stateCost);
     pipeline::ObservableFilter<SymbolicState> observed;
     Expander expander(m);
     Recorder out(m);

@@ -4,6 +4,8 @@
 // randomized run against a plain reference store of states.
 #include "explore/symbolic_css_state.h"
 
+#include "css_testing.h"
+
 #include "runtime/test_model.h"
 
 #include "runtime/symbolic_state.h"
@@ -19,8 +21,6 @@ namespace {
 using dbm::boundLe;
 using dbm::boundLt;
 using Node = CSS::node_t;
-
-constexpr size_t kListPart = 2 * sizeof(int32_t);
 
 // Processes P (idle, busy) and Q (a, b, c); clocks x (1) and y (2); state
 // variables v [0,10] and w [0,3]; meta variable cost. Parameter: compact.

@@ -20,8 +20,6 @@ namespace {
 using Ref = ExpressionRef;
 using Strings = std::vector<std::string>;
 
-Ref constant(int32_t v) { return Ref(new Constant(v)); }
-
 // x_i - x_j <= c (or < c) with constant operands.
 Constraint fixed(int32_t i, int32_t j, int32_t c, bool strict = false) {
     return Constraint(constant(i), constant(j), constant(c), strict, {i}, {j}, c, c, {});

@@ -15,8 +15,6 @@ namespace {
 
 using Ref = ExpressionRef;
 
-Ref constant(int32_t v) { return Ref(new Constant(v)); }
-
 // x_i - x_j <= c with constant operands, as a ClockExpr.
 Ref clockLe(int32_t i, int32_t j, int32_t c) {
     return Ref(new ClockExpr(Constraint(constant(i), constant(j), constant(c), false, {i}, {j}, c, c, {})));

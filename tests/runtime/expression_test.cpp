@@ -22,8 +22,6 @@ namespace {
 using Ref = ExpressionRef;
 using Strings = std::vector<std::string>;
 
-Ref constant(int32_t v) { return Ref(new Constant(v)); }
-
 // A non-trivial expression (as a clock constraint would be).
 class ClockTouching : public Expression {
 public:

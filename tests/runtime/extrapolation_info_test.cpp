@@ -7,6 +7,7 @@
 #include "runtime/simple_constraint_expr.h"
 
 #include "base/exceptions.h"
+#include "fake_state.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@ namespace {
 
 using Ref = ExpressionRef;
 constexpr int32_t kAbsent = ExtrapolationInfo::kMinusInfinity;
-
-Ref constant(int32_t v) { return Ref(new Constant(v)); }
 
 Ref simple(uint32_t i, uint32_t j, int32_t bound) { return Ref(new SimpleConstraintExpr({i, j, bound})); }
 

@@ -7,6 +7,7 @@
 // Probe is a trivial expression with a fixed value that counts its evaluations.
 #pragma once
 
+#include "runtime/constant.h"
 #include "runtime/expression.h"
 #include "runtime/public_state.h"
 
@@ -69,6 +70,9 @@ public:
     int evaluations = 0;
     bool concrete = true;
 };
+
+// A constant operand.
+inline ExpressionRef constant(int32_t value) { return ExpressionRef(new Constant(value)); }
 
 // A trivial expression with a fixed value that counts its evaluations and
 // reads the variable readId when one is given.

@@ -18,14 +18,14 @@ namespace {
 using concrete_testing::LoadedModel;
 using server::GuardCollector;
 
-struct Case {
+struct GuardCase {
     std::vector<double> values;  // clocks 1..3
     std::vector<dbm::DiffConstraint> constraints;
 };
 
-Case randomCase(std::mt19937& random) {
+GuardCase randomGuardCase(std::mt19937& random) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    Case c;
+    GuardCase c;
     for (int k = 0; k < 3; ++k) c.values.push_back(0.5 * pick(0, 12));
     const int count = pick(1, 4);
     for (int k = 0; k < count; ++k) {
@@ -46,7 +46,7 @@ Case randomCase(std::mt19937& random) {
 }
 
 // Whether every constraint holds at the values delayed by d.
-bool holdsAfter(const Case& c, double d) {
+bool holdsAfter(const GuardCase& c, double d) {
     for (const dbm::DiffConstraint& k : c.constraints) {
         auto at = [&](uint32_t clock) { return clock == 0 ? 0.0 : c.values[clock - 1] + d; };
         const double difference = at(k.i) - at(k.j);
@@ -67,7 +67,7 @@ TEST(GuardCollector, CollectsExactlyTheDelaysThatSatisfyTheConstraints) {
     std::mt19937 random(20261214);
     int nonEmptyCases = 0;
     for (int n = 0; n < 3000; ++n) {
-        const Case c = randomCase(random);
+        const GuardCase c = randomGuardCase(random);
         auto state = model.state(c.values);
         GuardCollector listed(state.get());
         const bool nonEmpty = listed.constrain(c.constraints.data(), static_cast<uint32_t>(c.constraints.size()));

@@ -19,7 +19,7 @@ using concrete_testing::LoadedModel;
 
 // P sends on a from A with i in [0,2] (edge 0) and moves B -> A (edge 1); Q
 // receives on a with j in [0,1] (edge 0).
-const char* const kModel =
+const char* const kSyncModel =
     "<nta><declaration>chan a;</declaration>"
     "<template><name>P</name><location id=\"a\"><name>A</name></location><location id=\"b\"><name>B</name>"
     "</location><init ref=\"a\"/>"
@@ -55,7 +55,7 @@ std::string readTransition(const std::string& text, System& system) {
 }
 
 TEST(ConcreteTransition, GroupsEntriesByProcessAndMatchesTheirRecords) {
-    LoadedModel model(kModel);
+    LoadedModel model(kSyncModel);
     const struct {
         const char* text;
         const char* result;
@@ -79,7 +79,7 @@ TEST(ConcreteTransition, GroupsEntriesByProcessAndMatchesTheirRecords) {
 }
 
 TEST(ConcreteTransition, IsInternedSoEqualTransitionsAreOneArray) {
-    LoadedModel model(kModel);
+    LoadedModel model(kSyncModel);
     server::ArgumentTokens first("2 0 0 1 1 1 0 1 0"), second("2 0 0 1 1 1 0 1 0");
     EXPECT_EQ(server::readConcreteTransition(first, model.system()),
               server::readConcreteTransition(second, model.system()));

@@ -41,7 +41,7 @@ std::string model(const std::string& declarations, const std::string& labelKind 
 constexpr size_t kAny = SIZE_MAX;
 constexpr const char* kVersionReply = "ok\n(Academic) Orvelt version";
 
-struct Case {
+struct DocumentCase {
     const char* name;
     std::string document;
     size_t errorRecords;   // error records in the load reply; kAny for any number
@@ -58,7 +58,7 @@ size_t countLines(const std::string& text, const std::string& line) {
     return count;
 }
 
-std::vector<Case> cases() {
+std::vector<DocumentCase> cases() {
     const std::string depthMessage = "Expression nested too deeply";
     return {
         {"function cut short, then one in a template",
@@ -79,7 +79,7 @@ std::vector<Case> cases() {
 }
 
 TEST(HostileDocuments, EachIsAnsweredInBoundedTimeAndSpaceAndTheEngineServesOn) {
-    for (const Case& c : cases()) {
+    for (const DocumentCase& c : cases()) {
         SCOPED_TRACE(c.name);
         const engine_process::Run run = engine_process::runEngine("newXMLSystem3\n" + c.document + "\n.\nversion\n");
         EXPECT_EQ(run.status, 0);

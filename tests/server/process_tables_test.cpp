@@ -59,7 +59,7 @@ const char* const kModelB =
     "<system>system Q;</system>\n</nta>\n.\n";
 
 // The replies of a fresh server to the input.
-std::string serve(const std::string& input) {
+std::string session(const std::string& input) {
     std::istringstream in(input);
     std::ostringstream out;
     CommandServer server(in, out, base::EnvironmentSwitches{});
@@ -87,7 +87,7 @@ TEST(ProcessTables, ResetEmptiesEveryTable) {
 
 TEST(ProcessTables, NothingOfModelAReachesModelB) {
     server::resetProcessTables();
-    const std::string fresh = serve(std::string("newXMLSystem3\n") + kModelB);
+    const std::string fresh = session(std::string("newXMLSystem3\n") + kModelB);
 
     std::istringstream in(std::string(kModelA) + "newXMLSystem3\n" + kModelB);
     std::ostringstream out;

@@ -20,7 +20,7 @@ using smctest::SuccessorRecorder;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using smctest::kInf;
 
 // One delay stage over a model, wired to its own flags and recorders.
 struct DelayFixture {

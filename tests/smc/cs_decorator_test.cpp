@@ -14,7 +14,7 @@ using smctest::SemanticsModel;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using smctest::kInf;
 constexpr double kMargin = CSDecorator::kStrictMargin;
 
 struct WindowCase {

@@ -15,17 +15,9 @@
 using namespace mitltest;
 using smc::ProbaMitl;
 using smctest::SemanticsModel;
+using smctest::VerdictSink;
 
 namespace {
-
-class VerdictSink : public pipeline::Sink<bool> {
-public:
-    bool put(bool* verdict) override {
-        verdicts.push_back(*verdict);
-        return true;
-    }
-    std::vector<bool> verdicts;
-};
 
 // P leaves L0 for L1 after an exponential delay of rate 1; nothing happens in
 // L1. Zeno: P loops in the urgent L0 for ever.

@@ -8,6 +8,7 @@
 #include "smc/mitl_alterator.h"
 #include "smc/mitl_measures.h"
 #include "smc/mitl_testing.h"
+#include "smc/semantics_testing.h"
 
 using namespace mitltest;
 using smc::Alterator;
@@ -16,7 +17,7 @@ using smc::MitlForall;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using smctest::kInf;
 
 class MitlRewritingTest : public ::testing::Test, protected MitlFixture {
 protected:

@@ -18,10 +18,23 @@
 #include "smc/concrete_successor.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace smctest {
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Records the verdicts of the runs a checking stage hands on.
+class VerdictSink : public pipeline::Sink<bool> {
+public:
+    bool put(bool* verdict) override {
+        verdicts.push_back(*verdict);
+        return true;
+    }
+    std::vector<bool> verdicts;
+};
 
 // Tests x_i - x_j against a raw bound through satisfies, like a compiled
 // guard program.

@@ -16,6 +16,7 @@ using smc::RunBoundKind;
 using smc::RunEnd;
 using smc::StatisticalFrame;
 using smctest::SemanticsModel;
+using smctest::VerdictSink;
 
 namespace {
 
@@ -41,15 +42,6 @@ public:
 
 private:
     int32_t runs_;
-};
-
-class VerdictSink : public pipeline::Sink<bool> {
-public:
-    bool put(bool* verdict) override {
-        verdicts.push_back(*verdict);
-        return true;
-    }
-    std::vector<bool> verdicts;
 };
 
 // A check on the model: keys, initialise, one put, clear.
