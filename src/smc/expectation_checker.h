@@ -8,15 +8,21 @@
 // the expression's value (or the named clock's value) on every state; the
 // delay stage does not watch a predicate unless verifier:EXPRESSION reaches it.
 // The run's extreme is updated before each step, so the state that passes the
-// bound or ends the run is observed but never counted.
+// bound or ends the run is observed but never counted. A transition that ends
+// a dynamic instance also counts the value before it (ExitValue), the last
+// one the instance contributed, as a static process that stops keeps its
+// values for the states after it.
 //
 // Representation: the frame's stages and flags; the number of runs and the
 // histogram options from the keys; the latest value (written by the value
-// sink) and the run's extreme; the per-put list of extremes.
+// sink), the value before a transition that ended an instance (written by the
+// exit value stage, with its flag) and the run's extreme; the per-put list of
+// extremes.
 #pragma once
 
 #include "pipeline/compound_filter.h"
 #include "smc/concrete_sinks.h"
+#include "smc/exit_value.h"
 #include "smc/statistical_frame.h"
 
 #include <cstdint>
@@ -51,14 +57,18 @@ protected:
 private:
     explicit ProbaEChecker(ConcreteValue* valueSink);
     void writeResults(double sum);
+    void takeValue(double value);
 
     ConcreteValue* valueSink_;
+    ExitValue* exitValue_;
     std::unique_ptr<DynamicInstanceTable> instances_;  // per put
     int32_t runCount_ = 0;
     int32_t bucketCount_ = 0;
     double bucketWidth_ = 0.0;
     base::ObjectRef<base::Object> strategy_;
     double value_ = 0.0;
+    double exitValueSeen_ = 0.0;
+    bool exitValueKept_ = false;
     double extreme_ = 0.0;
     bool maximise_ = true;
     bool stepSeen_ = false;
