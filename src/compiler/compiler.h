@@ -161,6 +161,10 @@ public:
                        int32_t secondOp);
     void emitClockConstraint(const VESK::expression_t& x, const VESK::expression_t& y, bool negate,
                              const VESK::expression_t& bound, bool strict);
+    // An ordering comparison of a clock, or of the difference of two clocks,
+    // with a number that involves no clock, emitted as a clock test
+    // (clockCompare); false, and nothing emitted, for any other comparison.
+    bool emitClockValueTest(const VESK::expression_t& e, CodePosition pos);
 
     // ---- helpers of the location, edge and clock-constraint compilers ----
     ExpressionRef makeConstantExpression(int32_t value);

@@ -84,7 +84,8 @@ bool isBooleanResult(int32_t op) {
     case kEq:
     case kDoubleEQ:
     case kDoubleLT:
-    case kDoubleLE: return true;
+    case kDoubleLE:
+    case kClockCompare: return true;
     default: return false;
     }
 }

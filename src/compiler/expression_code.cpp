@@ -158,10 +158,18 @@ Symbol* Compiler::emitByKind(const expression_t& e, CodePosition pos) {
         emitOperation(e, pos, kOps[row][0], kOps[row][1], kNop);
         return nullptr;
     }
-    case NK_LESS: emitOperation(e, pos, kLt, kDoubleLT, kNop); return nullptr;
-    case NK_LESS_EQUAL: emitOperation(e, pos, kLe, kDoubleLE, kNop); return nullptr;
-    case NK_GREATER_EQUAL: emitOperation(e, pos, kLt, kDoubleLT, kNot); return nullptr;
-    case NK_GREATER: emitOperation(e, pos, kLe, kDoubleLE, kNot); return nullptr;
+    case NK_LESS:
+        if (!emitClockValueTest(e, pos)) emitOperation(e, pos, kLt, kDoubleLT, kNop);
+        return nullptr;
+    case NK_LESS_EQUAL:
+        if (!emitClockValueTest(e, pos)) emitOperation(e, pos, kLe, kDoubleLE, kNop);
+        return nullptr;
+    case NK_GREATER_EQUAL:
+        if (!emitClockValueTest(e, pos)) emitOperation(e, pos, kLt, kDoubleLT, kNot);
+        return nullptr;
+    case NK_GREATER:
+        if (!emitClockValueTest(e, pos)) emitOperation(e, pos, kLe, kDoubleLE, kNot);
+        return nullptr;
     case NK_EQUAL:
     case NK_NOT_EQUAL: return emitComparison(e, pos);
     case NK_NOT:

@@ -182,6 +182,7 @@ __attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool
         &&L_doubleStoreN,
         &&L_doubleAssignN,
         &&L_nop,
+        &&L_clockCompare,
     };
     const char* const base = static_cast<const char*>(kHandlers[0]);
     if (start < 0) {
@@ -785,6 +786,15 @@ L_doubleAssignN:
     NEXT;
 L_nop:
     NEXT;
+L_clockCompare : {
+    // The bound is on the double stack only when the run computes doubles.
+    const double bound = flag ? DPOP() : 0.0;
+    const int32_t j = tos;
+    POP();
+    tos = state.compareClocks(tos, j, bound, pc[0]) ? 1 : 0;
+    pc += 1;
+    NEXT;
+}
 
 #undef NEXT
 #undef PUSH

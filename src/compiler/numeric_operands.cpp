@@ -1,10 +1,13 @@
 // Numeric operand emission: which stack an operand lands on (integers and
 // references on the integer stack, doubles on the double stack, clocks by
 // their number), the integer or double form of a binary operation, and the
-// operands of a clock-difference test.
+// clock tests: against an integer bound (cexpr, an encoded bound) or against a
+// real one (clockCompare, the bound on the double stack), so that the state
+// is asked about clocks rather than handing out their values.
 #include "compiler/compiler.h"
 
 #include "compiler/code_position.h"
+#include "runtime/clock_comparison.h"
 #include "runtime/runtime_errors.h"
 
 using namespace VESK;
@@ -53,6 +56,56 @@ void Compiler::emitOperation(const expression_t& e, CodePosition pos, int32_t in
     if (secondOp != kNop) program_->emit(pos, secondOp);
 }
 
+namespace {
+
+// A side of a comparison that names clocks: a clock (i), its negation (-j),
+// or the difference of two (i - j).
+bool clockSide(const expression_t& e, expression_t& i, expression_t& j) {
+    if (Compiler::designatesClock(e)) {
+        i = e;
+        return true;
+    }
+    if (e.nodeKind() == NK_NEGATE && Compiler::designatesClock(e.operandAt(0))) {
+        j = e.operandAt(0);
+        return true;
+    }
+    if (e.nodeKind() != NK_SUBTRACT) return false;
+    if (!Compiler::designatesClock(e.operandAt(0)) || !Compiler::designatesClock(e.operandAt(1))) return false;
+    i = e.operandAt(0);
+    j = e.operandAt(1);
+    return true;
+}
+
+bool numberSide(const expression_t& e) {
+    const type_t type = e.typeOf();
+    return (type.isIntLike() || type.hasKind(NK_DOUBLE)) && !e.involvesClock();
+}
+
+}  // namespace
+
+bool Compiler::emitClockValueTest(const expression_t& e, CodePosition pos) {
+    namespace cc = clock_comparison;
+    expression_t i, j;
+    const bool clockFirst = clockSide(e.operandAt(0), i, j) && numberSide(e.operandAt(1));
+    if (!clockFirst && !(clockSide(e.operandAt(1), i, j) && numberSide(e.operandAt(0)))) return false;
+    const nodekind_t kind = e.nodeKind();
+    // The double comparison each kind stands for: < and <= themselves, >= as
+    // the negation of <, > as the negation of <=.
+    int32_t relation = clockFirst ? 0 : cc::kBoundFirst;
+    if (kind == NK_LESS || kind == NK_GREATER_EQUAL) relation |= cc::kStrict;
+    if (kind == NK_GREATER || kind == NK_GREATER_EQUAL) relation |= cc::kNegated;
+    for (const expression_t& clock : {i, j}) {
+        if (clock.isNull()) {
+            program_->emit(pos, kPush, 0);
+        } else {
+            emitValue(clock);
+        }
+    }
+    emitDoubleValue(e.operandAt(clockFirst ? 1 : 0), true);
+    program_->emit(pos, kClockCompare, relation);
+    return true;
+}
+
 void Compiler::emitClockConstraint(const expression_t& x, const expression_t& y, bool negate, const expression_t& bound,
                                    bool strict) {
     const CodePosition none{0, kWholeText};
@@ -65,6 +118,13 @@ void Compiler::emitClockConstraint(const expression_t& x, const expression_t& y,
         program_->emit(none, kPush, 0);
     } else {
         emitValue(y);
+    }
+    if (!bound.isNull() && bound.typeOf().hasKind(NK_DOUBLE)) {
+        // A real bound makes no encoded bound: the test is x - y < bound (or <=).
+        emitDoubleValue(bound, true);
+        if (negate) program_->emit(none, kDoubleNeg);
+        program_->emit(none, kClockCompare, strict ? clock_comparison::kStrict : 0);
+        return;
     }
     if (bound.isNull()) {
         program_->emit(none, kPush, 0);

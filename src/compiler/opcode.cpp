@@ -1,4 +1,4 @@
-// Mnemonics and operand counts of the 85 instructions.
+// Mnemonics and operand counts of the 86 instructions.
 #include "compiler/opcode.h"
 
 #include "runtime/runtime_errors.h"
@@ -95,6 +95,7 @@ constexpr const char* kNames[kOpcodeCount] = {
     "doubleStoreN",
     "doubleAssignN",
     "nop",
+    "clockCompare",
 };
 
 }  // namespace
@@ -111,6 +112,7 @@ int32_t operandCount(int32_t opcode) {
     case kClockStoreN:
     case kClockCopyN:
     case kCexpr:
+    case kClockCompare:
     case kJmp:
     case kJmpz:
     case kDoubleLoadN:

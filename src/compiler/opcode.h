@@ -1,7 +1,7 @@
 // The instruction set of the bytecode machine.
 //
 // Every instruction is one handler word followed by 0 to 3 operand words; the
-// Opcode numbers below (0 to 84) are the stable names of the instructions, the
+// Opcode numbers below (0 to 85) are the stable names of the instructions, the
 // handler words are private to the interpreter (see program.h). operandCount
 // gives the number of operand words of each opcode; opcodeName its mnemonic.
 #pragma once
@@ -96,12 +96,15 @@ enum Opcode : int32_t {
     kDoubleStoreN,
     kDoubleAssignN,
     kNop,
+    // i j | bound -> whether clock value and bound stand in the operand's
+    // relation (runtime/clock_comparison.h), asked of the state.
+    kClockCompare,
 };
 
-constexpr int32_t kOpcodeCount = 85;
+constexpr int32_t kOpcodeCount = 86;
 
 // Number of operand words of the opcode. Throws Bug "Unsupported operation"
-// for a number outside 0..84.
+// for a number outside 0..85.
 int32_t operandCount(int32_t opcode);
 
 // The mnemonic ("push", "doubleFAbs", ...). Pre: 0 <= opcode < kOpcodeCount.

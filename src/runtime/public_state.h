@@ -21,6 +21,7 @@
 #pragma once
 
 #include "dbm/bound.h"
+#include "runtime/clock_comparison.h"
 
 #include <cstdint>
 #include <span>
@@ -52,6 +53,16 @@ public:
     virtual bool satisfiesDouble(int32_t i, int32_t j, double bound, bool strict) = 0;
     // Whether x_i - x_j can satisfy the raw bound; the state is not changed.
     virtual bool satisfies(int32_t i, int32_t j, int32_t bound) = 0;
+    // Compiled code's comparison of x_i - x_j (clock 0: no clock) with a real
+    // bound, the relation as in clock_comparison.h: by default on the values
+    // getClockValue gives, exactly as the double comparison it stands for.
+    virtual bool compareClocks(int32_t i, int32_t j, double bound, int32_t relation) {
+        double x = 0.0, y = 0.0;
+        if (i != 0) getClockValue(i, x);
+        if (j != 0) getClockValue(j, y);
+        const double v = j == 0 ? x : i == 0 ? -y : x - y;
+        return clock_comparison::holds(v, bound, relation);
+    }
     virtual void resetClock(int32_t i, int32_t value) = 0;  // x_i := value
     virtual void copyClock(int32_t i, int32_t j) = 0;       // x_i := x_j
     // Current location of a process slot; null for an empty slot.

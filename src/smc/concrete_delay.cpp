@@ -11,6 +11,7 @@
 #include "runtime/system.h"
 #include "smc/bound_clock.h"
 #include "smc/cs_decorator.h"
+#include "smc/watch_decorator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,12 +58,14 @@ void ConcreteDelay::setProperty(const char* key, void* value) {
         message_ = pipeline::read<keys::kFeedback>(value);
     } else if (key == keys::kExpression) {
         expression_ = pipeline::read<keys::kExpression>(value);
+        expressionInWindow_ = expression_ && WatchDecorator::windowBounds(*expression_);
         watchExpression_ = true;
     } else if (key == keys::kSmcCover) {
         cover_ = pipeline::read<keys::kSmcCover>(value);
     } else if (key == keys::kSmcStopCondition) {
         stopCondition_ = pipeline::read<keys::kSmcStopCondition>(value);
         hasStopCondition_ = static_cast<bool>(stopCondition_);
+        stopConditionInWindow_ = hasStopCondition_ && WatchDecorator::windowBounds(*stopCondition_);
     } else if (key == keys::kSmcDelayVariable) {
         delayVariable_ = static_cast<double*>(pipeline::read<keys::kSmcDelayVariable>(value));
     } else if (key == keys::kDeltaTime) {
@@ -281,9 +284,9 @@ double ConcreteDelay::boundClockDelay(ConcreteState& state, const double* rates)
 // Watches, the delay itself, and the hand-over (steps after the delay is known).
 bool ConcreteDelay::finishDelay(ConcreteState& state, ConcreteSuccessor& successor, double minDelay,
                                 const double* rates, int32_t acting) {
-    bool hit = watchExpression_ && expression_ && limitDelay(state, minDelay, rates, expression_.get());
+    bool hit = watchExpression_ && expression_ && limitDelay(state, minDelay, rates, *expression_, expressionInWindow_);
     if (hasStopCondition_) {
-        const bool met = limitDelay(state, minDelay, rates, stopCondition_.get()) ||
+        const bool met = limitDelay(state, minDelay, rates, *stopCondition_, stopConditionInWindow_) ||
                          stopCondition_->evaluate(state) != 0;
         if (stopConditionMet_ != nullptr) *stopConditionMet_ = met;
         hit = hit || met;
@@ -304,11 +307,15 @@ bool ConcreteDelay::finishDelay(ConcreteState& state, ConcreteSuccessor& success
     return sink_->put(&successor);
 }
 
-bool ConcreteDelay::limitDelay(ConcreteState& state, double& d, const double* rates, Expression* expression) {
-    CSDecorator window(&state, rates);
-    expression->evaluate(window);
-    if (window.lower > 0 && d >= window.lower) {
-        d = window.lower;
+// The expression's value is ignored: the decorator finds when it may become
+// true, and the state handed to the query sink there is tested as it is.
+bool ConcreteDelay::limitDelay(ConcreteState& state, double& d, const double* rates, Expression& expression,
+                               bool inWindow) {
+    WatchDecorator watch(&state, rates, !inWindow);
+    expression.evaluate(watch);
+    const double first = watch.firstTrue();
+    if (first < kInfinity && d >= first) {
+        d = first;
         return true;
     }
     return false;

@@ -18,12 +18,17 @@
 // process acts, and only when none can is the state time-locked (the report
 // names the process when it alone holds time).
 //
-// Representation: the watched expression and stop condition (counted), the
-// run bound and its clock (set by the owning checker), the owner's flags and
-// query sink (not owned), the per-process cache of remaining sampled delays
-// and its validity bits (kept across the steps of one run, cleared by reset
-// and, for processes that moved, by ConcreteTrans), the per-step scratch lists
-// (capacity kept), and the stage's own random stream.
+// A watched expression and the stop condition are solved for the delay by a
+// WatchDecorator: the delay ends where one of them may become true, and the
+// state there goes to the query sink, which tests it.
+//
+// Representation: the watched expression and stop condition (counted) with
+// how their watch is solved, the run bound and its clock (set by the owning
+// checker), the owner's flags and query sink (not owned), the per-process
+// cache of remaining sampled delays and its validity bits (kept across the
+// steps of one run, cleared by reset and, for processes that moved, by
+// ConcreteTrans), the per-step scratch lists (capacity kept), and the stage's
+// own random stream.
 #pragma once
 
 #include "base/random_stream.h"
@@ -100,7 +105,9 @@ private:
     bool hasEnabledEdge(ConcreteState& state, int32_t p);
     bool canActNow(ConcreteState& state, int32_t p);
     void collectActors(ConcreteState& state);
-    bool limitDelay(ConcreteState& state, double& d, const double* rates, Expression* expression);
+    // Whether the expression may become true within the delay d; d is then
+    // cut to that instant. inWindow: WatchDecorator::windowBounds holds for it.
+    bool limitDelay(ConcreteState& state, double& d, const double* rates, Expression& expression, bool inWindow);
     void applyDelay(ConcreteState& state, double d, const double* rates);
     void checkInvariants(ConcreteState& state);
     // acting: the process handed on, or -1 to draw it from the ties.
@@ -118,6 +125,9 @@ private:
     bool watchExpression_;
     bool cover_ = false;
     bool hasStopCondition_ = false;
+    // The watch decorator's window bounds the first true instant of each.
+    bool expressionInWindow_ = false;
+    bool stopConditionInWindow_ = false;
     std::vector<bool> delayValid_;
     std::vector<double> sampledDelay_;
     double* delayVariable_ = nullptr;

@@ -1,7 +1,10 @@
 #include "smc/cs_decorator.h"
 
+#include "runtime/clock_comparison.h"
 #include "runtime/concrete_state.h"
 #include "runtime/runtime_errors.h"
+
+#include <cmath>
 
 namespace smc {
 
@@ -93,6 +96,51 @@ bool CSDecorator::difference(int32_t i, int32_t j, double b, bool strict) {
     }
     if (t > 0 && t > lower) lower = t;
     return false;
+}
+
+double CSDecorator::differenceValue(int32_t i, int32_t j) const {
+    const double x = i != 0 ? values_[i] : 0.0;
+    const double y = j != 0 ? values_[j] : 0.0;
+    return j == 0 ? x : i == 0 ? -y : x - y;
+}
+
+double CSDecorator::differenceRate(int32_t i, int32_t j) const {
+    return (i != 0 ? rates_[i] : 0.0) - (j != 0 ? rates_[j] : 0.0);
+}
+
+// A change at the bound itself shows once the value is past it when the test
+// does not yet take its new truth there; one closer than kAtBound, or already
+// due, is taken kStrictMargin from now, so that a stop there makes progress.
+double CSDecorator::switchDelay(double v, double k, double b, bool now, bool after, bool atBound) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    if (k == 0.0 || now == after) return kNever;
+    const double h = (b - v) / k;
+    if (std::isnan(h)) return kNever;
+    if (h <= kAtBound) return kStrictMargin;
+    return atBound == after ? h : h + kStrictMargin;
+}
+
+void CSDecorator::noteSwitch(int32_t i, int32_t j, double bound, bool strict, bool now, double& first) const {
+    const double k = differenceRate(i, j);
+    const double s = switchDelay(differenceValue(i, j), k, bound, now, k < 0, !strict);
+    if (s < first) first = s;
+}
+
+bool CSDecorator::solveEncoded(int32_t i, int32_t j, int32_t raw, double& first) {
+    const bool now = wrapped_->satisfies(i, j, raw);
+    noteSwitch(i, j, static_cast<double>(dbm::constantOf(raw)), dbm::isStrict(raw), now, first);
+    return now;
+}
+
+bool CSDecorator::solveComparison(int32_t i, int32_t j, double bound, int32_t relation, double& first) {
+    namespace cc = clock_comparison;
+    const bool now = wrapped_->compareClocks(i, j, bound, relation);
+    const double k = differenceRate(i, j);
+    const double beyond = k > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    const double s = switchDelay(differenceValue(i, j), k, bound, now, cc::holds(beyond, bound, relation),
+                                 cc::holdsAtBound(relation));
+    if (s < first) first = s;
+    return now;
 }
 
 }  // namespace smc

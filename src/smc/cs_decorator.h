@@ -6,7 +6,13 @@
 // given rates, x(t) = x + r * t, and narrows the window [lower, upper] of
 // delays during which the evaluated constraints hold; atBound records that a
 // weak bound is met exactly now. Clock tests inside compiled guard programs
-// (satisfies) count as satisfied, so only their data part decides.
+// (satisfies) count as satisfied, so only their data part decides; a real
+// bound test of compiled code (compareClocks) reads the clock values now.
+//
+// The solve operations serve the decorators that watch or observe an
+// expression across a delay (WatchDecorator, PCSDecorator): they take one
+// clock test of compiled code, answer its truth now and report the earliest
+// delay at which that truth changes.
 //
 // Representation: the wrapped concrete state and the rates (one per clock
 // index), neither owned; the window starts as lower -1, upper +infinity,
@@ -33,6 +39,16 @@ public:
     bool satisfiesDouble(int32_t i, int32_t j, double bound, bool strict) override;
     bool satisfies(int32_t, int32_t, int32_t) override { return true; }
 
+    // An encoded-bound test (as satisfies) and a real-bound comparison (as
+    // compareClocks) of compiled code: the truth now on the wrapped state, and
+    // `first` lowered to the earliest delay, never 0, at which that truth
+    // changes (left as it is when it never does).
+    bool solveEncoded(int32_t i, int32_t j, int32_t raw, double& first);
+    bool solveComparison(int32_t i, int32_t j, double bound, int32_t relation, double& first);
+    // `first` lowered to the earliest delay at which x_i - x_j < bound (<=
+    // when weak), true now exactly when `now`, changes truth.
+    void noteSwitch(int32_t i, int32_t j, double bound, bool strict, bool now, double& first) const;
+
     void resetWindow() {
         atBound = false;
         lower = -1.0;
@@ -44,6 +60,13 @@ public:
     double upper = std::numeric_limits<double>::infinity();
 
 private:
+    // Value and rate of x_i - x_j; clock 0 is the constant 0.
+    double differenceValue(int32_t i, int32_t j) const;
+    double differenceRate(int32_t i, int32_t j) const;
+    // The delay at which a test true now exactly when `now` turns `after`,
+    // its value moving from v at rate k towards b, where it is `atBound`.
+    static double switchDelay(double v, double k, double b, bool now, bool after, bool atBound);
+
     bool upperBound(double x, double r, double b, bool strict);
     bool lowerBound(double x, double r, double b, bool strict);
     bool difference(int32_t i, int32_t j, double b, bool strict);

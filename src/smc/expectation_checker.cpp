@@ -10,8 +10,10 @@ namespace smc {
 ProbaEChecker::ProbaEChecker() : ProbaEChecker(new ConcreteValue()) {}
 
 ProbaEChecker::ProbaEChecker(ConcreteValue* valueSink)
-    : StatisticalFrame(false, valueSink, true), valueSink_(valueSink) {
+    : StatisticalFrame(false, valueSink, true), valueSink_(valueSink), postDelayValue_(new PostDelayValue()) {
     valueSink_->setOutput(&value_);
+    postDelayValue_->setOutputs(&valueBeforeTransition_, &transitionSeen_);
+    setTransitionObserver(postDelayValue_);
 }
 
 ProbaEChecker::~ProbaEChecker() = default;
@@ -20,6 +22,7 @@ ProbaEChecker* newProbaEChecker() { return new ProbaEChecker(); }
 
 void ProbaEChecker::startRun(ConcreteState& run) {
     if (instances_) instances_->attach(run);
+    transitionSeen_ = false;
 }
 
 void ProbaEChecker::setProperty(const char* key, void* value) {
@@ -39,11 +42,19 @@ void ProbaEChecker::setProperty(const char* key, void* value) {
 void ProbaEChecker::initialise() {
     if (job() == nullptr) throw Bug("Expected-value checker initialised without a job");
     valueSink_->setIsClock(job()->parameters.clockObserved != 0);
+    postDelayValue_->setIsClock(job()->parameters.clockObserved != 0);
     StatisticalFrame::initialise();
 }
 
 void ProbaEChecker::beforeStep(ConcreteState&) {
-    if (!stepSeen_ || (maximise_ ? value_ > extreme_ : value_ < extreme_)) extreme_ = value_;
+    takeValue(value_);
+    // The value just before the transition that led here counts with it.
+    if (transitionSeen_) takeValue(valueBeforeTransition_);
+    transitionSeen_ = false;
+}
+
+void ProbaEChecker::takeValue(double value) {
+    if (!stepSeen_ || (maximise_ ? value > extreme_ : value < extreme_)) extreme_ = value;
     stepSeen_ = true;
 }
 

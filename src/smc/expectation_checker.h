@@ -8,15 +8,20 @@
 // the expression's value (or the named clock's value) on every state; the
 // delay stage does not watch a predicate unless verifier:EXPRESSION reaches it.
 // The run's extreme is updated before each step, so the state that passes the
-// bound or ends the run is observed but never counted.
+// bound or ends the run is observed but never counted. The state after each
+// delay, just before its transition, is observed too (PostDelayValue) and
+// counted with the state the transition leads to, when that one is: a reset
+// or an exiting instance takes a value down only after it was reached.
 //
 // Representation: the frame's stages and flags; the number of runs and the
 // histogram options from the keys; the latest value (written by the value
-// sink) and the run's extreme; the per-put list of extremes.
+// sink), the value before the latest transition (written by the post-delay
+// stage, with its flag) and the run's extreme; the per-put list of extremes.
 #pragma once
 
 #include "pipeline/compound_filter.h"
 #include "smc/concrete_sinks.h"
+#include "smc/post_delay_value.h"
 #include "smc/statistical_frame.h"
 
 #include <cstdint>
@@ -51,14 +56,18 @@ protected:
 private:
     explicit ProbaEChecker(ConcreteValue* valueSink);
     void writeResults(double sum);
+    void takeValue(double value);
 
     ConcreteValue* valueSink_;
+    PostDelayValue* postDelayValue_;
     std::unique_ptr<DynamicInstanceTable> instances_;  // per put
     int32_t runCount_ = 0;
     int32_t bucketCount_ = 0;
     double bucketWidth_ = 0.0;
     base::ObjectRef<base::Object> strategy_;
     double value_ = 0.0;
+    double valueBeforeTransition_ = 0.0;
+    bool transitionSeen_ = false;
     double extreme_ = 0.0;
     bool maximise_ = true;
     bool stepSeen_ = false;

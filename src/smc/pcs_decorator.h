@@ -6,7 +6,8 @@
 // beginEvaluation/endEvaluation (observed predicates, dynamic sums) starts a
 // fresh window and, when it ends, folds the first switching instant of its
 // window into nextChange (the earliest positive one seen). Clock tests of
-// compiled programs (satisfies) count as satisfied.
+// compiled code (satisfies, compareClocks) answer their truth now and fold
+// the delay at which it changes into nextChange themselves.
 //
 // Representation: the wrapped state and rates (not owned), the embedded
 // decorator, nextChange (0: no change found). A stack object of one
@@ -26,13 +27,16 @@ public:
     bool satisfiesDouble(int32_t i, int32_t j, double bound, bool strict) override {
         return window_.satisfiesDouble(i, j, bound, strict);
     }
-    bool satisfies(int32_t, int32_t, int32_t) override { return true; }
+    bool satisfies(int32_t i, int32_t j, int32_t raw) override;
+    bool compareClocks(int32_t i, int32_t j, double bound, int32_t relation) override;
     void beginEvaluation() override { window_.resetWindow(); }
     void endEvaluation() override;
 
     double nextChange = 0.0;
 
 private:
+    void foldChange(double a);
+
     CSDecorator window_;
 };
 

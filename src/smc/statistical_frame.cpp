@@ -42,6 +42,11 @@ void StatisticalFrame::setProperty(const char* key, void* value) {
     CompoundFilter::setProperty(key, value);
 }
 
+void StatisticalFrame::setTransitionObserver(pipeline::AbstractFilter<ConcreteSuccessor, ConcreteSuccessor>* stage) {
+    if (transitionObserver_ != nullptr) throw Bug("A statistical checker with two transition observers");
+    transitionObserver_ = addMember(stage);
+}
+
 void StatisticalFrame::setRunBound(const RunBound& bound) {
     bound_ = bound;
     clockExpression = bound.kind == RunBoundKind::NamedClock ? bound.clock : ExpressionRef();
@@ -58,7 +63,12 @@ void StatisticalFrame::initialise() {
     if (!silent_ && job_ == nullptr) throw Bug("Statistical checker with progress reports but no job");
     entry_ = silent_ ? static_cast<pipeline::Sink<ConcreteState>*>(delay_) : progress_;
     progress_->connect(delay_);
-    delay_->connect(trans_);
+    if (transitionObserver_ != nullptr) {
+        delay_->connect(transitionObserver_);
+        transitionObserver_->connect(trans_);
+    } else {
+        delay_->connect(trans_);
+    }
     trans_->connect(end_);
     delay_->setQuerySink(end_);
     system_->addTimeClock();

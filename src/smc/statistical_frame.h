@@ -4,6 +4,9 @@
 // run loop with the Zeno guard; a checker adds how runs are evaluated and when
 // enough have been made (its put).
 //
+// A checker may put one stage of its own between the delay and the
+// transition stage (setTransitionObserver).
+//
 // Life of a check: construction (stages made and wired to the flags), the
 // property keys (forwarded to every stage; verifier:JOB gives the run bound),
 // initialise (chain connected: the progress stage first unless silent, the
@@ -82,6 +85,9 @@ public:
     StatisticalJob* job() const { return job_; }
 
 protected:
+    // A stage that sees each successor between the delay and the transition
+    // stage (owned from now on; wired in by initialise). At most one.
+    void setTransitionObserver(pipeline::AbstractFilter<ConcreteSuccessor, ConcreteSuccessor>* stage);
     // Whether the flags decide the current run; checkers may ask for more.
     virtual bool runDecided() const { return flags_.satisfied || flags_.runEnded || flags_.stopConditionMet; }
     // Called by runOnce on the run's fresh copy, before the end sink observes it.
@@ -98,6 +104,7 @@ private:
 
     ConcreteDelay* delay_;
     ConcreteTrans* trans_;
+    pipeline::AbstractFilter<ConcreteSuccessor, ConcreteSuccessor>* transitionObserver_ = nullptr;
     pipeline::Sink<ConcreteState>* end_;
     JobProgressFilter<ConcreteState>* progress_;
     pipeline::Sink<ConcreteState>* entry_ = nullptr;

@@ -4,8 +4,8 @@
 // built by the add* helpers (ids in order), member expressions by (process,
 // member), and a record of the instances removed. TestState is a small state
 // holding integer, meta and float arrays and clock values; it records every
-// clock test it is asked (i, j, encoded bound) and answers from its clock
-// values. As `Kind::Symbolic` it refuses clock values as a symbolic state does
+// clock test it is asked (i, j, encoded bound; or i, j, real bound, relation)
+// and answers from its clock values. As `Kind::Symbolic` it refuses clock values as a symbolic state does
 // and presents itself as symbolic; as `Kind::Concrete` as concrete; as
 // `Kind::Discrete` as neither. The pointers asSymbolic/asConcrete answer are
 // only ever compared with null. ProgramFixture is a Program over a fresh
@@ -90,6 +90,11 @@ public:
         const double c = bound >> 1;
         return (bound & 1) != 0 ? d <= c : d < c;
     }
+    // Recorded, then answered on the clock values (the default).
+    bool compareClocks(int32_t i, int32_t j, double bound, int32_t relation) override {
+        compared.emplace_back(i, j, bound, relation);
+        return PublicState::compareClocks(i, j, bound, relation);
+    }
     void resetClock(int32_t i, int32_t value) override { clocks[i] = value; }
     void copyClock(int32_t i, int32_t j) override {
         copies.emplace_back(i, j);
@@ -128,6 +133,7 @@ public:
     std::vector<double> clocks;
     std::map<int32_t, std::vector<int32_t>> live;
     std::vector<std::tuple<int32_t, int32_t, int32_t>> asked;
+    std::vector<std::tuple<int32_t, int32_t, double, int32_t>> compared;
     std::vector<std::pair<int32_t, int32_t>> copies;
 };
 

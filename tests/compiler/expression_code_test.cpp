@@ -8,6 +8,7 @@
 
 #include "compiled_model.h"
 #include "compiler/hidden_variables.h"
+#include "runtime/clock_comparison.h"
 
 namespace bytecode_testing {
 namespace {
@@ -150,6 +151,59 @@ TEST_F(ExpressionCode, ClockTestsRunOnTheState) {
         m.compiler->emitExpression(m.expression(text));
         program.emit({0, 0}, kHalt);
         EXPECT_EQ(program.evaluate(&state, start), expected) << text;
+    }
+}
+
+// A clock, its negation or a difference of clocks compared with a real
+// number is a clock test that names its clocks (clockCompare, the bound on the
+// double stack), whether the comparison is typed bool (> and >= with a
+// double) or a constraint (< and <= with a double); its answer is the double
+// comparison of the values. Other clock arithmetic stays a comparison of values.
+TEST_F(ExpressionCode, ClocksComparedWithRealBoundsAreClockTests) {
+    namespace cc = clock_comparison;
+    struct Row {
+        const char* text;
+        int32_t relation;  // of the clock test; -1: no clock test
+        bool (*reference)(double c, double d);
+    };
+    const Row rows[] = {
+        {"c > 1.5", cc::kNegated, [](double c, double) { return c > 1.5; }},
+        {"c >= 1.5", cc::kStrict | cc::kNegated, [](double c, double) { return c >= 1.5; }},
+        {"1.5 > c", cc::kBoundFirst | cc::kNegated, [](double c, double) { return 1.5 > c; }},
+        {"1.5 >= c - d", cc::kBoundFirst | cc::kStrict | cc::kNegated, [](double c, double d) { return 1.5 >= c - d; }},
+        {"c - d > H", cc::kNegated, [](double c, double d) { return c - d > 0.5; }},
+        {"-c < -1.5", cc::kStrict, [](double c, double) { return -c < -1.5; }},
+        {"1.5 < c", cc::kStrict, [](double c, double) { return 1.5 < c; }},
+        {"c <= H * 3", 0, [](double c, double) { return c <= 1.5; }},
+        {"c - d < 1.5", cc::kStrict, [](double c, double d) { return c - d < 1.5; }},
+        {"c + 1 > 2.5", -1, [](double c, double) { return c + 1 > 2.5; }},
+    };
+    TestState state(TestState::Kind::Concrete);
+    const auto index = [&](const char* name) {
+        return static_cast<size_t>(m.system->getVariable(m.variable(name)->getId())->getValue(state));
+    };
+    Program& program = *m.compiler->getProgram();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const int32_t start = program.startBlock();
+        m.compiler->emitExpression(m.expression(row.text));
+        const std::vector<Insn> code = decode(program, start);
+        bool test = false;
+        for (const Insn& insn : code) test = test || insn.op == kClockCompare;
+        EXPECT_EQ(test, row.relation >= 0);
+        if (row.relation >= 0) {
+            EXPECT_EQ(code.back(), (Insn{kClockCompare, row.relation}));
+        }
+        program.emit({0, 0}, kHalt);
+        for (const double c : {0.0, 1.0, 1.5, 2.0, 3.25}) {
+            for (const double d : {0.0, 0.5, 1.5}) {
+                state.clocks[index("c")] = c;
+                state.clocks[index("d")] = d;
+                state.compared.clear();
+                EXPECT_EQ(program.evaluate(&state, start), row.reference(c, d) ? 1 : 0) << c << ' ' << d;
+                EXPECT_EQ(state.compared.size(), row.relation >= 0 ? 1u : 0u);
+            }
+        }
     }
 }
 

@@ -36,15 +36,15 @@ TEST_F(ProgramRecord, FreshProgramHasAnInvertibleHandlerTable) {
 }
 
 TEST_F(ProgramRecord, OperandCounts) {
-    const std::set<int32_t> one = {kPush,     kLoadN,      kLid,         kStoreN,       kAssignN,
-                                   kCompareN, kClockLoadN, kClockStoreN, kClockCopyN,   kCexpr,
-                                   kJmp,      kJmpz,       kDoubleLoadN, kDoubleStoreN, kDoubleAssignN};
+    const std::set<int32_t> one = {kPush,        kLoadN,        kLid,           kStoreN,      kAssignN, kCompareN,
+                                   kClockLoadN,  kClockStoreN,  kClockCopyN,    kCexpr,       kJmp,     kJmpz,
+                                   kDoubleLoadN, kDoubleStoreN, kDoubleAssignN, kClockCompare};
     const std::set<int32_t> two = {kStoreI, kStoreIPop, kArray, kDoublePush};
     for (int32_t op = 0; op < kOpcodeCount; ++op) {
         const int32_t expected = op == kCexpri ? 3 : two.count(op) ? 2 : one.count(op) ? 1 : 0;
         EXPECT_EQ(Program::operandCount(op), expected) << opcodeName(op);
     }
-    for (int32_t bad : {85, -1, 1000}) {
+    for (int32_t bad : {kOpcodeCount, -1, 1000}) {
         try {
             Program::operandCount(bad);
             ADD_FAILURE() << bad;

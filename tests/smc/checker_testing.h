@@ -1,11 +1,15 @@
 // Fixtures of the statistical checker tests: a job that holds hand-made
 // compiled parts and counts progress calls, a sink that records verdicts, the
 // model M1 (process P with clock x: A with invariant x <= 5, an edge to B
-// guarded x >= 3), and expressions that read a clock's value or the presence
-// of the dynamic-instance records.
+// guarded x >= 3), expressions that read a clock's value or the presence of
+// the dynamic-instance records, and the compiled job models (a job started at
+// time 1 that ends at a clock value uniform in [1, 2], spawned and exiting or
+// static and stopping) with their query parts.
 #pragma once
 
 #include "smc/semantics_testing.h"
+
+#include "compiler/compiled_model.h"
 
 #include "pipeline/sink.h"
 #include "runtime/concrete_state.h"
@@ -14,6 +18,7 @@
 #include "smc/statistical_job.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace smctest {
@@ -124,6 +129,61 @@ struct M1 : SemanticsModel {
     }
 
     int32_t x = 0;
+};
+
+// A job started at time 1 runs while its clock c is at most 2 and ends once
+// c >= 1, so it ends at c uniform in [1, 2]. Spawned: Main spawns Job(3) and
+// the job exits. Stops, Resets: Main starts the static job by a broadcast and
+// the job stops in its location gone, keeping c or resetting it to 0.
+enum class JobEnd { Spawned, Stops, Resets };
+
+struct JobModel {
+    explicit JobModel(JobEnd end) {
+        const bool spawned = end == JobEnd::Spawned;
+        using namespace bytecode_testing;
+        const std::string main = location("m0", "t <= 1") + location("m1") + "<init ref=\"m0\"/>";
+        const std::string runs = location("run", "c <= 2") + location("gone");
+        if (spawned) {
+            model.document(nta(
+                "dynamic Job(int[0,9] id); int spawned; clock t;",
+                automaton("Job", "int[0,9] id", "clock c;",
+                          runs + "<init ref=\"run\"/>" +
+                              transition("run", "gone", {{"guard", "c >= 1"}, {"assignment", "exit()"}})) +
+                    automaton(
+                        "Main", "", "",
+                        main + transition("m0", "m1", {{"guard", "t >= 1"}, {"assignment", "spawned = spawn Job(3)"}})),
+                "system Main;"));
+        } else {
+            std::vector<std::pair<std::string, std::string>> ends = {{"guard", "c >= 1"}};
+            if (end == JobEnd::Resets) ends.emplace_back("assignment", "c = 0");
+            model.document(
+                nta("broadcast chan go; clock t;",
+                    automaton("Job", "", "clock c;",
+                              location("idle") + runs + "<init ref=\"idle\"/>" +
+                                  transition("idle", "run", {{"synchronisation", "go?"}, {"assignment", "c = 0"}}) +
+                                  transition("run", "gone", ends)) +
+                        automaton("Main", "", "",
+                                  main + transition("m0", "m1", {{"guard", "t >= 1"}, {"synchronisation", "go!"}})),
+                    "system Main, Job;"));
+        }
+        model.compile().finaliseProcesses();  // as the model checker does after compiling
+    }
+    // A query part compiled as the model checker compiles it: a predicate, or
+    // a value (a real one unless it is a clock).
+    ExpressionRef predicate(const std::string& text) {
+        model.compiler->beginQuery();
+        ExpressionRef compiled = model.compiler->compilePredicate(model.expression(text), ExpressionRef());
+        model.compiler->endQuery();
+        return compiled;
+    }
+    ExpressionRef value(const std::string& text, bool clock) {
+        model.compiler->beginQuery();
+        ExpressionRef compiled = model.compiler->makeExpression(model.expression(text), !clock);
+        model.compiler->endQuery();
+        return compiled;
+    }
+
+    bytecode_testing::CompiledModel model;
 };
 
 }  // namespace smctest

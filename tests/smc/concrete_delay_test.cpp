@@ -4,7 +4,10 @@
 
 #include "base/exceptions.h"
 #include "pipeline/property_values.h"
+#include "runtime/clock_comparison.h"
+#include "runtime/connectives.h"
 #include "runtime/runtime_errors.h"
+#include "smc/cs_decorator.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <sstream>
 
 using smc::ConcreteDelay;
+using smc::CSDecorator;
 using smctest::SemanticsModel;
 using smctest::StateRecorder;
 using smctest::SuccessorRecorder;
@@ -371,6 +375,49 @@ TEST(ConcreteDelayTest, WatchedExpressionStopsTheDelayWhereItBecomesTrue) {
     EXPECT_TRUE(f.next.entries.empty());
     ASSERT_EQ(f.query.clocks.size(), 1u);
     EXPECT_DOUBLE_EQ(f.query.clocks[0][x], 1.0);
+}
+
+// The same delay (x from 0.3, acting at 2) watched for clock tests of
+// compiled code and for a disjunction: the delay ends where the watched
+// expression becomes true (a strict bound just past it), and the state goes to
+// the query sink instead of a transition.
+TEST(ConcreteDelayTest, WatchedCodeAndDisjunctionsStopTheDelayWhereTheyBecomeTrue) {
+    namespace cc = clock_comparison;
+    using smctest::ClockComparison;
+    using smctest::ClockTest;
+    const int32_t x = 1;
+    const auto constraint = [](dbm::DiffConstraint c) { return ExpressionRef(new SimpleConstraintExpr(c)); };
+    const struct {
+        const char* name;
+        ExpressionRef watched;
+        double reachedX;
+    } cases[] = {
+        {"code x >= 1", ExpressionRef(new ClockTest(SemanticsModel::from(x, 1))), 1.0},
+        {"code x > 1.5", ExpressionRef(new ClockComparison(x, 0, 1.5, cc::kNegated)), 1.5 + CSDecorator::kStrictMargin},
+        {"x >= 5 || x >= 1",
+         ExpressionRef(new OrExpr(constraint(SemanticsModel::from(x, 5)), constraint(SemanticsModel::from(x, 1)))),
+         1.0},
+        {"x >= 5 || code x > 1.5",
+         ExpressionRef(new OrExpr(constraint(SemanticsModel::from(x, 5)),
+                                  ExpressionRef(new ClockComparison(x, 0, 1.5, cc::kNegated)))),
+         1.5 + CSDecorator::kStrictMargin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SemanticsModel m;
+        m.clock("x");
+        Process* p = m.addProcess("P", {"L0", "L1"});
+        m.invariant("P.L0", SemanticsModel::upTo(x, 2));
+        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
+        m.finish();
+        std::unique_ptr<ConcreteState> s(m.initial({0.3}));
+        DelayFixture f(m, true);
+        pipeline::send<pipeline::keys::kExpression>(f.delay, c.watched.get());
+        EXPECT_TRUE(f.delay.put(s.get()));
+        EXPECT_TRUE(f.next.entries.empty());
+        ASSERT_EQ(f.query.clocks.size(), 1u);
+        EXPECT_NEAR(f.query.clocks[0][x], c.reachedX, 1e-12);
+    }
 }
 
 TEST(ConcreteDelayTest, ClocksSnapToNearbyIntegersOnlyWhenFinite) {

@@ -3,6 +3,8 @@
 
 #include "smc/semantics_testing.h"
 
+#include "runtime/clock_comparison.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -104,6 +106,28 @@ TEST(PCSDecoratorTest, EarliestSwitchOfTheBracketedPartsIsKept) {
     EXPECT_EQ(d.nextChange, 2.0);
     part(SemanticsModel::from(1, 0));  // true for ever
     EXPECT_EQ(d.nextChange, 2.0);
+}
+
+// Clock tests of compiled code fold the delay at which their truth changes
+// into nextChange, bracketed or not, and answer their truth now.
+TEST(PCSDecoratorTest, CodeClockTestsReportTheirChanges) {
+    SemanticsModel m;
+    m.clock("x");
+    m.addProcess("P", {"L0"});
+    m.finish();
+    std::unique_ptr<ConcreteState> s(m.initial({1.0}));
+    const double rates[] = {1.0, 1.0};
+    PCSDecorator d(s.get(), rates);
+    EXPECT_TRUE(d.satisfies(1, 0, dbm::boundLe(6)));  // true until 5
+    EXPECT_EQ(d.nextChange, 5.0 + kMargin);
+    EXPECT_FALSE(d.compareClocks(1, 0, 3.5, clock_comparison::kNegated));  // x > 3.5 from 2.5
+    EXPECT_EQ(d.nextChange, 2.5 + kMargin);
+    d.beginEvaluation();
+    EXPECT_FALSE(d.satisfies(0, 1, dbm::boundLe(-2)));  // x >= 2 from 1
+    d.endEvaluation();
+    EXPECT_EQ(d.nextChange, 1.0);
+    EXPECT_TRUE(d.satisfies(0, 1, dbm::boundLe(0)));  // x >= 0 for ever
+    EXPECT_EQ(d.nextChange, 1.0);
 }
 
 }  // namespace

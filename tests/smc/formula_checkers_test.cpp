@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,10 +34,12 @@ using smctest::TestJob;
 // One check as a routine runs it; answers the verdict the output received.
 struct CheckDriver {
     CheckDriver(pipeline::CompoundFilter<ConcreteState, bool>& checker, smctest::SemanticsModel& model, TestJob& job)
-        : checker(checker), model(model) {
+        : CheckDriver(checker, *model.system, job) {}
+    CheckDriver(pipeline::CompoundFilter<ConcreteState, bool>& checker, System& system, TestJob& job)
+        : checker(checker), system(system) {
         RandomStream::setSeedBase(7);
         checker.connect(&output);
-        send<keys::kSystem>(checker, model.system.get());
+        send<keys::kSystem>(checker, &system);
         send<keys::kSilent>(checker, &silent);
         send<keys::kFeedback>(checker, &feedback);
         send<keys::kJob>(checker, &job);
@@ -44,7 +47,7 @@ struct CheckDriver {
     bool run() {
         std::unique_ptr<ConcreteState> initial;
         checker.initialise();
-        initial.reset(model.system->makeInitialConcreteState());
+        initial.reset(system.makeInitialConcreteState());
         for (const auto& [clock, value] : clocks) initial->getClockValues().values[clock] = value;
         const bool verdict = checker.put(initial.get());
         checker.clear();
@@ -53,7 +56,7 @@ struct CheckDriver {
     }
 
     pipeline::CompoundFilter<ConcreteState, bool>& checker;
-    smctest::SemanticsModel& model;
+    System& system;
     smctest::VerdictRecorder output;
     std::string feedback;
     bool silent = true;
@@ -101,6 +104,46 @@ TEST(ExpectationCheckerTest, ExtremesOfTheClockOverTimeBoundedRuns) {
         EXPECT_EQ(job.results.values.runs, static_cast<uint32_t>(c.runs));
         EXPECT_EQ(d.feedback, "(" + std::to_string(c.runs) + " runs) ");
         EXPECT_EQ(job.progressCalls, 0);  // silent
+    }
+}
+
+// The job ends at c uniform in [1, 2]: the maximum of its clock is the value
+// it ends with, whether the job is a static process that stops (its clock
+// stays), one whose last transition resets its clock, or a spawned instance
+// that exits (the value before the transition counts in both). Each run's
+// maximum lies in [1, 2] and their mean is near 1.5 (standard deviation
+// 1 / sqrt(12) per run).
+TEST(ExpectationCheckerTest, AJobThatEndsCountsWithItsLastValue) {
+    using smctest::JobEnd;
+    const struct {
+        const char* name;
+        JobEnd end;
+        const char* observed;
+    } cases[] = {{"stops", JobEnd::Stops, "Job.c"},
+                 {"resets", JobEnd::Resets, "Job.c"},
+                 {"spawned", JobEnd::Spawned, "sum (j : Job) (j.c)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        smctest::JobModel m(c.end);
+        const bool spawned = c.end == JobEnd::Spawned;
+        TestJob job;
+        job.timeBound(10);
+        job.parameters.runs = 400;
+        job.parameters.maximise = 1;
+        job.parameters.clockObserved = spawned ? 0 : 1;
+        smc::ProbaEChecker checker;
+        CheckDriver d(checker, *m.model.system, job);
+        const ExpressionRef observed = m.value(c.observed, !spawned);
+        job.add(observed);
+        send<keys::kExpression>(checker, observed.get());
+        send<keys::kNbRuns>(checker, &job.parameters.runs);
+        EXPECT_TRUE(d.run()) << d.feedback;
+        ASSERT_EQ(checker.getExtremes().size(), 400u);
+        for (const double e : checker.getExtremes()) {
+            EXPECT_GE(e, 1.0);
+            EXPECT_LE(e, 2.0);
+        }
+        EXPECT_NEAR(job.results.value, 1.5, 5.0 / std::sqrt(12.0 * 400));
     }
 }
 

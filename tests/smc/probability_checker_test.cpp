@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -50,11 +51,14 @@ struct Parameters {
 struct ProbabilityCheck {
     ProbabilityCheck(SemanticsModel& model, TestJob& job, const ExpressionRef& predicate, const Parameters& p = {},
                      int32_t seed = 7)
+        : ProbabilityCheck(*model.system, job, predicate, p, seed) {}
+    ProbabilityCheck(System& system, TestJob& job, const ExpressionRef& predicate, const Parameters& p = {},
+                     int32_t seed = 7)
         : parameters(p) {
         RandomStream::setSeedBase(seed);
         checker.reset(smc::newProbaChecker());
         checker->connect(&verdict);
-        send<keys::kSystem>(*checker, model.system.get());
+        send<keys::kSystem>(*checker, &system);
         send<keys::kSilent>(*checker, &parameters.silent);
         send<keys::kJob>(*checker, &job);
         send<keys::kExpression>(*checker, predicate.get());
@@ -67,7 +71,7 @@ struct ProbabilityCheck {
         send<keys::kFeedback>(*checker, &feedback);
         send<keys::kSmcLog>(*checker, &parameters.log);
         send<keys::kSmcLogFileName>(*checker, &parameters.logFile);
-        initial.reset(model.initial());
+        initial.reset(system.makeInitialConcreteState());
     }
     bool run() {
         checker->initialise();
@@ -317,6 +321,37 @@ TEST(ProbaCheckerTest, WaitingProcessMatchesTheClosedFormOfARace) {
         ProbabilityCheck check(m, job, target, narrow);
         EXPECT_TRUE(check.run());
         const double reference = rates[c.winner - 1] / race * sumOfDelays(c.bound);
+        EXPECT_LE(job.results.lowerBound, reference);
+        EXPECT_GE(job.results.upperBound, reference);
+        EXPECT_LE(job.results.upperBound - job.results.lowerBound, 0.04);
+    }
+}
+
+// The spawned job ends at c uniform in [1, 2], so a predicate that its clock
+// passes the value v is reached with probability 2 - v (clamped to [0, 1]),
+// whether c is compared with a real or an integer bound, as a bool or as a
+// constraint: the delay stage must stop where the test becomes true, since
+// after the transition the job is gone.
+TEST(ProbaCheckerTest, ClockTestsOfASpawnedJobMatchItsUniformExit) {
+    const struct {
+        const char* predicate;
+        double passed;  // the value of c the predicate asks for
+    } cases[] = {
+        {"exists (j : Job) (j.c > 1.5)", 1.5},   {"exists (j : Job) (j.c >= 1.75)", 1.75},
+        {"exists (j : Job) (1.25 < j.c)", 1.25}, {"exists (j : Job) (j.c > 1)", 1.0},
+        {"exists (j : Job) (j.c > 2.5)", 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.predicate);
+        smctest::JobModel m(smctest::JobEnd::Spawned);
+        const ExpressionRef predicate = m.predicate(c.predicate);
+        TestJob job;
+        timeBoundedJob(job, 10, 10, predicate);
+        Parameters narrow;
+        narrow.epsilon = 0.02;
+        ProbabilityCheck check(*m.model.system, job, predicate, narrow);
+        EXPECT_TRUE(check.run()) << check.feedback;
+        const double reference = std::min(1.0, std::max(0.0, 2.0 - c.passed));
         EXPECT_LE(job.results.lowerBound, reference);
         EXPECT_GE(job.results.upperBound, reference);
         EXPECT_LE(job.results.upperBound - job.results.lowerBound, 0.04);

@@ -5,7 +5,8 @@
 // A clock guard is set the way the compiler sets it: the data guard is a
 // program that tests clocks through PublicState::satisfies (so a decorator
 // that answers true ignores them) and the full guard is a constraint
-// expression that reaches PublicState::constrain. Random streams are seeded
+// expression that reaches PublicState::constrain. ClockTest and
+// ClockComparison are the two clock tests of compiled code. Random streams are seeded
 // through RandomStream::setSeedBase before the stages are made.
 #pragma once
 
@@ -49,6 +50,23 @@ public:
 
 private:
     dbm::DiffConstraint c_;
+};
+
+// Compares x_i - x_j with a real bound through compareClocks (relation as in
+// runtime/clock_comparison.h), like compiled code comparing a clock with a
+// double.
+class ClockComparison : public Expression {
+public:
+    ClockComparison(int32_t i, int32_t j, double bound, int32_t relation)
+        : i_(i), j_(j), bound_(bound), relation_(relation) {}
+    void accept(ExpressionVisitor&) override {}
+    ExpressionRef negate() override { return ExpressionRef(); }
+    int32_t evaluate(PublicState& state) override { return state.compareClocks(i_, j_, bound_, relation_) ? 1 : 0; }
+
+private:
+    int32_t i_, j_;
+    double bound_;
+    int32_t relation_;
 };
 
 // Whether process p is in the location.
