@@ -36,6 +36,13 @@ using namespace bytecode;
 
 namespace {
 
+// Out of line so that the state's comparison, which the compiler could
+// otherwise inline speculatively, does not weigh on the dispatch loop.
+__attribute__((noinline)) bool compareClocksOf(PublicState& state, int32_t i, int32_t j, double bound,
+                                               int32_t relation) {
+    return state.compareClocks(i, j, bound, relation);
+}
+
 std::string assignmentMessage(int32_t value, const Variable& var) {
     return "Assignment of value '" + std::to_string(value) + "' to variable '" + var.getName() + "' is out of range";
 }
@@ -786,15 +793,19 @@ L_doubleAssignN:
     NEXT;
 L_nop:
     NEXT;
-L_clockCompare : {
-    // The bound is on the double stack only when the run computes doubles.
-    const double bound = flag ? DPOP() : 0.0;
-    const int32_t j = tos;
-    POP();
-    tos = state.compareClocks(tos, j, bound, pc[0]) ? 1 : 0;
-    pc += 1;
-    NEXT;
-}
+    // Marked cold: a handler this rare must not change the layout, and with
+    // it the speed, of the dispatch loop's common paths.
+L_clockCompare:
+    __attribute__((cold));
+    {
+        // The bound is on the double stack only when the run computes doubles.
+        const double bound = flag ? DPOP() : 0.0;
+        const int32_t j = tos;
+        POP();
+        tos = compareClocksOf(state, tos, j, bound, pc[0]) ? 1 : 0;
+        pc += 1;
+        NEXT;
+    }
 
 #undef NEXT
 #undef PUSH
