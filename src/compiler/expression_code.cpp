@@ -159,17 +159,16 @@ Symbol* Compiler::emitByKind(const expression_t& e, CodePosition pos) {
         return nullptr;
     }
     case NK_LESS:
-        if (!emitClockValueTest(e, pos)) emitOperation(e, pos, kLt, kDoubleLT, kNop);
-        return nullptr;
     case NK_LESS_EQUAL:
-        if (!emitClockValueTest(e, pos)) emitOperation(e, pos, kLe, kDoubleLE, kNop);
-        return nullptr;
     case NK_GREATER_EQUAL:
-        if (!emitClockValueTest(e, pos)) emitOperation(e, pos, kLt, kDoubleLT, kNot);
+    case NK_GREATER: {
+        if (emitClockValueTest(e, pos)) return nullptr;
+        // >= is the negation of <, > the negation of <=.
+        const bool strict = kind == NK_LESS || kind == NK_GREATER_EQUAL;
+        const bool negated = kind == NK_GREATER_EQUAL || kind == NK_GREATER;
+        emitOperation(e, pos, strict ? kLt : kLe, strict ? kDoubleLT : kDoubleLE, negated ? kNot : kNop);
         return nullptr;
-    case NK_GREATER:
-        if (!emitClockValueTest(e, pos)) emitOperation(e, pos, kLe, kDoubleLE, kNot);
-        return nullptr;
+    }
     case NK_EQUAL:
     case NK_NOT_EQUAL: return emitComparison(e, pos);
     case NK_NOT:

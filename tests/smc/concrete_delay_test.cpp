@@ -54,6 +54,18 @@ struct DelayFixture {
     std::string message;
 };
 
+// Makes m (fresh) the model in which P leaves L0 (x <= 2) once x >= 2, so a
+// delay from x < 2 ends at x = 2 with P acting. The model is finished;
+// answers the index of x.
+int32_t actsAtTwo(SemanticsModel& m) {
+    const int32_t x = m.clock("x");
+    Process* p = m.addProcess("P", {"L0", "L1"});
+    m.invariant("P.L0", SemanticsModel::upTo(x, 2));
+    SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
+    m.finish();
+    return x;
+}
+
 TEST(ConcreteDelayTest, BoundedWindowIsSampledUniformlyBetweenGuardAndInvariant) {
     SemanticsModel m;
     const int32_t x = m.clock("x");
@@ -363,11 +375,7 @@ TEST(ConcreteDelayTest, TiesOfEqualDelaysAreBrokenUniformly) {
 
 TEST(ConcreteDelayTest, WatchedExpressionStopsTheDelayWhereItBecomesTrue) {
     SemanticsModel m;
-    const int32_t x = m.clock("x");
-    Process* p = m.addProcess("P", {"L0", "L1"});
-    m.invariant("P.L0", SemanticsModel::upTo(x, 2));
-    SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
-    m.finish();
+    const int32_t x = actsAtTwo(m);
     std::unique_ptr<ConcreteState> s(m.initial({0.3}));
     DelayFixture f(m, true);
     pipeline::send<pipeline::keys::kExpression>(f.delay, new SimpleConstraintExpr(SemanticsModel::from(x, 1)));
@@ -405,11 +413,7 @@ TEST(ConcreteDelayTest, WatchedCodeAndDisjunctionsStopTheDelayWhereTheyBecomeTru
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SemanticsModel m;
-        m.clock("x");
-        Process* p = m.addProcess("P", {"L0", "L1"});
-        m.invariant("P.L0", SemanticsModel::upTo(x, 2));
-        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
-        m.finish();
+        ASSERT_EQ(actsAtTwo(m), x);
         std::unique_ptr<ConcreteState> s(m.initial({0.3}));
         DelayFixture f(m, true);
         pipeline::send<pipeline::keys::kExpression>(f.delay, c.watched.get());
@@ -450,11 +454,7 @@ TEST(ConcreteDelayTest, StopConditionIsWatchedInsideAndBeforeTheDelay) {
     for (const Case& c : {Case{"becomes true at 1", 1, 1.0}, Case{"true before the delay", 0, 2.0}}) {
         SCOPED_TRACE(c.name);
         SemanticsModel m;
-        const int32_t x = m.clock("x");
-        Process* p = m.addProcess("P", {"L0", "L1"});
-        m.invariant("P.L0", SemanticsModel::upTo(x, 2));
-        SemanticsModel::guard(m.edge(p, "L0", "L1"), SemanticsModel::from(x, 2));
-        m.finish();
+        const int32_t x = actsAtTwo(m);
         std::unique_ptr<ConcreteState> s(m.initial({0.0}));
         DelayFixture f(m);
         pipeline::send<pipeline::keys::kSmcStopCondition>(f.delay,

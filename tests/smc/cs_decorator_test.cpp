@@ -49,16 +49,11 @@ TEST(CSDecoratorTest, ClockConstraintsAreSolvedForTheDelay) {
         {"x - y <= 2 holding until 2", 1, 1, SemanticsModel::constraint(x, y, 2, false), true, -1, 2, false},
         {"x - y <= 2 true from 4", 4, 0, SemanticsModel::constraint(x, y, 2, false), false, 4, kInf, false},
     };
-    SemanticsModel m;
-    m.clock("x");
-    m.clock("y");
-    m.addProcess("P", {"L0"});
-    m.finish();
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<ConcreteState> s(m.initial({c.x, 0.0}));
+        smctest::ClockState at({"x", "y"}, {c.x, 0.0});
         const double rates[] = {1.0, c.rate, 0.5};
-        CSDecorator d(s.get(), rates);
+        CSDecorator d(at.state.get(), rates);
         EXPECT_EQ(d.constrain(&c.constraint, 1), c.holds);
         EXPECT_NEAR(d.lower, c.lower, 1e-15);
         if (std::isinf(c.upper)) {
@@ -72,14 +67,10 @@ TEST(CSDecoratorTest, ClockConstraintsAreSolvedForTheDelay) {
 }
 
 TEST(CSDecoratorTest, ConstraintListStopsAtTheFirstFalseEntry) {
-    SemanticsModel m;
-    m.clock("x");
-    m.addProcess("P", {"L0"});
-    m.finish();
-    std::unique_ptr<ConcreteState> s(m.initial({0.0}));
+    smctest::ClockState at({"x"}, {0.0});
     const double rates[] = {1.0, 1.0};
     const dbm::DiffConstraint both[] = {SemanticsModel::from(1, 3), SemanticsModel::upTo(1, 4)};
-    CSDecorator d(s.get(), rates);
+    CSDecorator d(at.state.get(), rates);
     EXPECT_FALSE(d.constrain(both, 2));
     EXPECT_EQ(d.lower, 3.0);
     EXPECT_EQ(d.upper, kInf);
@@ -88,13 +79,9 @@ TEST(CSDecoratorTest, ConstraintListStopsAtTheFirstFalseEntry) {
 // Two bracketed sub-expressions: the earlier switch wins; a sub-expression
 // whose window never switches does not count.
 TEST(PCSDecoratorTest, EarliestSwitchOfTheBracketedPartsIsKept) {
-    SemanticsModel m;
-    m.clock("x");
-    m.addProcess("P", {"L0"});
-    m.finish();
-    std::unique_ptr<ConcreteState> s(m.initial({1.0}));
+    smctest::ClockState at({"x"}, {1.0});
     const double rates[] = {1.0, 1.0};
-    PCSDecorator d(s.get(), rates);
+    PCSDecorator d(at.state.get(), rates);
     auto part = [&](dbm::DiffConstraint c) {
         d.beginEvaluation();
         d.constrain(&c, 1);
@@ -111,13 +98,9 @@ TEST(PCSDecoratorTest, EarliestSwitchOfTheBracketedPartsIsKept) {
 // Clock tests of compiled code fold the delay at which their truth changes
 // into nextChange, bracketed or not, and answer their truth now.
 TEST(PCSDecoratorTest, CodeClockTestsReportTheirChanges) {
-    SemanticsModel m;
-    m.clock("x");
-    m.addProcess("P", {"L0"});
-    m.finish();
-    std::unique_ptr<ConcreteState> s(m.initial({1.0}));
+    smctest::ClockState at({"x"}, {1.0});
     const double rates[] = {1.0, 1.0};
-    PCSDecorator d(s.get(), rates);
+    PCSDecorator d(at.state.get(), rates);
     EXPECT_TRUE(d.satisfies(1, 0, dbm::boundLe(6)));  // true until 5
     EXPECT_EQ(d.nextChange, 5.0 + kMargin);
     EXPECT_FALSE(d.compareClocks(1, 0, 3.5, clock_comparison::kNegated));  // x > 3.5 from 2.5

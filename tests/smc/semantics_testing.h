@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,20 @@ struct SemanticsModel : TestModel {
         for (size_t c = 0; c < clocks.size(); ++c) s->getClockValues().values[c + 1] = clocks[c];
         return s;
     }
+};
+
+// A finished model of one process P in location L0 over the named clocks,
+// and its state with the given clock values (index 1 up), for the
+// decorators that solve clock tests on a state.
+struct ClockState {
+    ClockState(const std::vector<const char*>& clocks, const std::vector<double>& values) {
+        for (const char* name : clocks) model.clock(name);
+        model.addProcess("P", {"L0"});
+        model.finish();
+        state.reset(model.initial(values));
+    }
+    SemanticsModel model;
+    std::unique_ptr<ConcreteState> state;
 };
 
 // Makes m (fresh) the one-process branching model: P leaves L0 (x <= 5) once

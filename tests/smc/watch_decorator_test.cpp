@@ -33,16 +33,8 @@ constexpr int32_t kX = 1;
 constexpr int32_t kY = 2;
 
 // Clocks x (value 0.3, rate 1) and y (value 0, rate 0.5).
-struct TwoClocks {
-    TwoClocks() {
-        model.clock("x");
-        model.clock("y");
-        model.addProcess("P", {"L0"});
-        model.finish();
-        state.reset(model.initial({0.3, 0.0}));
-    }
-    SemanticsModel model;
-    std::unique_ptr<ConcreteState> state;
+struct TwoClocks : smctest::ClockState {
+    TwoClocks() : ClockState({"x", "y"}, {0.3, 0.0}) {}
     const double rates[3] = {1.0, 1.0, 0.5};
 };
 
