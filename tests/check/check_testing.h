@@ -547,6 +547,18 @@ inline std::string twoInCriticalSection(int n) {
     return text;
 }
 
+// The locations L0, L1, ... of a generated template, each with the invariant
+// x <= c when its entry c is not `none`, then L0 as the initial location.
+template <size_t N>
+std::string generatedLocations(const std::array<int, N>& invariant, int none) {
+    std::string text;
+    for (size_t l = 0; l < N; ++l) {
+        text += bytecode_testing::location("L" + std::to_string(l),
+                                           invariant[l] == none ? "" : "x <= " + std::to_string(invariant[l]));
+    }
+    return text + "<init ref=\"L0\"/>";
+}
+
 }  // namespace check_testing
 
 // Random closed networks of two one-clock processes for the reference tests
@@ -621,12 +633,7 @@ inline std::string documentOf(const Network& m) {
     std::string templates;
     for (int i = 0; i < 2; ++i) {
         const Process& p = m.processes[i];
-        std::string body;
-        for (int l = 0; l < kLocations; ++l) {
-            body += location("L" + std::to_string(l),
-                             p.invariant[l] == kNone ? "" : "x <= " + std::to_string(p.invariant[l]));
-        }
-        body += "<init ref=\"L0\"/>";
+        std::string body = generatedLocations(p.invariant, kNone);
         for (const Edge& e : p.edges) {
             std::vector<std::pair<std::string, std::string>> labels;
             const std::string guard = guardText(e);

@@ -77,12 +77,7 @@ std::string document(const Network& network) {
     std::string templates, system, list;
     for (int i = 0; i < kProcesses; ++i) {
         const Process& p = network[i];
-        std::string body;
-        for (int l = 0; l < kLocations; ++l) {
-            body += location("L" + std::to_string(l),
-                             p.invariant[l] == kNone ? "" : "x <= " + std::to_string(p.invariant[l]));
-        }
-        body += "<init ref=\"L0\"/>";
+        std::string body = generatedLocations(p.invariant, kNone);
         for (const Edge& e : p.edges) {
             std::vector<std::string> guard, update;
             if (e.lower != kNone) guard.push_back(clockName(e.clock) + " >= " + std::to_string(e.lower));
