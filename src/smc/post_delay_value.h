@@ -4,8 +4,9 @@
 // variable lowered, an instance that exits and takes its values with it), so
 // the extreme of a run must see the value just before it, as a simulation plot
 // does; the states after transitions are observed by the checker's end sink.
-// Delays that end without a transition (a watched expression met, the bound
-// passed) are handed on unobserved: their state reaches the end sink itself.
+// A successor with no acting process (the run ends there) is handed on
+// unobserved; a delay cut where a watched expression may become true never
+// reaches this stage, as its state goes to the end sink directly.
 //
 // Representation: the value sink that evaluates the expression (owned; it
 // receives verifier:EXPRESSION and the clock flag and writes the owner's value
