@@ -77,7 +77,7 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor) {
         const bool single = federation.size() == 1;
         for (const dbm::zoneref_t& zone : federation) {
             CSS::node_t* node = store_->insertNewNode(hashed, zone, listId_, 0);
-            const Element element{table_.indexOf(zone, discrete), state->mark, node};
+            const Element element{table_.indexOf(zone, discrete), state->mark, state->tag, node};
             try {
                 if (single) {
                     order_->put(state, element);
@@ -106,7 +106,7 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor) {
 
 bool CSSBitStateHashingPassedWaitingList::get(SymbolicStateReference*& reference) {
     checkReady();
-    Element element{0, 0, nullptr};
+    Element element{0, 0, -1, nullptr};
     while (order_->get(element)) {
         if (element.entry->listId() == uint32_t(listId_) && !table_.test(element.bit)) {
             current_ = element;
@@ -122,6 +122,7 @@ void CSSBitStateHashingPassedWaitingList::readState(SymbolicState& state) {
     if (current_.entry == nullptr) throw Bug("CSSBitStateHashingPassedWaitingList: readState without a current entry");
     adapterFor(state).read(*store_, current_.entry->listPart(), state);
     state.mark = current_.storeFlag;
+    state.tag = current_.traceIndex;
 }
 
 // An entry covered while it was explored is already out of the store (list
@@ -141,7 +142,7 @@ void CSSBitStateHashingPassedWaitingList::clearStates() {
         current_.entry = nullptr;
     }
     if (order_ != nullptr) {
-        Element element{0, 0, nullptr};
+        Element element{0, 0, -1, nullptr};
         while (order_->get(element)) discard(element);
     }
     if (store_) store_->moveLists(lists_, 0);

@@ -6,7 +6,9 @@
 // themselves; explored states are not kept: each explored zone sets one bit
 // of a BitStateTable, and a waiting zone whose bit is set is skipped when its
 // turn comes. The order holds Elements by value: the zone's bit index, the
-// state's store flag and the entry. The current element is the one handed
+// state's store flag, its trace index (SymbolicState::tag: the record of the
+// trace store that produced it, which readState hands back, so that the
+// successors of an explored state name their real predecessor) and the entry. The current element is the one handed
 // out by get until release. Cost pruning: cost function and bound.
 // Invariants: every entry of the list has its waiting flag set and exactly
 // one order element; an element whose entry left the list, or whose bit got
@@ -33,6 +35,7 @@ public:
     struct Element {
         uint32_t bit;
         int32_t storeFlag;
+        int32_t traceIndex;
         CSS::node_t* entry;
     };
     using Order = StateOrder<Element>;
@@ -82,7 +85,7 @@ private:
     base::ObjectRef<CSS> store_;
     BitStateTable table_;
     Order* order_ = nullptr;  // a member; null until "verifier:STATE_ORDER"
-    Element current_{0, 0, nullptr};
+    Element current_{0, 0, -1, nullptr};
     int32_t costBound_ = kNoBound;
     pipeline::StateFunction cost_ = nullptr;
     int32_t listId_ = 0;
