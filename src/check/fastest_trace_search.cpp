@@ -76,8 +76,7 @@ CheckResult checkFastestTrace(ModelChecker& checker, AbstractJob& job, bool supI
         // is reachable all the same, and round 0, searched again, gives its trace.
         if (!round.found || round.undecided) return plainRound(checker, job, supInf, refinement);
         const SymbolicState* best = sink.getState();
-        if (best == nullptr || reachesWithin(*best, tau, bound) || bound == kMaxTauBound ||
-            checker.isStopRequested()) {
+        if (best == nullptr || reachesWithin(*best, tau, bound) || bound == kMaxTauBound || checker.isStopRequested()) {
             return round;
         }
     }

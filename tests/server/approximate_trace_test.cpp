@@ -308,7 +308,8 @@ private:
             return;
         }
         bool committedNow = false, committedMoves = false;
-        for (size_t p = 0; p < s.locations.size(); ++p) committedNow = committedNow || location(p, s.locations[p]).kind == 'c';
+        for (size_t p = 0; p < s.locations.size(); ++p)
+            committedNow = committedNow || location(p, s.locations[p]).kind == 'c';
         RefState next = s;
         for (const auto& [p, e] : pick) {
             if (locationIndex(p, e->source) != s.locations[p]) return;
@@ -339,8 +340,8 @@ private:
 
 struct Reply {
     char letter = '?';
-    bool traceGiven = false;  // a trace header other than "-1 0"
-    bool traceError = false;  // an error reply after the verdict
+    bool traceGiven = false;                                   // a trace header other than "-1 0"
+    bool traceError = false;                                   // an error reply after the verdict
     std::vector<std::vector<std::vector<std::string>>> steps;  // per step: (process, source, target) per edge
 };
 
@@ -444,7 +445,10 @@ Model fischer(int n, bool broken = false) {
         m.clocks.push_back("x" + std::to_string(i));
         Process p;
         p.name = "P" + std::to_string(i);
-        p.locations = {{"A", {}}, {"req", broken ? std::vector<ClockCond>{} : std::vector<ClockCond>{{i, "<=", k}}}, {"wait", {}}, {"cs", {}}};
+        p.locations = {{"A", {}},
+                       {"req", broken ? std::vector<ClockCond>{} : std::vector<ClockCond>{{i, "<=", k}}},
+                       {"wait", {}},
+                       {"cs", {}}};
         p.edges = {{"A", "req", {}, {{0, "==", 0}}, "", {i}, {}},
                    {"req", "wait", {{i, "<=", k}}, {}, "", {i}, {{0, i}}},
                    {"wait", "req", {}, {{0, "==", 0}}, "", {i}, {}},
@@ -471,7 +475,10 @@ Model trainGate(int trains) {
         m.clocks.push_back("x" + std::to_string(i));
         Process t;
         t.name = "T" + std::to_string(i);
-        t.locations = {{"Safe", {}}, {"Appr", {{i, "<=", 20}}}, {"Stop", {}}, {"Start", {{i, "<=", 15}}},
+        t.locations = {{"Safe", {}},
+                       {"Appr", {{i, "<=", 20}}},
+                       {"Stop", {}},
+                       {"Start", {{i, "<=", 15}}},
                        {"Cross", {{i, "<=", 5}}}};
         t.edges = {{"Safe", "Appr", {}, {}, "appr!", {i}, {}},
                    {"Appr", "Cross", {{i, ">=", 10}}, {}, "", {i}, {}},
@@ -592,8 +599,8 @@ TEST(ApproximateTraceSuite, DefiniteVerdictsAreExactAndTheirTracesReplay) {
         exactVerdicts += int(exact.size());
         for (int representation : {2, 3}) {
             for (int trace : {1, 2, 3}) {
-                const std::string options =
-                    " (representation " + std::to_string(representation) + ", trace " + std::to_string(trace) + ")";
+                const std::string options = " (representation " + std::to_string(representation) + ", trace " +
+                                            std::to_string(trace) + ")";
                 const std::vector<Reply> replies = check(m, representation, trace, status);
                 EXPECT_EQ(status, 0) << m.name << options;
                 ASSERT_EQ(replies.size(), queries.size()) << m.name << options;
