@@ -47,14 +47,9 @@ bool reachesWithin(const SymbolicState& state, int32_t tau, int32_t bound) {
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 // Round 0: the plain search with "#tau" freed.
 CheckResult plainRound(ModelChecker& checker, AbstractJob& job, bool supInf, TraceRefinement& refinement) {
     checker.boundTauClock(ExtrapolationInfo::kMinusInfinity);
-    refinement.prepare();
     StopSink sink(checker.topStage(), nullptr);
     return runCheckedSearch(checker, job, supInf, sink, refinement);
 }

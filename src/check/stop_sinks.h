@@ -4,8 +4,8 @@
 //                successor's state), computes its cost when a cost function
 //                is given, and stops the search: "verifier:STOP" (true), then
 //                "verifier:REACHEDSTATE" with the state, to the stage it
-//                watches. A null successor (a trace check that found the hit
-//                spurious) makes it forget the state and answers false.
+//                watches. A null successor makes it forget the state and
+//                answers false.
 // MinCostSink    keeps the cheapest state so far and never stops: each
 //                improvement is sent to the stage as "verifier:MINCOST", so the
 //                search prunes states that cannot do better.

@@ -9,10 +9,9 @@
 //
 // Exact parts: discrete states (named by the store's location and variable
 // hashes) whose zones are stored exactly, as the base list stores them, with
-// inclusion checking and cost pruning. The search with a trace under this
-// representation adds the discrete states of a trace that does not replay
-// (check/trace_refinement.h), so that the next search does not join them
-// into a hull. Two discrete states with equal hashes are both exact: that
+// inclusion checking and cost pruning. The reachability check with a trace
+// under this representation adds the discrete states of a trace that does
+// not replay, so that its next search does not join them into a hull. Two discrete states with equal hashes are both exact: that
 // only makes the search more precise. The set changes only between searches
 // (after clearStates), so no discrete state has both kinds of entries.
 // Representation: an unordered set of 64-bit keys (location hash in the high
