@@ -406,7 +406,9 @@ std::vector<Query> queriesOf(const Model& m) {
 // (fewer when the engine ended early).
 std::vector<Reply> check(const Model& m, int representation, int trace, int& status) {
     std::ostringstream session;
-    session << "setOptions\nrepresentation " << representation << "\ntrace " << trace << "\n.\n";
+    // A table of 2^20 bits for bit-state hashing: these models have a few
+    // thousand states, and the default table costs time to clear per query.
+    session << "setOptions\nrepresentation " << representation << "\ntrace " << trace << "\nhashsize 20\n.\n";
     session << "newXMLSystem3\n" << document(m) << "\n.\n";
     for (const Query& q : queriesOf(m)) {
         const std::string goal = goalText(m, m.goals[q.goal]);
