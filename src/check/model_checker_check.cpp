@@ -119,7 +119,7 @@ void ModelChecker::checkPrepared(const ExtrapolationInfo& info, AbstractJob& job
     const SymbolicState::ScopedKeyFunction key(keyFunction_);
     const CheckResult result = checkProperty();
     if (result.first != -1 && !inexact) storeTraces(result, job);
-    if (!approximate) approximate = system_->flags.stopWatchUsed;
+    if (!approximate) approximate = system_->flags.stopWatchUsed || result.undecided;
     const CheckVerdict verdict = resultCode(result.found, approximate, underApproximation, type);
     // The verdict's text follows what the checker wrote (a statistical
     // checker's run count or model-fault report).

@@ -3,8 +3,6 @@
 
 #include "check/abstract_job.h"
 #include "explore/state_release.h"
-#include "explore/trace_regeneration.h"
-#include "explore/trace_store.h"
 #include "pipeline/property_values.h"
 #include "pipeline/stage_names.h"
 #include "pipeline/stage_registry.h"
@@ -75,7 +73,7 @@ Stage* ReachabilityFilter::take(pipeline::StageRegistry* registry, const char* n
     return dynamic_cast<Stage*>(made);
 }
 
-ReachabilityFilter::ReachabilityFilter(pipeline::StageRegistry* registry) : registry_(registry) {
+ReachabilityFilter::ReachabilityFilter(pipeline::StageRegistry* registry) {
     using Step = pipeline::Filter<Successor, Successor>;
     using Expand = pipeline::Filter<SymbolicState, Successor>;
     canonize_ = take<Step>(registry, stage::kCanonizeFilter);
@@ -176,19 +174,16 @@ void ReachabilityFilter::setProperty(const char* key, void* value) {
     } else if (key == keys::kExpression) {
         expression_ = ExpressionRef(pipeline::read<keys::kExpression>(value));
     } else if (key == keys::kReachedState) {
-        reached_ = pipeline::read<keys::kReachedState>(value);
-        if (dump_ != nullptr && reached_ != nullptr) dumpReached(reached_);
+        SymbolicState* reached = pipeline::read<keys::kReachedState>(value);
+        if (dump_ != nullptr && reached != nullptr) dumpReached(reached);
     } else if (key == keys::kMinCost) {
         if (dump_ != nullptr) *dump_ << "cost=" << pipeline::read<keys::kMinCost>(value) << std::endl;
     } else if (key == keys::kSilent) {
         silent_ = pipeline::read<keys::kSilent>(value);
     } else if (key == keys::kSystem) {
         system_ = SystemRef(pipeline::read<keys::kSystem>(value));
-    } else if (key == keys::kCheckTrace) {
-        checkTrace_ = true;
     } else if (key == keys::kTraceStore) {
-        traceStore_ = pipeline::read<keys::kTraceStore>(value);
-        traceStoreGiven_ = traceStore_ != nullptr;
+        traceStoreGiven_ = pipeline::read<keys::kTraceStore>(value) != nullptr;
     } else if (key == keys::kTargetOrder) {
         targetOrder_ = true;
     } else if (key == keys::kJob) {
@@ -232,7 +227,6 @@ bool ReachabilityFilter::recheckStored(pipeline::Source<SymbolicStateReference*>
         } else {
             expansion_->put(state);
         }
-        if (stop_ && checkTrace_) checkReachedTrace();
     }
 }
 
@@ -241,7 +235,6 @@ void ReachabilityFilter::expandWaiting() {
     while (!stop_ && passedWaiting_->get(reference)) {
         SymbolicState* state = readReference(reference, true);
         entry_->put(state);
-        if (stop_ && checkTrace_) checkReachedTrace();
     }
 }
 
@@ -255,38 +248,4 @@ bool ReachabilityFilter::put(Successor* start) {
     delay_->put(start);
     expandWaiting();
     return true;
-}
-
-// A convex-hull store may report a state that no run reaches: replay the
-// stored trace of the reached state; when it cannot be replayed, take the
-// over-approximating entries back out and let the search go on.
-void ReachabilityFilter::checkReachedTrace() {
-    if (reached_ == nullptr) return;
-    if (traceStore_ == nullptr) throw Bug("Trace checking without a trace store");
-    SymbolicState* initial = system_->makeInitialSymbolicState();
-    TraceRef trace = traceStore_->createTrace(reached_->tag);
-    PathList failures;
-    PathList results;
-    PathRef path;
-    try {
-        path = generateTrace(*registry_, *initial, *trace, expression_.get(), &failures, &results);
-    } catch (...) {
-        initial->release();
-        throw;
-    }
-    if (!path && !failures.empty()) {
-        passedWaiting_->retractEntry(*reached_);
-        for (const PathRef& p : failures) {
-            if (p) passedWaiting_->retractZones(*p->getState());
-        }
-        for (const PathRef& p : results) {
-            if (p) passedWaiting_->retractEntry(*p->getState());
-        }
-        stop_ = false;
-        sink_->put(nullptr);
-    }
-    reached_ = nullptr;
-    clearPathList(failures);
-    clearPathList(results);
-    initial->release();
 }

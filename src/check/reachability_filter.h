@@ -14,8 +14,7 @@
 // Representation: typed pointers to the members (null when the registry made
 // no stage of that name or a stage of another kind); every stage made is a
 // member of the collection and dies with the compound. The system and the
-// query expression are counted; the job, the reached state, the trace store
-// and the registry are borrowed.
+// query expression are counted; the job is borrowed.
 // With a dump stream (the model checker gives std::cerr when the
 // ORVELT_DUMP_STATE switch is on) every reached state the sink reports is
 // written as "Reached:", its locations and variables, and its zone, and every
@@ -42,7 +41,6 @@
 
 class AbstractJob;
 class SymbolicState;
-class TraceStore;
 namespace pipeline {
 class StageRegistry;
 }
@@ -77,8 +75,9 @@ public:
     ~ReachabilityFilter() override;
 
     // Acts on the keys of the search (stop, expression, reached state, cost,
-    // silent, system, trace check, trace store, target order, job), then
-    // forwards every key to every member.
+    // silent, system, trace store, target order, job), then forwards every
+    // key to every member. A reached state is the routine's to prove: under
+    // the convex hull with a trace, check/trace_refinement.h.
     void setProperty(const char* key, void* value) override;
     // Wires the chain, then initialises every member.
     void initialise() override;
@@ -101,7 +100,6 @@ private:
     bool recheckStored(pipeline::Source<SymbolicStateReference*>* stored, Successor* start);
     void expandWaiting();
     SymbolicState* readReference(SymbolicStateReference* reference, bool forgetUnkept);
-    void checkReachedTrace();
     void dumpReached(SymbolicState* state);
 
     PassedWaitingList* passedWaiting_ = nullptr;
@@ -130,10 +128,6 @@ private:
     bool targetOrder_ = false;
     AbstractJob* job_ = nullptr;
     SortingFilter* sorting_ = nullptr;
-    bool checkTrace_ = false;
-    SymbolicState* reached_ = nullptr;
-    TraceStore* traceStore_ = nullptr;
-    pipeline::StageRegistry* registry_;
     ExpressionRef expression_;
     pipeline::Filter<Successor, Successor>* queryStage_ = nullptr;
     std::ostream* dump_ = nullptr;
