@@ -193,6 +193,18 @@ void ModelChecker::makeTopStage() {
 void ModelChecker::boundTauClock(int32_t bound) {
     if (tauClockIndex_ == -1 || job_ == nullptr) throw Bug("The #tau clock is bounded outside a fastest-trace check");
     extrapolationInfo_.setBounds(tauClockIndex_, bound);
+    renewSearch();
+}
+
+void ModelChecker::boundClocks(const std::vector<int32_t>& clocks, int32_t bound) {
+    if (job_ == nullptr) throw Bug("Clocks are bounded outside a check");
+    for (int32_t clock : clocks) extrapolationInfo_.setBounds(clock, bound);
+    renewSearch();
+}
+
+// A new top stage (with an empty state store) and trace store over the
+// current extrapolation information.
+void ModelChecker::renewSearch() {
     if (options_.traceMode != 0) traceStore_ = base::ObjectRef<TraceStore>(new MemoryTraceStore());
     delete topStage_;
     topStage_ = nullptr;

@@ -84,6 +84,11 @@ public:
     // top stage (with an empty state store) and the trace store by new ones.
     // Throws Bug outside a check prepared for the fastest-trace criterion.
     void boundTauClock(int32_t bound);
+    // For one search of a bound query: gives each of the clocks the
+    // extrapolation constant bound, lower and upper, and replaces the top
+    // stage and the trace store as boundTauClock does (the "#tau" clock keeps
+    // its constants). Throws Bug outside a check.
+    void boundClocks(const std::vector<int32_t>& clocks, int32_t bound);
     // Prepares and checks one job: the status, traces and message are left in
     // the job and in getMessage(). Refusals of the query or the options pass
     // on as SystemException or InvalidOptionsException (the status untouched);
@@ -153,6 +158,7 @@ private:
     int32_t chooseExtrapolation(bool withDifferences) const;
     void prepare(const ExtrapolationInfo& info, bool plainReachability);
     void makeTopStage();
+    void renewSearch();
     void compileBound(AbstractJob& job, uint32_t kindPosition, uint32_t valuePosition);
     void prepareBounds(AbstractJob& job);
     void prepareSimulation(AbstractJob& job);
