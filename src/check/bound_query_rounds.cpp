@@ -5,13 +5,17 @@
 // so their bounds stay exact. Where such a clock x is never reset (or not on
 // some loop) while another clock loops under an invariant, the zones differ
 // by ever larger differences of x to the looping clock and the search does
-// not end. So x gets the constant B, lower and upper, round by round
-// (ModelChecker::boundClocks makes a fresh top stage and trace store): first
-// B = M + 1, M the largest constant of the model and the query, then 2B, and
-// so on. With a finite constant for every clock a round ends wherever the
+// not end. So x gets the constant B, lower and upper, round by round: first
+// B = M + 1, M the largest constant of the model and the query (the search
+// preparation applies this plan, planBoundRounds, so the first round uses the
+// prepared top stage), then 2B, and so on (ModelChecker::boundClocks makes a
+// fresh top stage and trace store). With a finite constant for every clock a round ends wherever the
 // plain reachability search ends. Queries whose observed clocks are
 // abstracted anyway, and searches without extrapolation (kind 1, where the
 // plain search keeps every clock exact too), run as one search as before.
+// Clocks that another query of a shared preparation observes get the same
+// constants: this query does not observe them, any constant above the
+// model's serves it.
 //
 // Exactness of a round. The extrapolations add to a zone only valuations
 // that a valuation of the zone simulates (lower/upper: v' simulates v when
@@ -78,13 +82,6 @@ struct RoundClockEntry {
     bool unbounded = false;       // the growth search found its supremum unbounded
 };
 
-// The clocks extrapolation never abstracts, "#tau" left to the fastest-trace rounds.
-std::vector<int32_t> neverAbstracted(ModelChecker& checker) {
-    std::vector<int32_t> clocks = checker.extrapolationInfo().clocksAbove(ExtrapolationInfo::kNeverAbstract - 1);
-    clocks.erase(std::remove(clocks.begin(), clocks.end(), checker.tauClock()), clocks.end());
-    return clocks;
-}
-
 std::vector<RoundClockEntry> roundClockEntries(const AbstractJob& job, const std::vector<int32_t>& open) {
     std::vector<RoundClockEntry> entries;
     for (size_t i = 1; i < job.getExpressionCount(); ++i) {
@@ -98,15 +95,6 @@ std::vector<RoundClockEntry> roundClockEntries(const AbstractJob& job, const std
         if (!entry.clocks.empty()) entries.push_back(std::move(entry));
     }
     return entries;
-}
-
-// M + 1, M the largest constant of the model and the query.
-int32_t firstRoundBound(ModelChecker& checker) {
-    ExtrapolationInfo model;
-    checker.system()->accept(model);
-    const int32_t largest = std::max(model.largestFiniteConstant(),
-                                     checker.extrapolationInfo().largestFiniteConstant());
-    return std::min(largest, kLastBoundRound - 1) + 1;
 }
 
 // The entry's bound of a round with constant bound is exact (see the top comment).
@@ -145,23 +133,37 @@ bool askGrowth(ModelChecker& checker, AbstractJob& job, std::vector<RoundClockEn
 
 }  // namespace
 
+BoundRoundPlan planBoundRounds(ModelChecker& checker) {
+    BoundRoundPlan plan;
+    if (checker.getExtrapolationKind() == 1) return plan;
+    plan.clocks = checker.extrapolationInfo().clocksAbove(ExtrapolationInfo::kNeverAbstract - 1);
+    plan.clocks.erase(std::remove(plan.clocks.begin(), plan.clocks.end(), checker.tauClock()), plan.clocks.end());
+    // M + 1, M the largest constant of the model and the query.
+    ExtrapolationInfo model;
+    checker.system()->accept(model);
+    const int32_t largest = std::max(model.largestFiniteConstant(),
+                                     checker.extrapolationInfo().largestFiniteConstant());
+    plan.firstBound = std::min(largest, kLastBoundRound - 1) + 1;
+    return plan;
+}
+
 CheckResult checkBoundQuery(ModelChecker& checker, AbstractJob& job) {
-    const std::vector<int32_t> open = neverAbstracted(checker);
-    std::vector<RoundClockEntry> entries = roundClockEntries(job, open);
-    if (entries.empty() || checker.getExtrapolationKind() == 1) return checkReachability(checker, job, true);
+    const BoundRoundPlan& plan = checker.boundRoundPlan();
+    std::vector<RoundClockEntry> entries = roundClockEntries(job, plan.clocks);
     const bool supremum = job.getType() == 43;
     const std::vector<BoundEntry> limits = checker.getBounds();
-    const int32_t first = firstRoundBound(checker);
     bool growthAsked = false;
-    for (int32_t bound = first;; bound = std::min(2 * bound, kLastBoundRound)) {
+    for (int32_t bound = plan.firstBound;; bound = std::min(2 * bound, kLastBoundRound)) {
         const bool last = bound >= kLastBoundRound;
-        checker.boundClocks(open, last ? ExtrapolationInfo::kNeverAbstract : bound);
-        checker.bounds() = limits;
+        if (bound != plan.firstBound) {
+            checker.boundClocks(plan.clocks, last ? ExtrapolationInfo::kNeverAbstract : bound);
+            checker.bounds() = limits;
+        }
         const CheckResult result = checkReachability(checker, job, true);
         if (last || checker.isStopRequested() || allDecided(checker, entries, supremum, bound)) return result;
         if (supremum && !growthAsked) {
             growthAsked = true;
-            if (!askGrowth(checker, job, entries, first, bound)) return result;
+            if (!askGrowth(checker, job, entries, plan.firstBound, bound)) return result;
             if (allDecided(checker, entries, supremum, bound)) return result;
         }
     }

@@ -53,9 +53,12 @@
 // (every clock has a finite constant, x~ <= W), so the search ends.
 //
 // Where x appears in a difference constraint, x~ would change the truth of
-// that constraint: the caller does not ask then. The graph is explored in
-// full (breadth first); progress is reported per node and a stop request is
-// honoured between nodes.
+// that constraint: the caller does not ask then. The graph is explored
+// breadth first; a tick that leads back to its own node (time passes without
+// bound there) is such a cycle at once, so the search ends early when a
+// p-node is reachable from one. Progress is reported per node (when the
+// search reports progress at all) and a stop request is honoured between
+// nodes.
 #include "check/clock_growth_search.h"
 
 #include "base/exceptions.h"
@@ -114,6 +117,16 @@ struct GrowthNode {
 
 class GrowthGraph;
 
+// The stages of the search as one element for a broadcast.
+class StageGroup : public pipeline::Connectable {
+public:
+    explicit StageGroup(pipeline::ConnectableCollection& stages) : stages_(stages) {}
+    void setProperty(const char* key, void* value) override { stages_.setProperty(key, value); }
+
+private:
+    pipeline::ConnectableCollection& stages_;
+};
+
 // The stage between the successor and the delay stages: puts x into the
 // window after an x-write that left it above (a bulk shift), and tells the
 // graph whether x's lower bound fell or jumped.
@@ -164,6 +177,8 @@ private:
     void expand(int32_t node);
     bool writesClock(Transition transition);
     bool satisfiesCondition(const SymbolicState& node);
+    void addEdge(int32_t from, GrowthEdge edge);
+    void markPumped(int32_t node);
     std::vector<int32_t> components() const;
     bool pumpableReachesCondition();
 
@@ -182,12 +197,18 @@ private:
     std::vector<pipeline::Filter<Successor, Successor>*> chain_;
 
     std::vector<GrowthNode> nodes_;
+    // Nodes known to be reachable from a tick self-loop without an x-write
+    // (found while the graph grows, so an answer may come before the end).
+    std::vector<bool> pumped_;
+    bool pumpedCondition_ = false;
     std::unordered_multimap<uint32_t, int32_t> index_;
     std::unordered_map<const Edge*, bool> writers_;
     int32_t source_ = -1;
     dbm::EncodedBound sourceFloor_ = dbm::kMinBound;
     bool tickInFlight_ = false;
     bool writeInFlight_ = false;
+    // As the search's progress stage: only once the host figures are known.
+    bool reportProgress_;
 };
 
 bool WindowEntryStage::put(Successor* successor) {
@@ -202,7 +223,8 @@ GrowthGraph::GrowthGraph(ModelChecker& checker, AbstractJob& job, size_t observe
       condition_(job.getExpression(0)),
       clock_(static_cast<uint32_t>(clock)),
       floor_(floor),
-      top_(floor + 2) {
+      top_(floor + 2),
+      reportProgress_(checker.getOptions().progress) {
     const ExpressionRef expression = job.getExpression(observed);
     const auto* sup = dynamic_cast<const ClockSupExpr*>(expression.get());
     if (sup == nullptr || sup->getClocks().count(clock) == 0)
@@ -250,10 +272,11 @@ void GrowthGraph::wire() {
     }
     tail->connect(collector);
 
-    stages_.forEach([this](pipeline::Connectable* stage) {
-        checker_.configureStage(*stage);
-        pipeline::send<pipeline::keys::kJob>(*stage, &job_);
-    });
+    // One broadcast of the search settings to all stages, without a state
+    // store: none of them is a list.
+    StageGroup group(stages_);
+    checker_.configureStage(group, false);
+    pipeline::send<pipeline::keys::kJob>(group, &job_);
     stages_.initialise();
 }
 
@@ -297,7 +320,7 @@ bool GrowthGraph::collect(Successor* successor) {
             SymbolicState* node = state->cloneDiscrete();
             node->zone = dbm::fed_t(unique);
             const int32_t target = intern(node);
-            if (source_ >= 0 && !write) nodes_[size_t(source_)].out.push_back(GrowthEdge{target, tickInFlight_});
+            if (source_ >= 0 && !write) addEdge(source_, GrowthEdge{target, tickInFlight_});
         }
     });
     state->release();
@@ -318,9 +341,11 @@ int32_t GrowthGraph::intern(SymbolicState* node) {
     const auto id = static_cast<int32_t>(nodes_.size());
     try {
         nodes_.push_back(GrowthNode{node, {}});
+        pumped_.push_back(false);
         index_.emplace(hash, id);
     } catch (...) {
         if (nodes_.size() > size_t(id)) nodes_.pop_back();
+        if (pumped_.size() > size_t(id)) pumped_.pop_back();
         node->release();
         throw;
     }
@@ -331,7 +356,7 @@ void GrowthGraph::expand(int32_t id) {
     source_ = id;
     const SymbolicState& state = *nodes_[size_t(id)].state;
     sourceFloor_ = loosestFloorOf(state.zone, clock_);
-    job_.progress();
+    if (reportProgress_) job_.progress();
     transition_->put(state.copy());
     // The tick: x~ = W becomes W - 1, then time may pass again.
     SymbolicState* ticked = state.copy();
@@ -355,6 +380,25 @@ void GrowthGraph::expand(int32_t id) {
         throw;
     }
     tickInFlight_ = false;
+}
+
+// A tick that leads back to its own node is a cycle through a tick edge: its
+// node and everything reachable from it count at once.
+void GrowthGraph::addEdge(int32_t from, GrowthEdge edge) {
+    nodes_[size_t(from)].out.push_back(edge);
+    if (pumped_[size_t(from)] || (edge.tick && edge.target == from)) markPumped(edge.target);
+}
+
+void GrowthGraph::markPumped(int32_t node) {
+    std::vector<int32_t> todo{node};
+    while (!todo.empty() && !pumpedCondition_) {
+        const int32_t v = todo.back();
+        todo.pop_back();
+        if (pumped_[size_t(v)]) continue;
+        pumped_[size_t(v)] = true;
+        if (satisfiesCondition(*nodes_[size_t(v)].state)) pumpedCondition_ = true;
+        for (const GrowthEdge& e : nodes_[size_t(v)].out) todo.push_back(e.target);
+    }
 }
 
 bool GrowthGraph::satisfiesCondition(const SymbolicState& node) {
@@ -447,10 +491,11 @@ ClockGrowth GrowthGraph::run() {
     source_ = -1;
     Successor first(start, kEmptyTransition);
     delay_->put(&first);
-    for (size_t next = 0; next < nodes_.size(); ++next) {
+    for (size_t next = 0; next < nodes_.size() && !pumpedCondition_; ++next) {
         if (checker_.isStopRequested()) return ClockGrowth::Stopped;
         expand(static_cast<int32_t>(next));
     }
+    if (pumpedCondition_) return ClockGrowth::Unbounded;
     return pumpableReachesCondition() ? ClockGrowth::Unbounded : ClockGrowth::Bounded;
 }
 

@@ -170,6 +170,13 @@ void ModelChecker::prepare(const ExtrapolationInfo& info, bool plainReachability
         throw SystemException("$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints");
     }
     configure(chooseExtrapolation(hasDifferenceConstraints_));
+    // A bound query's observed clocks get the constant of its first round
+    // (check/bound_query_rounds.h).
+    boundRounds_ = BoundRoundPlan{};
+    if (job_ != nullptr && (job_->getType() == 43 || job_->getType() == 44)) {
+        boundRounds_ = planBoundRounds(*this);
+        for (int32_t clock : boundRounds_.clocks) extrapolationInfo_.setBounds(clock, boundRounds_.firstBound);
+    }
     cost::setCostVariables(system_->findVariable("#depth"), system_->findVariable("#dist"));
 
     if (options_.traceMode != 0) {
@@ -289,14 +296,16 @@ int32_t listOrderOf(int32_t order) {
 
 }  // namespace
 
-void ModelChecker::configureStage(pipeline::Connectable& stage) {
+void ModelChecker::configureStage(pipeline::Connectable& stage, bool withStateStore) {
     namespace keys = pipeline::keys;
     const int32_t listOrder = listOrderOf(options_.order);
     pipeline::send<keys::kStateOrder>(stage, &listOrder);
     const bool reduce = options_.representation == 1;
     pipeline::send<keys::kReduce>(stage, &reduce);
-    const base::ObjectRef<CSS> store = createCSS(*system_, options_.representation == 1);
-    pipeline::send<keys::kColorStateSet>(stage, store.get());
+    if (withStateStore) {
+        const base::ObjectRef<CSS> store = createCSS(*system_, options_.representation == 1);
+        pipeline::send<keys::kColorStateSet>(stage, store.get());
+    }
     pipeline::send<keys::kReuse>(stage, &options_.reuse);
     pipeline::send<keys::kSystem>(stage, system_.get());
     pipeline::send<keys::kTraceStore>(stage, traceStore_.get());

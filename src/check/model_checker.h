@@ -27,6 +27,7 @@
 
 #include "base/environment_switches.h"
 #include "base/object.h"
+#include "check/bound_query_rounds.h"
 #include "check/check_result.h"
 #include "check/filter_configuration.h"
 #include "check/job_verdict.h"
@@ -77,7 +78,8 @@ public:
     // fills its query parameters. Pre: the model is compiled.
     virtual void prepareJob(AbstractJob& job);
     // Sends the search settings to a stage (it forwards them to its members).
-    void configureStage(pipeline::Connectable& stage);
+    // Without a state store the stage gets none (no passed list among them).
+    void configureStage(pipeline::Connectable& stage, bool withStateStore = true);
     // For one search of a fastest trace: gives the "#tau" clock the
     // extrapolation constant bound, lower and upper
     // (ExtrapolationInfo::kMinusInfinity frees the clock), and replaces the
@@ -135,6 +137,8 @@ public:
     // settings hand to the extrapolation stages.
     ExtrapolationInfo& extrapolationInfo() { return extrapolationInfo_; }
     const std::vector<BoundEntry>& getBounds() const { return bounds_; }
+    // The rounds of the current bound query (no clocks for other queries).
+    const BoundRoundPlan& boundRoundPlan() const { return boundRounds_; }
     std::vector<BoundEntry>& bounds() { return bounds_; }
 
     // What the checker routines share with the checker. The top stage is the
@@ -179,6 +183,7 @@ private:
     bool plainReachability_ = false;
     FilterConfiguration filters_;
     std::vector<BoundEntry> bounds_;
+    BoundRoundPlan boundRounds_;
     std::string message_;
     pipeline::Connectable* topStage_ = nullptr;
     AbstractJob* job_ = nullptr;
