@@ -12,10 +12,12 @@
 // constant (at most B) has the truth value it has on x itself, so the
 // ticked system makes the same moves as the model. The clock's constant is
 // W (so x~ is never abstracted); the other clocks keep their extrapolation,
-// "#tau" is freed. A transition that writes x, or after which x's lower bound
-// falls or jumps out of the window, is an x-write; an x-write that lands
-// above the window is shifted into it by a whole number of units (a bulk
-// of ticks without time, never counted as time).
+// "#tau" is freed. A transition whose updates write x is an x-write: the
+// search replays the updates of every transition on a scratch copy of its
+// source that notes each clock write (functions included, conditional
+// writes as they happen in that state); an x-write that lands above the
+// window is shifted into it by a whole number of units (a bulk of ticks
+// without time, never counted as time).
 //
 // The graph: the states of this search, deduplicated by EQUALITY of the
 // discrete part and the zone (one zone per node; a federation is split), with
@@ -98,10 +100,14 @@ void shiftZoneClock(dbm::zoneref_t& zone, uint32_t k, int32_t delta) {
     }
 }
 
-// The loosest encoded lower bound of clock k (on x_0 - x_k) over the zones.
-dbm::EncodedBound loosestFloorOf(const dbm::fed_t& zones, uint32_t k) {
-    dbm::EncodedBound loosest = dbm::kMinBound;
-    for (const dbm::zoneref_t& zone : zones) loosest = std::max(loosest, zone.at(0, k));
+// The loosest encoded bounds of clock k over the zones: lower (on x_0 - x_k)
+// and upper (on x_k - x_0).
+std::pair<dbm::EncodedBound, dbm::EncodedBound> loosestRangeOf(const dbm::fed_t& zones, uint32_t k) {
+    std::pair<dbm::EncodedBound, dbm::EncodedBound> loosest{dbm::kMinBound, dbm::kMinBound};
+    for (const dbm::zoneref_t& zone : zones) {
+        loosest.first = std::max(loosest.first, zone.at(0, k));
+        loosest.second = std::max(loosest.second, zone.at(k, 0));
+    }
     return loosest;
 }
 
@@ -156,6 +162,29 @@ private:
     int32_t top_;
 };
 
+// A scratch state that notes every write of one clock.
+class WriteProbe : public SymbolicState {
+public:
+    WriteProbe(System* system, uint32_t clock) : SymbolicState(system), clock_(static_cast<int32_t>(clock)) {}
+    void resetClock(int32_t i, int32_t value) override {
+        written = written || i == clock_;
+        SymbolicState::resetClock(i, value);
+    }
+    void copyClock(int32_t i, int32_t j) override {
+        written = written || i == clock_;
+        SymbolicState::copyClock(i, j);
+    }
+    void setClockValue(int32_t i, double value) override {
+        written = written || i == clock_;
+        SymbolicState::setClockValue(i, value);
+    }
+
+    bool written = false;
+
+private:
+    int32_t clock_;
+};
+
 class GrowthGraph {
 public:
     GrowthGraph(ModelChecker& checker, AbstractJob& job, size_t observed, int32_t clock, int32_t floor);
@@ -202,13 +231,13 @@ private:
     std::vector<bool> pumped_;
     bool pumpedCondition_ = false;
     std::unordered_multimap<uint32_t, int32_t> index_;
-    std::unordered_map<const Edge*, bool> writers_;
     int32_t source_ = -1;
-    dbm::EncodedBound sourceFloor_ = dbm::kMinBound;
+    std::pair<dbm::EncodedBound, dbm::EncodedBound> sourceRange_{dbm::kMinBound, dbm::kMinBound};
     bool tickInFlight_ = false;
     bool writeInFlight_ = false;
     // As the search's progress stage: only once the host figures are known.
     bool reportProgress_;
+    WriteProbe probe_;
 };
 
 bool WindowEntryStage::put(Successor* successor) {
@@ -224,7 +253,8 @@ GrowthGraph::GrowthGraph(ModelChecker& checker, AbstractJob& job, size_t observe
       clock_(static_cast<uint32_t>(clock)),
       floor_(floor),
       top_(floor + 2),
-      reportProgress_(checker.getOptions().progress) {
+      reportProgress_(checker.getOptions().progress),
+      probe_(checker.system(), static_cast<uint32_t>(clock)) {
     const ExpressionRef expression = job.getExpression(observed);
     const auto* sup = dynamic_cast<const ClockSupExpr*>(expression.get());
     if (sup == nullptr || sup->getClocks().count(clock) == 0)
@@ -282,10 +312,9 @@ void GrowthGraph::wire() {
 
 void GrowthGraph::enterWindow(SymbolicState& state) {
     if (tickInFlight_) return;
-    const dbm::EncodedBound after = loosestFloorOf(state.zone, clock_);
-    // A looser lower bound than the source's: x went down. Without an
-    // x-write, guards only tighten it.
-    bool written = after > sourceFloor_;
+    // A looser lower bound than the source's: x went down, which only a
+    // write does (guards only tighten it); the update replay sees it too.
+    bool written = loosestRangeOf(state.zone, clock_).first > sourceRange_.first;
     dbm::fed_t entered(state.zone.getDimension());
     for (const dbm::zoneref_t& zone : state.zone) {
         const int32_t lowest = -dbm::constantOf(zone.at(0, clock_));
@@ -300,18 +329,25 @@ void GrowthGraph::enterWindow(SymbolicState& state) {
     writeInFlight_ = written;
 }
 
+// Replays the transition's updates on a scratch copy of the source, as the
+// successor stage applies them: every write of a clock, in a function too,
+// goes through the state.
 bool GrowthGraph::writesClock(Transition transition) {
-    for (Transition e = transition; *e != nullptr; ++e) {
-        auto [it, fresh] = writers_.try_emplace(*e, false);
-        if (fresh) it->second = system_.collectClocks((*e)->getWrites()).count(static_cast<int32_t>(clock_)) != 0;
-        if (it->second) return true;
+    const SymbolicState& source = *nodes_[size_t(source_)].state;
+    source.copyTo(probe_);
+    probe_.zone = source.zone;
+    probe_.written = false;
+    try {
+        system_.applyUpdates(probe_, const_cast<Edge* const*>(transition));
+    } catch (const std::exception&) {
+        return true;  // the successor stage applied them; count it as a write all the same
     }
-    return false;
+    return probe_.written;
 }
 
 bool GrowthGraph::collect(Successor* successor) {
     SymbolicState* state = successor->state;
-    const bool write = !tickInFlight_ && (writeInFlight_ || writesClock(successor->transition));
+    const bool write = !tickInFlight_ && source_ >= 0 && (writeInFlight_ || writesClock(successor->transition));
     writeInFlight_ = false;
     releasingOnThrow(*state, [&] {
         for (const dbm::zoneref_t& zone : state->zone) {
@@ -355,7 +391,7 @@ int32_t GrowthGraph::intern(SymbolicState* node) {
 void GrowthGraph::expand(int32_t id) {
     source_ = id;
     const SymbolicState& state = *nodes_[size_t(id)].state;
-    sourceFloor_ = loosestFloorOf(state.zone, clock_);
+    sourceRange_ = loosestRangeOf(state.zone, clock_);
     if (reportProgress_) job_.progress();
     transition_->put(state.copy());
     // The tick: x~ = W becomes W - 1, then time may pass again.
