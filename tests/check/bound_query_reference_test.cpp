@@ -346,7 +346,6 @@ TEST_F(BoundQueryReferenceTest, RandomNetworksWithResetLoops) {
     EXPECT_GT(unreached, 0);
     EXPECT_GT(large, 0) << "bounds beyond the first round's constant";
     (void)beyondCap;
-                large);
 }
 
 }  // namespace
