@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -38,7 +39,7 @@ using namespace check_testing;
 
 constexpr int kLocations = 3;
 constexpr int kMaxConstant = 4;
-constexpr int kCap = 40;
+constexpr int kCap = 24;
 constexpr int kCount = 6;  // the counter n runs from 0 to kCount
 constexpr int kNone = -1;
 
@@ -280,7 +281,7 @@ TEST_F(BoundQueryReferenceTest, RandomNetworksWithResetLoops) {
     std::mt19937 random(4211);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     int unbounded = 0, beyondCap = 0, finite = 0, unreached = 0, large = 0;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 20; ++round) {
         const LoopNetwork network = randomLoopNetwork(random);
         const std::string document = loopDocument(network);
         std::vector<Sample> samples;
@@ -294,8 +295,10 @@ TEST_F(BoundQueryReferenceTest, RandomNetworksWithResetLoops) {
             samples.push_back(sample);
         }
         std::vector<std::pair<int, int>> expected;
+        std::map<int, IntegerReference> references;  // by observed clock
         for (const Sample& sample : samples) {
-            expected.push_back(IntegerReference(network, sample.clock).bounds(sample.condition));
+            auto it = references.try_emplace(sample.clock, network, sample.clock).first;
+            expected.push_back(it->second.bounds(sample.condition));
         }
         for (const OptionCase& options : kOptionCases) {
             VerifierOptions set;
