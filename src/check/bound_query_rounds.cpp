@@ -9,10 +9,11 @@
 // B = M + 1, M the largest constant of the model and the query (the search
 // preparation applies this plan, planBoundRounds, so the first round uses the
 // prepared top stage), then 2B, and so on (ModelChecker::boundClocks makes a
-// fresh top stage and trace store). With a finite constant for every clock a round ends wherever the
-// plain reachability search ends. Queries whose observed clocks are
-// abstracted anyway, and searches without extrapolation (kind 1, where the
-// plain search keeps every clock exact too), run as one search as before.
+// fresh top stage and trace store). With a finite constant for every clock a
+// round ends wherever the plain reachability search ends. Queries whose
+// observed clocks are abstracted anyway, and searches without extrapolation
+// (kind 1, where the plain search keeps every clock exact too), run as one
+// search as before.
 // Clocks that another query of a shared preparation observes get the same
 // constants: this query does not observe them, any constant above the
 // model's serves it.

@@ -6,8 +6,9 @@
 // bookkeeping: x is kept below W. Whenever x reaches W, a tick step (no
 // model transition, no time) lowers it by one, and time may pass beyond
 // x = W only after a tick (the delay is cut at x <= W). So a state of the
-// search holds x~ = x - k, k the number of ticks so far; x is exact while
-// x < B + 1, and from the first tick on x~ stays in [B + 1, W]. As x~ > B
+// search holds x~ = x - k, k the number of ticks since x was last written
+// (or since the start); x is exact while x < B + 1, and from the first tick
+// on x~ stays in [B + 1, W]. As x~ > B
 // there, every guard, invariant and part of p that compares x with a
 // constant (at most B) has the truth value it has on x itself, so the
 // ticked system makes the same moves as the model. The clock's constant is
@@ -17,7 +18,8 @@
 // source that notes each clock write (functions included, conditional
 // writes as they happen in that state); an x-write that lands above the
 // window is shifted into it by a whole number of units (a bulk of ticks
-// without time, never counted as time).
+// without time, never counted as time). A lower bound of x that falls
+// across a step also counts as a write (only a write lowers it).
 //
 // The graph: the states of this search, deduplicated by EQUALITY of the
 // discrete part and the zone (one zone per node; a federation is split), with
