@@ -98,6 +98,13 @@ std::vector<RoundClockEntry> roundClockEntries(const AbstractJob& job, const std
     return entries;
 }
 
+// The model's constants (and difference constraints) joined into info, as
+// the search preparation joins them.
+void addModelConstants(ModelChecker& checker, ExtrapolationInfo& info) {
+    const System& system = *checker.system();
+    if (!system.flags.doubleConstraints && !system.flags.nonSymbolic) checker.system()->accept(info);
+}
+
 // The entry's bound of a round with constant bound is exact (see the top comment).
 bool isDecided(const BoundEntry& entry, const RoundClockEntry& clock, bool supremum, int32_t bound) {
     if (!entry.seen) return true;
@@ -116,7 +123,7 @@ bool allDecided(ModelChecker& checker, const std::vector<RoundClockEntry>& entri
 bool askGrowth(ModelChecker& checker, AbstractJob& job, std::vector<RoundClockEntry>& entries, int32_t floor,
                int32_t bound) {
     ExtrapolationInfo withModel = checker.extrapolationInfo();
-    checker.system()->accept(withModel);
+    addModelConstants(checker, withModel);
     for (RoundClockEntry& entry : entries) {
         if (isDecided(checker.getBounds()[entry.position - 1], entry, true, bound)) continue;
         for (int32_t clock : entry.clocks) {
@@ -141,7 +148,7 @@ BoundRoundPlan planBoundRounds(ModelChecker& checker) {
     plan.clocks.erase(std::remove(plan.clocks.begin(), plan.clocks.end(), checker.tauClock()), plan.clocks.end());
     // M + 1, M the largest constant of the model and the query.
     ExtrapolationInfo model;
-    checker.system()->accept(model);
+    addModelConstants(checker, model);
     const int32_t largest = std::max(model.largestFiniteConstant(),
                                      checker.extrapolationInfo().largestFiniteConstant());
     plan.firstBound = std::min(largest, kLastBoundRound - 1) + 1;
