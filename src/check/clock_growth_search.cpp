@@ -60,7 +60,11 @@
 // that constraint: the caller does not ask then. The graph is explored
 // breadth first; a tick that leads back to its own node (time passes without
 // bound there) is such a cycle at once, so the search ends early when a
-// p-node is reachable from one. Progress is reported per node (when the
+// p-node is reachable from one; so it does when a delay leaves x without
+// upper bound in a p-state (the valuations before the delay have real
+// counterparts with the same x~ that may take the same delay, as invariants
+// and p read x only above its constants there). Progress is reported per
+// node (when the
 // search reports progress at all) and a stop request is honoured between
 // nodes.
 #include "check/clock_growth_search.h"
@@ -147,19 +151,15 @@ private:
     GrowthGraph& graph_;
 };
 
-// The stage after the delay stage: the cut x <= W.
+// The stage after the delay stage: the cut x <= W, after the graph has seen
+// whether the delay lets x grow without bound in a p-state.
 class WindowCutStage : public pipeline::AbstractFilter<Successor, Successor> {
 public:
-    WindowCutStage(uint32_t clock, int32_t top) : clock_(clock), top_(top) {}
-    bool put(Successor* successor) override {
-        if (!successor->state->zone.restrictBound(clock_, 0, dbm::boundLe(top_))) {
-            successor->state->release();
-            return false;
-        }
-        return sink_->put(successor);
-    }
+    WindowCutStage(GrowthGraph& graph, uint32_t clock, int32_t top) : graph_(graph), clock_(clock), top_(top) {}
+    bool put(Successor* successor) override;
 
 private:
+    GrowthGraph& graph_;
     uint32_t clock_;
     int32_t top_;
 };
@@ -198,6 +198,9 @@ public:
     // WindowEntryStage: notes an x-write of the successor in flight and puts
     // x back into the window when it landed above.
     void enterWindow(SymbolicState& state);
+    // WindowCutStage, before the cut: a delayed state in which p holds while x
+    // has no upper bound answers at once.
+    void noteDelay(const SymbolicState& state);
 
 private:
     template <typename Stage>
@@ -241,6 +244,16 @@ private:
     bool reportProgress_;
     WriteProbe probe_;
 };
+
+bool WindowCutStage::put(Successor* successor) {
+    SymbolicState& state = *successor->state;
+    releasingOnThrow(state, [&] { graph_.noteDelay(state); });
+    if (!state.zone.restrictBound(clock_, 0, dbm::boundLe(top_))) {
+        state.release();
+        return false;
+    }
+    return sink_->put(successor);
+}
 
 bool WindowEntryStage::put(Successor* successor) {
     graph_.enterWindow(*successor->state);
@@ -288,7 +301,7 @@ void GrowthGraph::wire() {
     auto* entry = new WindowEntryStage(*this);
     stages_.add(entry);
     delay_ = take<Step>(stage::kDelayFilter, true);
-    auto* cut = new WindowCutStage(clock_, top_);
+    auto* cut = new WindowCutStage(*this, clock_, top_);
     stages_.add(cut);
     Step* canonize = take<Step>(stage::kCanonizeFilter, false);
     Step* extrapolation = take<Step>(stage::kExtrapolationFilter, false);
@@ -437,6 +450,18 @@ void GrowthGraph::markPumped(int32_t node) {
         if (satisfiesCondition(*nodes_[size_t(v)].state)) pumpedCondition_ = true;
         for (const GrowthEdge& e : nodes_[size_t(v)].out) todo.push_back(e.target);
     }
+}
+
+// The successor's valuations are simulated by real ones with the same x~
+// (and x >= x~); a delay that a valuation may take within the invariants and
+// p, a real one may take too. So when p holds with x unbounded after the
+// delay, x grows without bound in p-states.
+void GrowthGraph::noteDelay(const SymbolicState& state) {
+    if (pumpedCondition_ || state.zone.loosestUpperBound(clock_) != dbm::kInfinity) return;
+    PooledState scratch{state.copy()};
+    if (condition_->evaluate(*scratch.state) == 0) return;
+    if (clockIndex_ && clockIndex_->evaluate(*scratch.state) != static_cast<int32_t>(clock_)) return;
+    if (scratch.state->zone.loosestUpperBound(clock_) == dbm::kInfinity) pumpedCondition_ = true;
 }
 
 bool GrowthGraph::satisfiesCondition(const SymbolicState& node) {
