@@ -73,6 +73,7 @@
 #include "check/abstract_job.h"
 #include "check/model_checker.h"
 #include "check/search_path.h"
+#include "check/strong_components.h"
 #include "explore/state_release.h"
 #include "pipeline/connectable_collection.h"
 #include "pipeline/filter.h"
@@ -213,7 +214,6 @@ private:
     bool satisfiesCondition(const SymbolicState& node);
     void addEdge(int32_t from, GrowthEdge edge);
     void markPumped(int32_t node);
-    std::vector<int32_t> components() const;
     bool pumpableReachesCondition();
 
     ModelChecker& checker_;
@@ -470,55 +470,10 @@ bool GrowthGraph::satisfiesCondition(const SymbolicState& node) {
     return !clockIndex_ || clockIndex_->evaluate(*scratch.state) == static_cast<int32_t>(clock_);
 }
 
-// Tarjan's strongly connected components, without recursion: the component
-// number of every node.
-std::vector<int32_t> GrowthGraph::components() const {
-    const auto n = static_cast<int32_t>(nodes_.size());
-    std::vector<int32_t> order(size_t(n), -1), low(size_t(n), 0), component(size_t(n), -1);
-    std::vector<int32_t> stack;
-    std::vector<std::pair<int32_t, size_t>> calls;  // node, next edge
-    int32_t counter = 0, components = 0;
-    for (int32_t root = 0; root < n; ++root) {
-        if (order[size_t(root)] != -1) continue;
-        calls.emplace_back(root, 0);
-        order[size_t(root)] = low[size_t(root)] = counter++;
-        stack.push_back(root);
-        while (!calls.empty()) {
-            auto& [v, next] = calls.back();
-            const std::vector<GrowthEdge>& out = nodes_[size_t(v)].out;
-            if (next < out.size()) {
-                const int32_t w = out[next++].target;
-                if (order[size_t(w)] == -1) {
-                    order[size_t(w)] = low[size_t(w)] = counter++;
-                    stack.push_back(w);
-                    calls.emplace_back(w, 0);
-                } else if (component[size_t(w)] == -1) {
-                    low[size_t(v)] = std::min(low[size_t(v)], order[size_t(w)]);
-                }
-                continue;
-            }
-            const int32_t done = v;
-            calls.pop_back();
-            if (low[size_t(done)] == order[size_t(done)]) {
-                int32_t w = -1;
-                do {
-                    w = stack.back();
-                    stack.pop_back();
-                    component[size_t(w)] = components;
-                } while (w != done);
-                ++components;
-            }
-            if (!calls.empty()) {
-                const int32_t parent = calls.back().first;
-                low[size_t(parent)] = std::min(low[size_t(parent)], low[size_t(done)]);
-            }
-        }
-    }
-    return component;
-}
-
 bool GrowthGraph::pumpableReachesCondition() {
-    const std::vector<int32_t> component = components();
+    const std::vector<int32_t> component = strongComponents(
+        static_cast<int32_t>(nodes_.size()), [this](int32_t v) { return nodes_[size_t(v)].out.size(); },
+        [this](int32_t v, size_t i) { return nodes_[size_t(v)].out[i].target; });
     std::vector<bool> ticking(nodes_.size(), false);
     for (size_t v = 0; v < nodes_.size(); ++v) {
         for (const GrowthEdge& e : nodes_[v].out) {
