@@ -3,6 +3,7 @@
 // stop requests and trace generation; see model_checker.h.
 #include "base/exceptions.h"
 #include "check/abstract_job.h"
+#include "check/bound_query_rounds.h"
 #include "check/formula_routines.h"
 #include "check/liveness_routines.h"
 #include "check/model_checker.h"
@@ -139,7 +140,7 @@ CheckResult ModelChecker::checkProperty() {
     case 0:
     case 1: return checkReachability(*this, job, false);
     case 43:
-    case 44: return checkReachability(*this, job, true);
+    case 44: return checkBoundQuery(*this, job);
     case 2:
     case 3: return checkLiveness(*this, job);
     case 4:

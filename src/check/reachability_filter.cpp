@@ -6,6 +6,7 @@
 #include "pipeline/property_values.h"
 #include "pipeline/stage_names.h"
 #include "pipeline/stage_registry.h"
+#include "runtime/clock_bound_expr.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system_clock_accessor.h"
@@ -22,18 +23,23 @@ void ReachabilitySup::setProperty(const char* key, void* value) {
         bounds_ = static_cast<std::vector<BoundEntry>*>(pipeline::read<keys::kSupFeedback>(value));
     } else if (key == keys::kJob) {
         job_ = receivedJob(value);
+        clockEntries_.clear();
+        for (size_t i = 1; job_ != nullptr && i < job_->getExpressionCount(); ++i) {
+            clockEntries_.push_back(dynamic_cast<const ClockSupExpr*>(job_->getExpression(i).get()) != nullptr);
+        }
     }
 }
 
-void ReachabilitySup::fold(BoundEntry& entry, int32_t value) const {
+void ReachabilitySup::fold(BoundEntry& entry, int32_t value, bool) const {
     if (value >= entry.sup) {
         entry.sup = value;
         entry.seen = true;
     }
 }
 
-void ReachabilityInf::fold(BoundEntry& entry, int32_t value) const {
-    if (value <= entry.inf) {
+void ReachabilityInf::fold(BoundEntry& entry, int32_t value, bool clock) const {
+    const int32_t flip = clock ? 1 : 0;
+    if ((value ^ flip) <= (entry.inf ^ flip)) {
         entry.inf = value;
         entry.seen = true;
     }
@@ -55,7 +61,7 @@ bool ReachabilitySup::putChecked(Successor* successor) {
         bool atLimit = true;
         for (size_t i = 1; i < n; ++i) {
             BoundEntry& entry = (*bounds_)[i - 1];
-            fold(entry, job_->getExpression(i)->evaluate(state));
+            fold(entry, job_->getExpression(i)->evaluate(state), i - 1 < clockEntries_.size() && clockEntries_[i - 1]);
             atLimit = atLimit && entry.sup == entry.inf;
         }
         return atLimit;

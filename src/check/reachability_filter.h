@@ -55,17 +55,23 @@ public:
 
 protected:
     // Folds value into entry: a value at or beyond the entry's bound becomes
-    // the bound and marks the entry seen.
-    virtual void fold(BoundEntry& entry, int32_t value) const;
+    // the bound and marks the entry seen. clock: the entry holds encoded
+    // clock bounds.
+    virtual void fold(BoundEntry& entry, int32_t value, bool clock) const;
     bool putChecked(Successor* successor);
 
     std::vector<BoundEntry>* bounds_ = nullptr;
     AbstractJob* job_ = nullptr;
+    // Per observed expression (position - 1): it is a clock bound expression.
+    std::vector<bool> clockEntries_;
 };
 
+// Clock entries of an inf query hold lower bounds as ClockInfExpr encodes
+// them (">= c" as 2c + 1, "> c" as 2c), which are ordered with the low bit
+// flipped: ">= c" lies below "> c".
 class ReachabilityInf : public ReachabilitySup {
 protected:
-    void fold(BoundEntry& entry, int32_t value) const override;
+    void fold(BoundEntry& entry, int32_t value, bool clock) const override;
 };
 
 class ReachabilityFilter : public pipeline::CompoundFilter<Successor, Successor> {
