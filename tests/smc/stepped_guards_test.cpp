@@ -19,7 +19,10 @@
 
 namespace {
 
-using namespace bytecode_testing;
+using bytecode_testing::automaton;
+using bytecode_testing::location;
+using bytecode_testing::nta;
+using bytecode_testing::transition;
 using smctest::CompiledDocument;
 using smctest::Parameters;
 using smctest::ProbabilityCheck;
@@ -28,7 +31,7 @@ using smctest::TestJob;
 // Two processes over a shared counter v: P moves between A (x <= 4), B
 // (exponential rate 2) and C (x <= 3); Q leaves M0 (rate 1) once v > 1 and
 // y >= 2 and comes back from M1 (y <= 5). Every bound is an integer.
-std::string integerModel() {
+std::string integerBoundModel() {
     const std::string p = location("A", "x <= 4") +
                           "<location id=\"B\"><name>B</name><label kind=\"exponentialrate\">2</label></location>" +
                           location("C", "x <= 3") + "<init ref=\"A\"/>" +
@@ -44,13 +47,13 @@ std::string integerModel() {
                "system P, Q;");
 }
 
-struct Estimate {
+struct SeededFigures {
     int32_t runs;
     int32_t successes;
     double sampleSum;  // the end times of the runs that met the predicate
 };
 
-Estimate estimate(CompiledDocument& d, const std::string& predicate, int32_t bound, int32_t seed) {
+SeededFigures seededFigures(CompiledDocument& d, const std::string& predicate, int32_t bound, int32_t seed) {
     TestJob job;
     const ExpressionRef compiled = d.predicate(predicate);
     smctest::timeBoundedJob(job, 10, bound, compiled);
@@ -67,15 +70,15 @@ TEST(SteppedGuardsTest, IntegerBoundModelsDrawAsBefore) {
     const struct {
         const char* predicate;
         int32_t seed;
-        Estimate figures;
+        SeededFigures figures;
     } cases[] = {
         {"Q.M1 && v >= 2", 7, {339, 238, 2855.8501860806091}},
         {"P.C && t > 6.5", 11, {275, 217, 2162.497706909458}},
         {"P.B && Q.M1", 13, {261, 210, 2242.8598460156122}},
     };
-    CompiledDocument d(integerModel());
+    CompiledDocument d(integerBoundModel());
     for (const auto& c : cases) {
-        const Estimate e = estimate(d, c.predicate, 20, c.seed);
+        const SeededFigures e = seededFigures(d, c.predicate, 20, c.seed);
         EXPECT_EQ(e.runs, c.figures.runs) << c.predicate;
         EXPECT_EQ(e.successes, c.figures.successes) << c.predicate;
         EXPECT_EQ(e.sampleSum, c.figures.sampleSum) << c.predicate;
@@ -84,8 +87,8 @@ TEST(SteppedGuardsTest, IntegerBoundModelsDrawAsBefore) {
 
 // One process P (or the instance the system line names) of a template with
 // the given parameters: A with the invariant, an edge to B with the guard.
-std::string oneProcess(const std::string& globals, const std::string& parameters, const std::string& system,
-                       const std::string& guard, const std::string& invariant) {
+std::string oneProcessModel(const std::string& globals, const std::string& parameters, const std::string& system,
+                            const std::string& guard, const std::string& invariant) {
     std::vector<std::pair<std::string, std::string>> labels;
     if (!guard.empty()) labels.emplace_back("guard", guard);
     return nta(globals,
@@ -96,10 +99,10 @@ std::string oneProcess(const std::string& globals, const std::string& parameters
 
 // The estimate of the predicate within the time bound: its interval at
 // confidence 0.999, at most 0.1 wide.
-struct Interval {
+struct EstimateBounds {
     double lower, upper;
 };
-Interval interval(CompiledDocument& d, const std::string& predicate, int32_t bound) {
+EstimateBounds estimateBounds(CompiledDocument& d, const std::string& predicate, int32_t bound) {
     TestJob job;
     const ExpressionRef compiled = d.predicate(predicate);
     smctest::timeBoundedJob(job, 10, bound, compiled);
@@ -139,11 +142,11 @@ TEST(SteppedGuardsTest, GuardsWithRealBoundsFireUniformlyOverTheirWindow) {
     auto chance = [](double g) { return (5.0 - g) / (10.0 - g); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.guard);
-        CompiledDocument d(oneProcess(c.globals, c.parameters, c.system, c.guard, "x <= 10"));
+        CompiledDocument d(oneProcessModel(c.globals, c.parameters, c.system, c.guard, "x <= 10"));
         Location* a = d.system().getProcess(0)->getLocations()[0];
         EXPECT_EQ(a->hasDoubleGuard(), c.stepped);
         const std::string name = d.system().getProcess(0)->getName();
-        const Interval e = interval(d, name + ".B", 5);
+        const EstimateBounds e = estimateBounds(d, name + ".B", 5);
         const double low = chance(c.from + (c.stepped ? step : 0.0));
         EXPECT_LE(e.lower, chance(c.from)) << e.lower << " " << e.upper;
         EXPECT_GE(e.upper, low) << e.lower << " " << e.upper;
@@ -175,8 +178,8 @@ TEST(SteppedGuardsTest, ClockComparisonsWithConstantTermsAreWatched) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.invariant) + ": " + c.predicate);
-        CompiledDocument d(oneProcess("clock x, y;", "", "system P;", "", c.invariant));
-        const Interval e = interval(d, c.predicate, 5);
+        CompiledDocument d(oneProcessModel("clock x, y;", "", "system P;", "", c.invariant));
+        const EstimateBounds e = estimateBounds(d, c.predicate, 5);
         EXPECT_LE(e.lower, c.truth) << e.lower << " " << e.upper;
         EXPECT_GE(e.upper, c.truth) << e.lower << " " << e.upper;
     }
