@@ -7,13 +7,16 @@
 // have integer bounds do not step and draw as they always did.
 #include "smc/checker_testing.h"
 
+#include "pipeline/property_values.h"
 #include "runtime/location.h"
 #include "runtime/process.h"
 #include "smc/concrete_delay.h"
+#include "smc/semantics_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,44 @@ TEST(SteppedGuardsTest, GuardsWithRealBoundsFireUniformlyOverTheirWindow) {
         const double low = chance(c.from + (c.stepped ? step : 0.0));
         EXPECT_LE(e.lower, chance(c.from)) << e.lower << " " << e.upper;
         EXPECT_GE(e.upper, low) << e.lower << " " << e.upper;
+    }
+}
+
+// One step of the delay stage from x = 1 on the compiled one-process model:
+// under x >= 3.5 time passes by the time step, nobody acts and no delay is
+// kept; under x >= 3 the delay is drawn over the window [2, 9], P acts after
+// it, and the delay is kept for the steps to come.
+TEST(SteppedGuardsTest, OnlyARealBoundStepsTime) {
+    for (const bool real : {true, false}) {
+        SCOPED_TRACE(real ? "x >= 3.5" : "x >= 3");
+        CompiledDocument d(oneProcessModel("clock x;", "", "system P;", real ? "x >= 3.5" : "x >= 3", "x <= 10"));
+        RandomStream::setSeedBase(3);
+        smc::ConcreteDelay delay(false);
+        bool error = false, ended = false, met = false;
+        delay.setErrorFlag(&error);
+        delay.setRunEnded(&ended);
+        delay.setStopConditionMet(&met);
+        smctest::SuccessorRecorder next;
+        pipeline::send<pipeline::keys::kSystem>(delay, &d.system());
+        const double step = 0.25;
+        pipeline::send<pipeline::keys::kDeltaTime>(delay, &step);
+        delay.connect(&next);
+        const std::unique_ptr<ConcreteState> s(d.system().makeInitialConcreteState());
+        s->getClockValues().values[1] = 1.0;
+        ASSERT_TRUE(delay.put(s.get()));
+        ASSERT_EQ(next.entries.size(), 1u);
+        const double x = next.entries[0].clocks[1];
+        if (real) {
+            EXPECT_EQ(next.entries[0].process, -1);
+            EXPECT_DOUBLE_EQ(x, 1.25);
+            EXPECT_FALSE((*delay.getDelayValid())[0]);
+        } else {
+            EXPECT_EQ(next.entries[0].process, 0);
+            EXPECT_GE(x, 3.0);
+            EXPECT_LE(x, 10.0);
+            EXPECT_TRUE((*delay.getDelayValid())[0]);
+        }
+        EXPECT_FALSE(error);
     }
 }
 
