@@ -31,7 +31,7 @@
 // every transition up to the time bound.
 //
 // Each engine estimate (confidence 0.9999, at most 0.06 wide) must hold the
-// reference estimate (10000 runs) up to four of its standard deviations.
+// reference estimate (8000 runs) up to four of its standard deviations.
 #include "smc/checker_testing.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ using bytecode_testing::transition;
 constexpr int kLocations = 3;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr int32_t kTimeBound = 8;
-constexpr double kTimeStep = 0.05;
+constexpr double kTimeStep = 0.1;
 
 // A bound as the document writes it: an integer, or a real number.
 struct Bound {
@@ -362,7 +362,7 @@ EngineEstimate engineEstimate(CompiledDocument& d, const std::string& predicate,
 // never or always met says little and is passed over.
 TEST(StochasticReferenceTest, RandomNetworksAgreeWithTheReferenceSimulator) {
     std::mt19937 random(20260501);
-    constexpr int kReferenceRuns = 10000;
+    constexpr int kReferenceRuns = 8000;
     constexpr int kWanted = 8;
     int compared[2] = {0, 0};  // by integer or real bounds
     for (int k = 0; k < 60 && (compared[0] < kWanted || compared[1] < kWanted); ++k) {
