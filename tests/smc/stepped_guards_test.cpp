@@ -100,6 +100,9 @@ std::string oneProcessModel(const std::string& globals, const std::string& param
                system);
 }
 
+// The time step of stepped delays in the estimates below.
+constexpr double kStep = 0.05;
+
 // The estimate of the predicate within the time bound: its interval at
 // confidence 0.999, at most 0.1 wide.
 struct EstimateBounds {
@@ -111,6 +114,7 @@ EstimateBounds estimateBounds(CompiledDocument& d, const std::string& predicate,
     smctest::timeBoundedJob(job, 10, bound, compiled);
     Parameters p;
     p.alpha = 0.001;
+    p.timeStep = kStep;
     ProbabilityCheck check(d.system(), job, compiled, p, 5);
     EXPECT_TRUE(check.run()) << check.feedback;
     return {job.results.lowerBound, job.results.upperBound};
@@ -141,7 +145,6 @@ TEST(SteppedGuardsTest, GuardsWithRealBoundsFireUniformlyOverTheirWindow) {
         {"clock x;", "", "system P;", "x + 1 >= 4.5", 3.5, true},
         {"clock x;", "", "system P;", "4.5 <= 1 + x", 3.5, true},
     };
-    const double step = Parameters{}.timeStep;
     auto chance = [](double g) { return (5.0 - g) / (10.0 - g); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.guard);
@@ -150,7 +153,7 @@ TEST(SteppedGuardsTest, GuardsWithRealBoundsFireUniformlyOverTheirWindow) {
         EXPECT_EQ(a->hasDoubleGuard(), c.stepped);
         const std::string name = d.system().getProcess(0)->getName();
         const EstimateBounds e = estimateBounds(d, name + ".B", 5);
-        const double low = chance(c.from + (c.stepped ? step : 0.0));
+        const double low = chance(c.from + (c.stepped ? kStep : 0.0));
         EXPECT_LE(e.lower, chance(c.from)) << e.lower << " " << e.upper;
         EXPECT_GE(e.upper, low) << e.lower << " " << e.upper;
     }
