@@ -21,6 +21,8 @@
 #include "smc/probability_checker.h"
 #include "smc/statistical_job.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -268,6 +270,21 @@ inline void timeBoundedJob(TestJob& job, int32_t type, int32_t bound, const Expr
     job.property = probabilityProperty(1);
     job.add(predicate);
     job.add(ExpressionRef(new Constant(0)));
+}
+
+// The interval of one Pr[<=bound](<> predicate) estimate on the document's
+// system, with the parameters and seed given.
+struct EstimateInterval {
+    double lower, upper;
+};
+inline EstimateInterval estimateInterval(CompiledDocument& d, const std::string& predicate, int32_t bound,
+                                         const Parameters& p, int32_t seed) {
+    TestJob job;
+    const ExpressionRef compiled = d.predicate(predicate);
+    timeBoundedJob(job, 10, bound, compiled);
+    ProbabilityCheck check(d.system(), job, compiled, p, seed);
+    EXPECT_TRUE(check.run()) << check.feedback;
+    return {job.results.lowerBound, job.results.upperBound};
 }
 
 }  // namespace smctest

@@ -105,19 +105,11 @@ constexpr double kStep = 0.05;
 
 // The estimate of the predicate within the time bound: its interval at
 // confidence 0.999, at most 0.1 wide.
-struct EstimateBounds {
-    double lower, upper;
-};
-EstimateBounds estimateBounds(CompiledDocument& d, const std::string& predicate, int32_t bound) {
-    TestJob job;
-    const ExpressionRef compiled = d.predicate(predicate);
-    smctest::timeBoundedJob(job, 10, bound, compiled);
+smctest::EstimateInterval estimateBounds(CompiledDocument& d, const std::string& predicate, int32_t bound) {
     Parameters p;
     p.alpha = 0.001;
     p.timeStep = kStep;
-    ProbabilityCheck check(d.system(), job, compiled, p, 5);
-    EXPECT_TRUE(check.run()) << check.feedback;
-    return {job.results.lowerBound, job.results.upperBound};
+    return smctest::estimateInterval(d, predicate, bound, p, 5);
 }
 
 // A: x <= 10, an edge to B with the guard; Pr[<=5](<> P.B) is the chance
@@ -152,7 +144,7 @@ TEST(SteppedGuardsTest, GuardsWithRealBoundsFireUniformlyOverTheirWindow) {
         Location* a = d.system().getProcess(0)->getLocations()[0];
         EXPECT_EQ(a->hasDoubleGuard(), c.stepped);
         const std::string name = d.system().getProcess(0)->getName();
-        const EstimateBounds e = estimateBounds(d, name + ".B", 5);
+        const smctest::EstimateInterval e = estimateBounds(d, name + ".B", 5);
         const double low = chance(c.from + (c.stepped ? kStep : 0.0));
         EXPECT_LE(e.lower, chance(c.from)) << e.lower << " " << e.upper;
         EXPECT_GE(e.upper, low) << e.lower << " " << e.upper;
@@ -223,7 +215,7 @@ TEST(SteppedGuardsTest, ClockComparisonsWithConstantTermsAreWatched) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.invariant) + ": " + c.predicate);
         CompiledDocument d(oneProcessModel("clock x, y;", "", "system P;", "", c.invariant));
-        const EstimateBounds e = estimateBounds(d, c.predicate, 5);
+        const smctest::EstimateInterval e = estimateBounds(d, c.predicate, 5);
         EXPECT_LE(e.lower, c.truth) << e.lower << " " << e.upper;
         EXPECT_GE(e.upper, c.truth) << e.lower << " " << e.upper;
     }

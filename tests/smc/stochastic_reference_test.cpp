@@ -330,8 +330,6 @@ private:
 
 using smctest::CompiledDocument;
 using smctest::Parameters;
-using smctest::ProbabilityCheck;
-using smctest::TestJob;
 
 // The reference's reading of the three predicates of randomNetwork.
 std::function<bool(const std::vector<int>&, int)> referencePredicate(size_t k, size_t processes) {
@@ -340,21 +338,12 @@ std::function<bool(const std::vector<int>&, int)> referencePredicate(size_t k, s
     return [processes](const std::vector<int>& l, int v) { return l[processes - 1] == 1 && v == 1; };
 }
 
-struct EngineEstimate {
-    double lower, upper;
-};
-
-EngineEstimate engineEstimate(CompiledDocument& d, const std::string& predicate, int32_t seed) {
-    TestJob job;
-    const ExpressionRef compiled = d.predicate(predicate);
-    smctest::timeBoundedJob(job, 10, kTimeBound, compiled);
+smctest::EstimateInterval engineEstimate(CompiledDocument& d, const std::string& predicate, int32_t seed) {
     Parameters p;
     p.alpha = 0.0001;
     p.epsilon = 0.03;
     p.timeStep = kTimeStep;
-    ProbabilityCheck check(d.system(), job, compiled, p, seed);
-    EXPECT_TRUE(check.run()) << check.feedback;
-    return {job.results.lowerBound, job.results.upperBound};
+    return smctest::estimateInterval(d, predicate, kTimeBound, p, seed);
 }
 
 // Networks are drawn until sixteen estimates have been compared, half of
@@ -379,7 +368,7 @@ TEST(StochasticReferenceTest, RandomNetworksAgreeWithTheReferenceSimulator) {
             if (rough < 0.05 || rough > 0.95) continue;
             const double expected = reference.estimate(predicate, kReferenceRuns);
             const double spread = 4 * std::sqrt(expected * (1 - expected) / kReferenceRuns);
-            const EngineEstimate e = engineEstimate(d, n.predicates[q], 40 + k);
+            const smctest::EstimateInterval e = engineEstimate(d, n.predicates[q], 40 + k);
             EXPECT_LE(e.lower, expected + spread) << n.predicates[q] << ": [" << e.lower << ", " << e.upper << "]";
             EXPECT_GE(e.upper, expected - spread) << n.predicates[q] << ": [" << e.lower << ", " << e.upper << "]";
             ++compared[real ? 1 : 0];
