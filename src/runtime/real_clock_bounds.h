@@ -14,8 +14,9 @@
 // the load of a model and the concrete simulation commands use zones that way
 // and test real bounds on clock values where they need them.
 //
-// Process-wide (single-threaded): one flag, false at start, set only through
-// ExactScope, which restores the previous value on every way out.
+// Process-wide (single-threaded, listed in server/process_tables.h): one
+// flag, false at start, set only through ExactScope, which restores the
+// previous value on every way out; reset() clears it.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,9 @@ public:
     private:
         bool saved_;
     };
+
+    // Zones let real bounds hold again (no scope may be alive).
+    static void reset() { exact_ = false; }
 
     // Whether bound is a whole number that a zone takes as a constant
     // (within [dbm::kMinConstant, dbm::kMaxConstant]).
