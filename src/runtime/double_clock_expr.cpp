@@ -27,8 +27,10 @@ ExpressionRef DoubleClockExpr::negate() {
     return ExpressionRef(new DoubleClockExpr(j_, i_, bound_, !strict_, !negateBound_, valueTest_, negatedForm));
 }
 
+// Statistical runs evaluate this on every delay: outside a symbolic search
+// the test of the process-wide flag is all they pay.
 int32_t DoubleClockExpr::evaluate(PublicState& state) {
-    if (!valueTest_ && RealClockBounds::exact() && state.asConcrete() == nullptr) return evaluateOnZone(state);
+    if (RealClockBounds::exact() && !valueTest_ && state.asConcrete() == nullptr) return evaluateOnZone(state);
     const int32_t i = i_->evaluate(state);
     const int32_t j = j_->evaluate(state);
     bound_->evaluate(state);
@@ -40,8 +42,8 @@ int32_t DoubleClockExpr::evaluate(PublicState& state) {
 }
 
 // Only a constant bound is known here: compiled code computes no real values
-// on these states.
-int32_t DoubleClockExpr::evaluateOnZone(PublicState& state) {
+// on these states. Out of line and cold, so that evaluate stays small.
+__attribute__((noinline, cold)) int32_t DoubleClockExpr::evaluateOnZone(PublicState& state) {
     if (integerForm_) return integerForm_->evaluate(state);
     std::optional<double> bound;
     if (const auto* constant = dynamic_cast<const DoubleConstant*>(bound_.get())) {
