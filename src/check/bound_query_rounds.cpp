@@ -100,10 +100,7 @@ std::vector<RoundClockEntry> roundClockEntries(const AbstractJob& job, const std
 
 // The model's constants (and difference constraints) joined into info, as
 // the search preparation joins them.
-void addModelConstants(ModelChecker& checker, ExtrapolationInfo& info) {
-    const System& system = *checker.system();
-    if (!system.flags.doubleConstraints && !system.flags.nonSymbolic) checker.system()->accept(info);
-}
+void addModelConstants(ModelChecker& checker, ExtrapolationInfo& info) { checker.addModelBounds(info); }
 
 // The entry's bound of a round with constant bound is exact (see the top comment).
 bool isDecided(const BoundEntry& entry, const RoundClockEntry& clock, bool supremum, int32_t bound) {

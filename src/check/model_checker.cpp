@@ -73,6 +73,7 @@ void ModelChecker::compile() {
     if (setup_) setup_(*compiler_);
     system_ = compiler_->compileModel();
     system_->finaliseProcesses();
+    inexactRealBounds_ = hasInexactRealBound(*system_);
 }
 
 void ModelChecker::prepareSearch(const ExtrapolationInfo& info, bool plainReachability) {
@@ -164,7 +165,7 @@ void ModelChecker::prepare(const ExtrapolationInfo& info, bool plainReachability
     // (boundTauClock, check/fastest_trace_search.h).
     if (options_.traceCriterion == 1) extrapolationInfo_.setBounds(tauClockIndex_, ExtrapolationInfo::kNeverAbstract);
     ExtrapolationInfo withModel = extrapolationInfo_;
-    if (!system_->flags.doubleConstraints && !system_->flags.nonSymbolic) system_->accept(withModel);
+    addModelBounds(withModel);
     hasDifferenceConstraints_ = withModel.getDifferenceConstraintCount() != 0;
     if (hasDifferenceConstraints_ && (options_.traceCriterion == 1 || options_.traceCriterion == 2)) {
         throw SystemException("$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints");

@@ -118,6 +118,18 @@ public:
     // cleanup, then drops the compiler and the compiled system.
     void releaseModel();
 
+    // Clock constraints with real bounds (model_checker_real_bounds.cpp).
+    // Whether the model (every process, dynamic templates too) or the
+    // expression holds a real bound that zones cannot take: one without
+    // integer form that is no test of clock values.
+    static bool hasInexactRealBound(System& system);
+    static bool hasInexactRealBound(Expression& expression);
+    // Joins the compiled model's clock constants and difference constraints
+    // into info, as the search preparation does: for a symbolic job unless
+    // the model is refused for it, otherwise unless the model compares clocks
+    // with real numbers at all. Pre: the model is compiled.
+    void addModelBounds(ExtrapolationInfo& info) const;
+
     std::string getMessage() const { return message_; }
     // The message text the checkers write into (verifier:FEEDBACK).
     std::string& message() { return message_; }
@@ -172,6 +184,9 @@ private:
     void chooseCostFunctions();
     void storeTraces(const CheckResult& result, AbstractJob& job);
     void checkPrepared(const ExtrapolationInfo& info, AbstractJob& job);
+    // For a symbolic job: a CompileError at the first compiled part of the
+    // property that holds an inexact real bound.
+    static void refuseInexactRealBounds(const AbstractJob& job);
 
     VESK::TimedAutomataSystem& parsed_;
     const base::EnvironmentSwitches switches_;
@@ -179,6 +194,8 @@ private:
     CompilerRef compiler_;
     SystemRef system_;
     bool hasNonZeroClockAssignment_ = false;
+    // The compiled model holds an inexact real bound: symbolic checks are refused.
+    bool inexactRealBounds_ = false;
     bool hasDifferenceConstraints_ = false;
     bool plainReachability_ = false;
     FilterConfiguration filters_;

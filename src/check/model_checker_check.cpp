@@ -11,6 +11,7 @@
 #include "check/statistical_routines.h"
 #include "explore/trace_regeneration.h"
 #include "model/system.h"
+#include "runtime/real_clock_bounds.h"
 #include "runtime/runtime_errors.h"
 
 namespace {
@@ -62,14 +63,19 @@ void ModelChecker::requestStop() {
 PathRef ModelChecker::generateTrace(SymbolicState& start, Trace& trace, Expression* expression) {
     const TraceRef held(&trace);
     const ExpressionRef heldExpression(expression);
+    const RealClockBounds::ExactScope zones;
     return ::generateTrace(filters_, start, trace, expression, nullptr, nullptr);
 }
 
 void ModelChecker::check(const ExtrapolationInfo& info, AbstractJob& job) {
     if (system_ && !job.isStatistical()) {
-        if (system_->flags.nonSymbolic) throw SystemException("$Property_cannot_be_checked_on_this_system");
+        if (system_->flags.nonSymbolic || inexactRealBounds_) {
+            throw SystemException("$Property_cannot_be_checked_on_this_system");
+        }
         if (system_->flags.urgentClockGuard) throw SystemException("$Clock_guards_are_not_allowed_on_urgent_edges");
     }
+    // Symbolic searches have their zones take real bounds exactly.
+    const RealClockBounds::ExactScope zones(!job.isStatistical());
     // The job is borrowed for this check only: forget it however the check
     // ends, so no later preparation reads a job the server has released.
     struct Borrowed {

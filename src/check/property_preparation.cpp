@@ -108,6 +108,7 @@ void ModelChecker::prepareJob(AbstractJob& job) {
         break;
     default: throw Bug("Invalid property type");
     }
+    refuseInexactRealBounds(job);
 }
 
 // The simulation record of a simulate query: the requested runs, the run

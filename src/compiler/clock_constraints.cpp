@@ -12,16 +12,32 @@
 // it reads the clock values as compiled code would, and it does not count as
 // a constraint with a real bound of the model.
 //
+// A constraint with a real bound that is a compile-time constant of whole
+// value (x <= 10.0, x <= T for a constant T = 10.0) carries its integer form
+// as well, the same constraint as a ClockExpr would hold it, for the zones of
+// symbolic checks; nothing else of the DoubleClockExpr changes, and no code
+// is emitted for it. The bound is such a constant when its compiled code is a
+// constant, or when it is built from literals and names by operators only (no
+// call, no random draw) and runs without a state. Hybrid clocks get no
+// integer form: zones leave them unbounded.
+//
 // Integer bounds stay within [-1073741822, 1073741822] over their whole value
 // range, so the encoded bound 2c + 1 fits in 32 bits.
 #include "compiler/compiler.h"
 
 #include "compiler/expression_analyser.h"
 #include "runtime/clock_expr.h"
+#include "runtime/constant.h"
 #include "runtime/constraint.h"
 #include "runtime/double_clock_expr.h"
 #include "runtime/location.h"
+#include "runtime/real_clock_bounds.h"
 #include "runtime/runtime_errors.h"
+#include "runtime/system.h"
+#include "runtime/variable.h"
+
+#include <optional>
+#include <vector>
 
 using namespace VESK;
 
@@ -59,6 +75,57 @@ bool countClockTerms(const expression_t& side, bool sign, int32_t& positive, int
         ++(sign ? positive : negative);
         return true;
     }
+}
+
+// Whether a real bound is built from literals and names by operators only,
+// so that running its code at compile time ends and draws nothing.
+bool isOperatorsOverNames(const expression_t& e) {
+    const nodekind_t kind = e.nodeKind();
+    const bool allowed = (kind >= NK_ADD && kind <= NK_MAXIMUM) || (kind >= NK_LESS && kind <= NK_GREATER) ||
+                         kind == NK_NOT || (kind >= NK_COS && kind <= NK_FLOOR && kind != NK_RANDOM) ||
+                         kind == NK_IDENTIFIER || kind == NK_CONSTANT || kind == NK_ARRAY || kind == NK_NEGATE ||
+                         kind == NK_MEMBER || kind == NK_INLINE_IF;
+    if (!allowed) return false;
+    for (uint32_t k = 0; k < e.operandCount(); ++k) {
+        if (!isOperatorsOverNames(e.operandAt(k))) return false;
+    }
+    return true;
+}
+
+// The value of a real bound known at compile time: its compiled constant, or
+// what its code gives when run with no state (which refuses any variable of
+// a state).
+std::optional<double> compileTimeReal(Compiler& compiler, const expression_t& bound, const Expression& compiled) {
+    if (const auto* constant = dynamic_cast<const DoubleConstant*>(&compiled)) return constant->getValue();
+    if (!isOperatorsOverNames(bound)) return std::nullopt;
+    std::vector<int32_t> ints;
+    std::vector<double> doubles;
+    try {
+        compiler.evaluateValues(bound, ints, doubles, false);
+    } catch (const CannotEvaluateExpression&) {
+        return std::nullopt;
+    }
+    if (doubles.size() != 1) return std::nullopt;
+    return doubles.front();
+}
+
+bool anyHybridClock(const System& system, const ClockSet& clocks) {
+    for (int32_t clock : clocks) {
+        if (system.getClockVariable(clock)->isHybrid()) return true;
+    }
+    return false;
+}
+
+// x - y < c (or <= c) as a ClockExpr when the real bound's compile-time
+// value is the whole number c and neither side is a hybrid clock; else null.
+ExpressionRef integerFormOfRealBound(const System& system, const ExpressionRef& x, const ExpressionRef& y,
+                                     std::optional<double> value, bool strict, const ClockSet& xClocks,
+                                     const ClockSet& yClocks, const VariableSet& reads) {
+    if (!value || !RealClockBounds::isWhole(*value)) return ExpressionRef();
+    if (anyHybridClock(system, xClocks) || anyHybridClock(system, yClocks)) return ExpressionRef();
+    const auto c = static_cast<int32_t>(*value);
+    return ExpressionRef(
+        new ClockExpr(Constraint(x, y, ExpressionRef(new Constant(c)), strict, xClocks, yClocks, c, c, reads)));
 }
 
 }  // namespace
@@ -99,7 +166,13 @@ ExpressionRef Compiler::compileClockConstraint(const expression_t& e) {
     if (bound.typeOf().hasKind(NK_DOUBLE)) {
         const bool valueTest = e.typeOf().isIntLike();
         if (!valueTest) system_->flags.doubleConstraints = true;
-        return ExpressionRef(new DoubleClockExpr(xExpr, yExpr, makeExpression(bound, true), strict, false, valueTest));
+        const ExpressionRef boundExpr = makeExpression(bound, true);
+        ExpressionRef integerForm;
+        if (!valueTest) {
+            integerForm = integerFormOfRealBound(*system_, xExpr, yExpr, compileTimeReal(*this, bound, *boundExpr),
+                                                 strict, xClocks, yClocks, reads);
+        }
+        return ExpressionRef(new DoubleClockExpr(xExpr, yExpr, boundExpr, strict, false, valueTest, integerForm));
     }
     const ExpressionRef boundExpr = makeExpression(bound, false);
     const interval_t range = analyser_->getRange(bound);

@@ -2,6 +2,7 @@
 
 #include "runtime/clock_bound_expr.h"
 #include "runtime/clock_expr.h"
+#include "runtime/double_clock_expr.h"
 #include "runtime/edge.h"
 #include "runtime/location.h"
 #include "runtime/simple_constraint_expr.h"
@@ -243,3 +244,7 @@ void ExtrapolationInfo::markNeverAbstract(const ClockSet& clocks) {
 void ExtrapolationInfo::visitClockSupExpr(ClockSupExpr* expression) { markNeverAbstract(expression->getClocks()); }
 
 void ExtrapolationInfo::visitClockInfExpr(ClockInfExpr* expression) { markNeverAbstract(expression->getClocks()); }
+
+void ExtrapolationInfo::visitDoubleClockExpr(DoubleClockExpr* expression) {
+    if (Expression* integer = expression->getIntegerForm()) integer->accept(*this);
+}

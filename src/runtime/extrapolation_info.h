@@ -13,7 +13,10 @@
 //
 // The collector is a ModelVisitor (locations: their invariants; edges: their
 // guards and updates) and an
-// ExpressionVisitor (simple constraints, clock expressions, sup and inf).
+// ExpressionVisitor (simple constraints, clock expressions, sup and inf, and
+// the integer form of a real-bounded constraint whose bound is a whole
+// constant; a real bound without one has no constant for extrapolation, and
+// symbolic checks refuse it).
 #pragma once
 
 #include "runtime/constraint.h"
@@ -86,6 +89,7 @@ public:
     void visitSimpleConstraintExpr(SimpleConstraintExpr* expression) override;
     void visitClockSupExpr(ClockSupExpr* expression) override;
     void visitClockInfExpr(ClockInfExpr* expression) override;
+    void visitDoubleClockExpr(DoubleClockExpr* expression) override;
 
 private:
     static int32_t boundIn(const BoundMap& bounds, int32_t clock);

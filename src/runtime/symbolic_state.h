@@ -48,6 +48,8 @@ public:
 
     // --- PublicState ---------------------------------------------------------------------
     bool constrain(const dbm::DiffConstraint* constraints, uint32_t count) override;
+    // Always true: a zone takes a real bound only through the integer form of
+    // its DoubleClockExpr, in a symbolic search (runtime/real_clock_bounds.h).
     bool satisfiesDouble(int32_t, int32_t, double, bool) override { return true; }
     bool satisfies(int32_t i, int32_t j, int32_t bound) override;
     void resetClock(int32_t i, int32_t value) override { zone.assignClock(i, value); }

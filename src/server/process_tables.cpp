@@ -4,6 +4,7 @@
 #include "reader/parse_context.h"
 #include "runtime/channel_table.h"
 #include "runtime/intern_table.h"
+#include "runtime/real_clock_bounds.h"
 #include "runtime/symbolic_state.h"
 
 namespace server {
@@ -26,6 +27,7 @@ void resetProcessTables() {
     clearChannels();
     clearInternTable();
     SymbolicState::resetSettings();
+    RealClockBounds::reset();
     clearConstantCaches();
     resetParseContextKeepingPositions();
 }

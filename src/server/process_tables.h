@@ -10,6 +10,8 @@
 //   symbolic state settings:        runtime/symbolic_state.h       SymbolicState::resetSettings()
 //     tauClockIndex (per model),
 //     key function (per search, set by ScopedKeyFunction)
+//   real clock bounds on zones      runtime/real_clock_bounds.h    RealClockBounds::reset()
+//     (per symbolic command, set by ExactScope)
 //   bytecode constant caches        compiler/program_expression.h  clearConstantCaches()
 //   reader parse context            reader/parse_context.h         resetParseContext()
 //     (the per-parse part is also cleared after every parse by the driver;

@@ -9,6 +9,7 @@
 
 #include "base/protocol_error.h"
 #include "runtime/concrete_state.h"
+#include "runtime/real_clock_bounds.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 #include "server/command_server.h"
@@ -21,8 +22,11 @@
 #include "server/transition_listing.h"
 #include "server/wire.h"
 
+// The symbolic commands have their zones take real clock bounds exactly
+// (runtime/real_clock_bounds.h); the concrete ones keep zones as they were.
 void CommandServer::getInitialState() {
     System& system = *compiledModelChecker().system();
+    const RealClockBounds::ExactScope zones;
     SymbolicState* state = system.makeInitialSymbolicState();
     try {
         if (!state->hasUrgentOrCommitted(-1) && !state->isUrgentSyncEnabled(-1, nullptr)) state->delay();
@@ -46,6 +50,7 @@ void CommandServer::getTransitions() {
     }
     System& system = *checker->system();
     SymbolicState* state = server::readSymbolicState(in_, system);
+    const RealClockBounds::ExactScope zones;
     out_ << "ok\n";
     try {
         server::writeTransitions(out_, *state, *checker, options_.zoneFormat, parsedSystemText_);

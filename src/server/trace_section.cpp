@@ -8,6 +8,7 @@
 #include "explore/trace_concat.h"
 #include "explore/trace_path.h"
 #include "explore/trace_regeneration.h"
+#include "runtime/real_clock_bounds.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 #include "server/job_reply.h"
@@ -55,6 +56,7 @@ void writeTraceSection(std::ostream& out, ModelChecker& checker, const AbstractJ
         writeNoTrace(out);
         return;
     }
+    const RealClockBounds::ExactScope zones;  // a symbolic trace: zones as the check had them
     const TraceRef& tail = job.getTraceTail();
     TraceRef whole = tail ? concatenateTraces(job.getTrace(), tail) : job.getTrace();
     ReplayStart start(*checker.system(), job.getStartState());

@@ -195,6 +195,76 @@ TEST_F(Constraints, ComparisonsWithRealNumbersAreTestsOfValues) {
     EXPECT_TRUE(m.system->flags.doubleConstraints);
 }
 
+// A constraint with a real bound that is a compile-time constant of whole
+// value carries the integer constraint as its integer form (the constraint a
+// zone takes for it); other real bounds, hybrid clocks and tests of values
+// carry none. The DoubleClockExpr itself stays as it was.
+TEST(RealBoundForms, WholeCompileTimeConstantsCarryTheIntegerConstraint) {
+    CompiledModel m;
+    model_testing::loadModel(m.parsed,
+                             "clock x; clock y; clock c[3]; int[0,2] i; double r = 4.0; const double four = 4.0; "
+                             "const double half = 0.5; hybrid clock h;");
+    m.compile();
+    const int32_t none = -99;
+    const struct {
+        const char* text;
+        int32_t i, j, bound;  // of the integer form; none: no integer form
+        bool strict;
+    } rows[] = {
+        {"x <= 10.0", 1, 0, 10, false},
+        {"x < 4.0", 1, 0, 4, true},
+        {"10.0 <= x", 0, 1, -10, false},
+        {"-2.0 < x - y", 2, 1, 2, true},
+        {"x - y <= four", 1, 2, 4, false},
+        {"x <= four * 2 + 1", 1, 0, 9, false},
+        {"x + 1 <= four + 1", 1, 0, 4, false},
+        {"x <= floor(4.5)", 1, 0, 4, false},
+        {"x <= (four > 1.0 ? 6.0 : 2.5)", 1, 0, 6, false},
+        {"x <= 2.5", none, 0, 0, false},
+        {"x <= half", none, 0, 0, false},
+        {"x <= r", none, 0, 0, false},
+        {"x <= (r > 1.0 ? 6.0 : 2.0)", none, 0, 0, false},
+        {"x <= 1e10", none, 0, 0, false},
+        {"h <= 4.0", none, 0, 0, false},
+        {"x > 4.0", none, 0, 0, false},  // a test of values
+    };
+    NoState noState;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const ExpressionRef e = m.compiler->compileClockConstraint(m.expression(row.text));
+        auto* real = dynamic_cast<DoubleClockExpr*>(e.get());
+        ASSERT_NE(real, nullptr);
+        if (row.i == none) {
+            EXPECT_EQ(real->getIntegerForm(), nullptr);
+            continue;
+        }
+        auto* form = dynamic_cast<ClockExpr*>(real->getIntegerForm());
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->getConstraints().size(), 1u);
+        const Constraint& c = form->getConstraints()[0];
+        EXPECT_EQ(c.getI()->evaluate(noState), row.i);
+        EXPECT_EQ(c.getJ()->evaluate(noState), row.j);
+        EXPECT_EQ(c.getBound()->evaluate(noState), row.bound);
+        EXPECT_EQ(c.getBoundMin(), row.bound);
+        EXPECT_EQ(c.getBoundMax(), row.bound);
+        EXPECT_EQ(c.isStrict(), row.strict);
+        const ExpressionRef negation = real->negate();
+        auto* negated = dynamic_cast<DoubleClockExpr*>(negation.get());
+        ASSERT_NE(negated, nullptr) << "a negation stays real";
+        auto* negatedForm = dynamic_cast<ClockExpr*>(negated->getIntegerForm());
+        ASSERT_NE(negatedForm, nullptr);
+        EXPECT_EQ(negatedForm->getConstraints()[0].getBoundMin(), -row.bound);
+        EXPECT_NE(negatedForm->getConstraints()[0].isStrict(), row.strict);
+    }
+
+    const ExpressionRef element = m.compiler->compileClockConstraint(m.expression("c[i] - y < 3.0"));
+    auto* form = dynamic_cast<ClockExpr*>(dynamic_cast<DoubleClockExpr&>(*element).getIntegerForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->getConstraints()[0].getClocksI(), (ClockSet{3, 4, 5}));
+    EXPECT_EQ(form->getConstraints()[0].getClocksJ(), (ClockSet{2}));
+    EXPECT_EQ(form->getConstraints()[0].getReads().count(m.variable("i")->getId()), 1u);
+}
+
 TEST_F(Constraints, OtherKindsAndRatesOutsideALocationAreRefused) {
     EXPECT_THROW(m.compiler->compileClockConstraint(m.expression("x + 1")), Bug);
     const VESK::expression_t rate = m.expression("x' == 2");

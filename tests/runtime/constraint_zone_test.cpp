@@ -3,6 +3,8 @@
 #include "runtime/connectives.h"
 #include "runtime/constant.h"
 #include "runtime/double_clock_expr.h"
+#include "runtime/real_clock_bounds.h"
+#include "runtime/runtime_errors.h"
 #include "runtime/simple_constraint_expr.h"
 
 #include "zone_state.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 namespace {
 
@@ -113,6 +116,86 @@ TEST_F(OneClock, NegatedConstraintsHoldExactlyOutside) {
 TEST_F(OneClock, RealValuedComparisonsNeverNarrowZones) {
     Ref e(new DoubleClockExpr(constant(1), constant(0), Ref(new DoubleConstant(1.5)), false, false));
     EXPECT_EQ(e->evaluate(state), 1);
+    EXPECT_TRUE(state.contains({0, 100}));
+}
+
+// x_i - x_j <= d (or < d) with the real constant bound d and, when given, the
+// integer form that the compiler hands over for a whole d.
+Ref realBound(int32_t i, int32_t j, double d, bool strict, bool integerForm) {
+    Ref form;
+    if (integerForm) {
+        const auto c = static_cast<int32_t>(d);
+        form = Ref(new ClockExpr(Constraint(constant(i), constant(j), constant(c), strict, {i}, {j}, c, c, {})));
+    }
+    return Ref(new DoubleClockExpr(constant(i), constant(j), Ref(new DoubleConstant(d)), strict, false, false, form));
+}
+
+TEST_F(OneClock, ExactZonesTakeAWholeRealBoundAsItsIntegerForm) {
+    const RealClockBounds::ExactScope exact;
+    const Ref atMost5 = realBound(1, 0, 5.0, false, true);
+    EXPECT_EQ(atMost5->evaluate(state), 1);
+    EXPECT_TRUE(state.contains({0, 5}));
+    EXPECT_FALSE(state.contains({0, 5.01}));
+
+    ZoneState above(2);
+    EXPECT_EQ(atMost5->negate()->evaluate(above), 1) << "x > 5";
+    EXPECT_FALSE(above.contains({0, 5}));
+    EXPECT_TRUE(above.contains({0, 5.01}));
+
+    ZoneState late(2);
+    ASSERT_EQ(atLeast(6)->evaluate(late), 1);
+    EXPECT_EQ(atMost5->evaluate(late), 0);
+    EXPECT_TRUE(late.zones.isEmpty());
+
+    ZoneState strictly(2);
+    EXPECT_EQ(realBound(0, 1, -2.0, true, true)->evaluate(strictly), 1) << "x > 2";
+    EXPECT_FALSE(strictly.contains({0, 2}));
+    EXPECT_TRUE(strictly.contains({0, 2.01}));
+}
+
+TEST_F(OneClock, ExactZonesRefuseARealBoundWithoutIntegerForm) {
+    const RealClockBounds::ExactScope exact;
+    const struct {
+        Ref expression;
+        const char* text;
+    } rows[] = {
+        {realBound(1, 0, 1.5, false, false), "#1 <= 1.5"},
+        {realBound(1, 0, 1.5, false, false)->negate(), "#1 > 1.5"},
+        {realBound(1, 2, -0.25, true, false), "#1 - #2 < -0.25"},
+        // A bound that is no constant: its value is not computed on zones.
+        {Ref(new DoubleClockExpr(constant(1), constant(0), constant(3), false, false)), "#1 <= a real expression"},
+    };
+    for (const auto& row : rows) {
+        ZoneState zones(3);
+        try {
+            row.expression->evaluate(zones);
+            ADD_FAILURE() << "answered " << row.text;
+        } catch (const CannotEvaluateExpression& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("SymbolicState: clock constraint with a real bound: ") + row.text);
+        }
+        EXPECT_EQ(zones.constrainCalls, 0) << row.text;
+        EXPECT_TRUE(zones.contains({0, 100, 0})) << row.text;
+    }
+}
+
+// Outside a symbolic search zones keep what they had; concrete states and
+// tests of clock values answer on values inside one too.
+TEST_F(OneClock, RealBoundsOutsideZonesAnswerAsBefore) {
+    Ref whole = realBound(1, 0, 5.0, false, true);
+    EXPECT_EQ(whole->evaluate(state), 1);
+    EXPECT_TRUE(state.contains({0, 100})) << "no scope: the zone is not narrowed";
+
+    const RealClockBounds::ExactScope exact;
+    FakeState values;
+    values.clocks[1] = 5.5;
+    EXPECT_EQ(whole->evaluate(values), 0);
+    values.clocks[1] = 5.0;
+    EXPECT_EQ(whole->evaluate(values), 1);
+    EXPECT_EQ(values.constrainCalls, 0) << "the integer form is for zones only";
+
+    Ref test(new DoubleClockExpr(constant(1), constant(0), Ref(new DoubleConstant(1.5)), false, false, true));
+    EXPECT_EQ(test->evaluate(state), 1);
     EXPECT_TRUE(state.contains({0, 100}));
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/clock_expr.h"
 #include "runtime/connectives.h"
 #include "runtime/constant.h"
+#include "runtime/double_clock_expr.h"
 #include "runtime/location.h"
 #include "runtime/simple_constraint_expr.h"
 
@@ -188,6 +189,28 @@ TEST(ExtrapolationInfo, ConjunctionsAreWalkedThroughTheirOperands) {
     both->accept(info);
     EXPECT_EQ(info.getUpperBound(1), 5);
     EXPECT_EQ(info.getLowerBound(2), 3);
+}
+
+// A real bound counts by its integer form (a whole constant), negated along
+// with it; one without integer form has no constant to give.
+TEST(ExtrapolationInfo, RealBoundsCountByTheirIntegerForm) {
+    const Ref form(new ClockExpr(Constraint(constant(1), constant(2), constant(-3), false, {1}, {2}, -3, -3, {})));
+    const Ref whole(
+        new DoubleClockExpr(constant(1), constant(2), Ref(new DoubleConstant(-3.0)), false, false, false, form));
+    ExtrapolationInfo info;
+    whole->accept(info);
+    EXPECT_EQ(info.getLowerBound(2), 3);
+    EXPECT_EQ(info.getUpperBound(2), 3);
+    EXPECT_EQ(differences(info), (Diffs{{2, 1, 6}}));
+
+    ExtrapolationInfo negated;
+    whole->negate()->accept(negated);
+    EXPECT_EQ(negated.getUpperBound(2), 3);
+    EXPECT_EQ(differences(negated), (Diffs{{2, 1, 6}})) << "y - x < 3: the same difference, recorded by its negation";
+
+    ExtrapolationInfo none;
+    Ref(new DoubleClockExpr(constant(1), constant(0), Ref(new DoubleConstant(2.5)), false, false))->accept(none);
+    EXPECT_TRUE(none.equals(ExtrapolationInfo()));
 }
 
 TEST(ExtrapolationInfo, LocationsContributeTheirInvariant) {
