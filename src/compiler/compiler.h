@@ -349,6 +349,28 @@ private:
     // Bounds of an integer type: its range, or the unranged default.
     std::pair<int32_t, int32_t> integerBounds(const VESK::type_t& type, bool constant);
 
+    // model_limits.cpp: refusals of what would take the model beyond the
+    // limits of model_limits.h (CompileError at the span given or named).
+    // The clocks of a laid-out subtree (references hold none).
+    int64_t clocksOf(const Symbol& symbol) const;
+    // The variables declareVariable allocates for the subtree.
+    int64_t declaredCells(Symbol* symbol);
+    // Room for that many more variables in the list the flag selects.
+    void requireCells(int64_t cells, bool dynamic, const VESK::textspan_t& span) const;
+    // Room for that many more clocks of the model.
+    void requireClocks(int64_t clocks, const VESK::textspan_t& span) const;
+    // Room for a top-level Symbol laid out by compileTypes, at its type.
+    void requireRoomFor(const Symbol& symbol, bool dynamic) const;
+    // Room for that many more instances of one that took those cells and
+    // clocks.
+    void requireRoomForRepeats(int64_t cells, int64_t clocks, int64_t repeats, const VESK::textspan_t& span) const;
+    // Where an instance's repetitions are declared: its first unbound
+    // parameter's type, else the instance's own type.
+    static VESK::textspan_t instanceSpan(const VESK::instancedef_t& instance);
+    // Room for the processes of the system line. Pre: the global
+    // declarations are compiled (the parameter levels are laid out).
+    void requireProcessRoom();
+
     bool dynamicTemplate_ = false;
     ScalarsetInfo scalarsets_;
     VESK::TimedAutomataSystem* parsed_;

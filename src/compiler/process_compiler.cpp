@@ -82,11 +82,21 @@ void Compiler::compileInstances(const std::string& name, Symbol* frame, std::vec
     if (inner == nullptr) throw Bug("Partial instance without its inner frame");
     scalarsets_.enterScope(instance.parameters.entry(static_cast<uint32_t>(indices.size())).declaredType());
     for (int64_t v = frame->getArrayLower(); v <= frame->getArrayUpper(); ++v) {
+        const int64_t cells = nextVariableId(false);
+        const int64_t clocks = system_->getClockCount();
         indices.push_back(static_cast<int32_t>(v));
         scalarsets_.pushIndex(static_cast<int32_t>(v));
         compileProcess(name, inner, indices, false);
         scalarsets_.popIndex();
         indices.pop_back();
+        // Every instance takes what the first took: refuse the rest at once
+        // when they would not fit.
+        if (v == frame->getArrayLower()) {
+            const textspan_t span =
+                instance.parameters.entry(static_cast<uint32_t>(indices.size())).declaredType().span();
+            requireRoomForRepeats(nextVariableId(false) - cells, system_->getClockCount() - clocks,
+                                  frame->getArrayUpper() - v, span);
+        }
     }
     scalarsets_.leaveScope();
     currentDynamicProcess_ = nullptr;
@@ -100,6 +110,7 @@ void Compiler::compileFrame(Process* process, const std::string& processName, Sy
     std::vector<std::pair<std::string, std::string>> parameters;
     for (Symbol* child = frame->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
         compileTypes(child);
+        requireRoomFor(*child, dynamic);
         if (child->isParameter()) {
             const expression_t& value = child->getInitialiser();
             parameters.emplace_back(child->getName(), value.isNull() ? std::string() : value.render(false));

@@ -104,6 +104,7 @@ void Compiler::declareVariable(const std::string& prefix, Symbol* s, bool dynami
         const int32_t from = evaluateConstant(lower);
         const int32_t to = evaluateConstant(upper);
         s->setArrayBounds(from, to);
+        requireCells(declaredCells(s), dynamic, type.span());
         for (int64_t i = from; i <= to; ++i) {
             declareVariable(elementName(name, static_cast<int32_t>(i)), s->getFirstChild(), dynamic);
         }
