@@ -51,6 +51,7 @@
 #include <iosfwd>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -137,6 +138,12 @@ public:
     void compileTypes(Symbol* symbol);
     void declareVariable(const std::string& prefix, Symbol* symbol, bool dynamic);
     VESK::expression_t defaultInitialiser(Symbol* symbol);
+    // The default value of an integer or scalar type: its lower bound when
+    // its range holds no 0, else 0.
+    int32_t defaultIntegerValue(const VESK::type_t& type);
+    // Queues the values of the Symbol's default initialiser `times` times in
+    // a row, as evaluating defaultInitialiser would. Pre: compileTypes ran.
+    void queueDefaultValues(Symbol* symbol, int64_t times);
 
     // ---- variable allocation and initial values (variable_allocation.cpp) ----
     bool evaluateValues(const VESK::expression_t& e, std::vector<int32_t>& ints, std::vector<double>& doubles,
@@ -348,6 +355,9 @@ private:
     static void requireOrderedArrayBounds(const Symbol& symbol);
     // Bounds of an integer type: its range, or the unranged default.
     std::pair<int32_t, int32_t> integerBounds(const VESK::type_t& type, bool constant);
+    // integerBounds of the Symbol's type, evaluated once for all elements of
+    // the array being allocated.
+    std::pair<int32_t, int32_t> elementBoundsOf(Symbol* symbol);
 
     // model_limits.cpp: refusals of what would take the model beyond the
     // limits of model_limits.h (CompileError at the span given or named).
@@ -381,6 +391,13 @@ private:
     base::ObjectRef<Symbol> root_;
     InitialValueQueue<int32_t> intQueue_;
     InitialValueQueue<double> doubleQueue_;
+    // The element node of the innermost array being allocated, and its
+    // integer bounds once evaluated (compileArray sets and restores it).
+    struct RepeatedElement {
+        const Symbol* element = nullptr;
+        std::optional<std::pair<int32_t, int32_t>> bounds;
+    };
+    RepeatedElement repeatedElement_;
     Location* currentLocation_ = nullptr;
     std::map<std::string, Variable*> quantifierVariables_;
     std::map<std::string, VESK::templatedef_t*> quantifierTemplates_;

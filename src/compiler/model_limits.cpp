@@ -123,8 +123,8 @@ void Compiler::requireProcessRoom() {
         Symbol* level = root_->lookup(process.binding);
         int64_t instances = 1;
         for (int32_t k = 0; k < process.unboundCount && level != nullptr; ++k) {
-            instances =
-                model_limits::saturatedMultiplyAdd(instances, elementCount(level->getArrayLower(), level->getArrayUpper()), 0);
+            instances = model_limits::saturatedMultiplyAdd(
+                instances, elementCount(level->getArrayLower(), level->getArrayUpper()), 0);
             level = level->getFirstChild();
         }
         total = model_limits::saturatedMultiplyAdd(1, instances, total);

@@ -61,7 +61,8 @@ void ScalarsetInfo::popIndex() {
 }
 
 ScalarsetInfo::Element* ScalarsetInfo::pendingElement(size_t scope) {
-    if (scope >= indexStack_.size()) return nullptr;
+    // A scope over another type keeps nothing: leaveScope would drop it.
+    if (scope >= indexStack_.size() || openScopes_[scope] < 0) return nullptr;
     const int32_t element = indexStack_[scope];
     auto [it, created] = pending_[scope].try_emplace(element);
     if (created) it->second.index = element;

@@ -12,6 +12,7 @@
 #include "runtime/runtime_errors.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace VESK;
 
@@ -19,6 +20,19 @@ namespace {
 
 bool isConstantType(const type_t& type) { return type.hasKind(NK_CONSTANT); }
 bool isMetaType(const type_t& type) { return type.hasKind(NK_META); }
+
+// Runs its action when the scope ends, by return or by exception.
+template <typename Action>
+class AllocationScopeExit {
+public:
+    explicit AllocationScopeExit(Action action) : action_(std::move(action)) {}
+    AllocationScopeExit(const AllocationScopeExit&) = delete;
+    AllocationScopeExit& operator=(const AllocationScopeExit&) = delete;
+    ~AllocationScopeExit() { action_(); }
+
+private:
+    Action action_;
+};
 
 }  // namespace
 
@@ -48,6 +62,10 @@ void Compiler::evaluateInitialValues(Symbol* s, bool dynamic) {
     intQueue_.reset();
     doubleQueue_.reset();
     expression_t initialiser = s->getInitialiser();
+    if (initialiser.isNull() && !s->isReference()) {
+        queueDefaultValues(s, 1);
+        return;
+    }
     if (initialiser.isNull()) initialiser = defaultInitialiser(s);
     std::vector<int32_t> ints;
     std::vector<double> doubles;
@@ -144,7 +162,7 @@ bool Compiler::compileInteger(Process* process, const std::string& fullName, Sym
     if (boolean) {
         value = value != 0 ? 1 : 0;
     } else {
-        std::tie(lower, upper) = integerBounds(type, isConstantType(type));
+        std::tie(lower, upper) = elementBoundsOf(s);
         if (value < lower || value > upper) throw CompileError("$Initial_value_out_of_range", entry.start, entry.end);
     }
     if (isConstantType(type)) {
@@ -188,11 +206,23 @@ bool Compiler::compilePackedBooleans(Process* process, const std::string& fullNa
     return true;
 }
 
+// The bounds of an integer Symbol's type. The elements of one array share
+// their type, so the array being allocated evaluates them once.
+std::pair<int32_t, int32_t> Compiler::elementBoundsOf(Symbol* s) {
+    const type_t& type = s->getType();
+    if (s != repeatedElement_.element) return integerBounds(type, isConstantType(type));
+    if (!repeatedElement_.bounds) repeatedElement_.bounds = integerBounds(type, isConstantType(type));
+    return *repeatedElement_.bounds;
+}
+
 bool Compiler::compileArray(Process* process, const std::string& fullName, Symbol* s, bool dynamic) {
     const int32_t from = s->getArrayLower();
     const int32_t to = s->getArrayUpper();
     requireOrderedArrayBounds(*s);
     bool state = false;
+    RepeatedElement outer{s->getFirstChild(), std::nullopt};
+    std::swap(outer, repeatedElement_);
+    const AllocationScopeExit restore([&] { repeatedElement_ = outer; });
     scalarsets_.enterScope(s->getType().indexType());
     for (int64_t i = from; i <= to; ++i) {
         const auto index = static_cast<int32_t>(i);

@@ -11,8 +11,6 @@
 #include "model/instance.h"
 #include "runtime/runtime_errors.h"
 
-#include <boost/format.hpp>
-
 #include <limits>
 
 using namespace VESK;
@@ -31,7 +29,9 @@ bool isIntegerOrScalar(const type_t& type) { return type.hasKind(NK_INT) || type
 }  // namespace
 
 std::string elementName(const std::string& array, int32_t index) {
-    std::string name = (boost::format("%s[%d]") % array % index).str();
+    std::string name;
+    name.reserve(array.size() + 13);
+    name.append(array).append(1, '[').append(std::to_string(index)).append(1, ']');
     if (name.size() > kMaxElementName) name.resize(kMaxElementName);
     return name;
 }
@@ -130,18 +130,17 @@ void Compiler::declareVariable(const std::string& prefix, Symbol* s, bool dynami
     s->setSize(nextVariableId(dynamic) - s->getAbsoluteOffset());
 }
 
+int32_t Compiler::defaultIntegerValue(const type_t& type) {
+    if (!type.hasKind(NK_RANGE)) return 0;
+    const auto [lower, upper] = type.bounds();
+    const int32_t from = evaluateConstant(lower);
+    const int32_t to = evaluateConstant(upper);
+    return to < 0 || from > 0 ? from : 0;
+}
+
 expression_t Compiler::defaultInitialiser(Symbol* s) {
     const type_t& type = s->getType();
-    if (isIntegerOrScalar(type)) {
-        int32_t value = 0;
-        if (type.hasKind(NK_RANGE)) {
-            const auto [lower, upper] = type.bounds();
-            const int32_t from = evaluateConstant(lower);
-            const int32_t to = evaluateConstant(upper);
-            if (to < 0 || from > 0) value = from;
-        }
-        return expression_t::makeInt(value, NO_SPAN);
-    }
+    if (isIntegerOrScalar(type)) return expression_t::makeInt(defaultIntegerValue(type), NO_SPAN);
     if (type.hasKind(NK_RECORD)) {
         std::vector<expression_t> fields;
         for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
@@ -157,4 +156,32 @@ expression_t Compiler::defaultInitialiser(Symbol* s) {
     }
     if (type.hasKind(NK_DOUBLE) || type.hasKind(NK_CLOCK)) return expression_t::makeDouble(0.0, NO_SPAN);
     return expression_t::makeInt(0, NO_SPAN);
+}
+
+// The values defaultInitialiser's expression leaves when it is evaluated, in
+// the same order on the same queues, without building or running its code:
+// an array repeats its element's values, a record its fields' values.
+void Compiler::queueDefaultValues(Symbol* s, int64_t times) {
+    constexpr auto kStart = static_cast<int32_t>(NO_SPAN.start);
+    constexpr auto kEnd = static_cast<int32_t>(NO_SPAN.end);
+    const type_t& type = s->getType();
+    if (times <= 0) return;
+    if (isIntegerOrScalar(type)) {
+        intQueue_.pushRun(defaultIntegerValue(type), times, kStart, kEnd);
+    } else if (type.hasKind(NK_RECORD)) {
+        const size_t ints = intQueue_.runCount();
+        const size_t doubles = doubleQueue_.runCount();
+        for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+            queueDefaultValues(child, 1);
+        }
+        intQueue_.repeatFrom(ints, times);
+        doubleQueue_.repeatFrom(doubles, times);
+    } else if (type.hasKind(NK_ARRAY)) {
+        const int64_t count = static_cast<int64_t>(s->getArrayUpper()) - s->getArrayLower() + 1;
+        if (count > 0) queueDefaultValues(s->getFirstChild(), times * count);
+    } else if (type.hasKind(NK_DOUBLE) || type.hasKind(NK_CLOCK)) {
+        doubleQueue_.pushRun(0.0, times, kStart, kEnd);
+    } else {
+        intQueue_.pushRun(0, times, kStart, kEnd);
+    }
 }
