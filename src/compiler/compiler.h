@@ -346,8 +346,16 @@ private:
     static bool isDoubleValued(const VESK::expression_t& e);
 
     // variable_allocation.cpp
-    bool compileLeaf(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
-    bool compileInteger(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic, bool boolean);
+    bool compileLeaf(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic,
+                     ElementRun* run = nullptr);
+    bool compileInteger(Process* process, VariableName name, Symbol* symbol, bool dynamic, bool boolean);
+    // One element of an array whose elements are single variables, named by
+    // the run; a Bug when it takes other than one variable.
+    bool compileElement(Process* process, ElementRun* run, Symbol* element, bool dynamic);
+    // Whether every element of that type is one variable: a leaf that is no
+    // reference, of a type compileLeaf gives one variable.
+    static bool isSingleVariable(const Symbol& element);
+    static VariableName leafName(const std::string& fullName, ElementRun* run);
     bool compilePackedBooleans(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     bool compileArray(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     void addToProcessLists(Process* process, Symbol* symbol, Variable* variable, bool dynamic);

@@ -6,9 +6,9 @@
 // not constant ranges over -32767..32767, as the type checker assumes.
 #include "compiler/compiler.h"
 
-#include "compiler/element_name.h"
 #include "compiler/unranged_int.h"
 #include "model/instance.h"
+#include "runtime/element_name.h"
 #include "runtime/runtime_errors.h"
 
 #include <limits>
@@ -27,14 +27,6 @@ const char* const kBoundsReversed = "$Upper_bound_must_be_larger_than_lower_boun
 bool isIntegerOrScalar(const type_t& type) { return type.hasKind(NK_INT) || type.hasKind(NK_SCALAR); }
 
 }  // namespace
-
-std::string elementName(const std::string& array, int32_t index) {
-    std::string name;
-    name.reserve(array.size() + 13);
-    name.append(array).append(1, '[').append(std::to_string(index)).append(1, ']');
-    if (name.size() > kMaxElementName) name.resize(kMaxElementName);
-    return name;
-}
 
 std::pair<int32_t, int32_t> Compiler::integerBounds(const type_t& type, bool constant) {
     if (type.hasKind(NK_RANGE)) {
