@@ -37,6 +37,7 @@
 #include "compiler/code_context.h"
 #include "compiler/hidden_variables.h"
 #include "compiler/initial_value_queue.h"
+#include "compiler/model_limits.h"
 #include "compiler/program.h"
 #include "compiler/scalarset_info.h"
 #include "compiler/symbol.h"
@@ -121,6 +122,9 @@ public:
     InitialValueQueue<int32_t>::Entry nextQueuedInt() { return intQueue_.next(); }
     InitialValueQueue<double>::Entry nextQueuedDouble() { return doubleQueue_.next(); }
     const base::EnvironmentSwitches& switches() const { return switches_; }
+    // The limits on what the model may declare (model_limits.h); tests set
+    // smaller ones before compileModel.
+    void setLimits(const model_limits::ModelLimits& limits) { limits_ = limits; }
     // Where the compile-only dump and the debugging output go (default: std::cout).
     void setDumpStream(std::ostream& out) { dump_ = &out; }
     // Run after the compile-only dump instead of ending the process.
@@ -420,6 +424,7 @@ private:
     Symbol* currentFunction_ = nullptr;
 
     base::EnvironmentSwitches switches_;
+    model_limits::ModelLimits limits_;
     std::ostream* dump_;
     std::function<void()> compileOnlyHook_;
     // Lines of the compile-only dump, filled while the model is compiled.

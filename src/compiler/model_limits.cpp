@@ -14,19 +14,19 @@ using namespace VESK;
 
 namespace model_limits {
 
-std::string tooManyCells(int64_t cells) {
+std::string tooManyCells(int64_t cells, int64_t limit) {
     return "The model would have " + std::to_string(cells) +
-           " variable cells (array elements and meta variables included); at most " +
-           std::to_string(kMaxVariableCells) + " are allowed";
+           " variable cells (array elements and meta variables included); at most " + std::to_string(limit) +
+           " are allowed";
 }
 
-std::string tooManyProcesses(int64_t processes) {
-    return "The system would have " + std::to_string(processes) + " processes; at most " +
-           std::to_string(kMaxProcesses) + " are allowed";
+std::string tooManyProcesses(int64_t processes, int64_t limit) {
+    return "The system would have " + std::to_string(processes) + " processes; at most " + std::to_string(limit) +
+           " are allowed";
 }
 
-std::string tooManyClocks(int64_t clocks) {
-    return "The model would have " + std::to_string(clocks) + " clocks; at most " + std::to_string(kMaxClocks) +
+std::string tooManyClocks(int64_t clocks, int64_t limit) {
+    return "The model would have " + std::to_string(clocks) + " clocks; at most " + std::to_string(limit) +
            " are allowed";
 }
 
@@ -68,13 +68,13 @@ int64_t Compiler::clocksOf(const Symbol& s) const {
 void Compiler::requireCells(int64_t cells, bool dynamic, const textspan_t& span) const {
     const int64_t held = dynamic ? system_->getDynamicVariableCount() : system_->getStaticVariableCount();
     const int64_t total = model_limits::saturatedMultiplyAdd(1, cells, held);
-    if (total > model_limits::kMaxVariableCells) refuseAt(model_limits::tooManyCells(total), span);
+    if (total > limits_.variableCells) refuseAt(model_limits::tooManyCells(total, limits_.variableCells), span);
 }
 
 void Compiler::requireClocks(int64_t clocks, const textspan_t& span) const {
     // The reference clock "t(0)" is the first clock of every model.
     const int64_t declared = model_limits::saturatedMultiplyAdd(1, clocks, system_->getClockCount()) - 1;
-    if (declared > model_limits::kMaxClocks) refuseAt(model_limits::tooManyClocks(declared), span);
+    if (declared > limits_.clocks) refuseAt(model_limits::tooManyClocks(declared, limits_.clocks), span);
 }
 
 void Compiler::requireRoomFor(const Symbol& s, bool dynamic) const {
@@ -128,6 +128,8 @@ void Compiler::requireProcessRoom() {
             level = level->getFirstChild();
         }
         total = model_limits::saturatedMultiplyAdd(1, instances, total);
-        if (total > model_limits::kMaxProcesses) refuseAt(model_limits::tooManyProcesses(total), instanceSpan(process));
+        if (total > limits_.processes) {
+            refuseAt(model_limits::tooManyProcesses(total, limits_.processes), instanceSpan(process));
+        }
     }
 }

@@ -42,11 +42,18 @@ inline constexpr int64_t kMaxVariableCells = int64_t{1} << 22;
 inline constexpr int64_t kMaxProcesses = int64_t{1} << 12;
 inline constexpr int64_t kMaxClocks = 1023;
 
+// The limits a Compiler checks: these, unless a test sets smaller ones.
+struct ModelLimits {
+    int64_t variableCells = kMaxVariableCells;
+    int64_t processes = kMaxProcesses;
+    int64_t clocks = kMaxClocks;
+};
+
 // "The model would have N variable cells (...); at most L are allowed" and
 // the like, N the count the model would reach.
-std::string tooManyCells(int64_t cells);
-std::string tooManyProcesses(int64_t processes);
-std::string tooManyClocks(int64_t clocks);
+std::string tooManyCells(int64_t cells, int64_t limit);
+std::string tooManyProcesses(int64_t processes, int64_t limit);
+std::string tooManyClocks(int64_t clocks, int64_t limit);
 
 // a * b + c, or kSaturated when that exceeds it (a, b, c >= 0).
 inline constexpr int64_t kSaturated = int64_t{1} << 62;

@@ -1,0 +1,221 @@
+// Limits on what a model may declare: a declaration, function frame, system
+// line or repeated instance that would take the model past a limit is a
+// CompileError at that place, raised before anything of its size exists;
+// a model exactly at a limit compiles. Small limits keep the boundary cases
+// cheap; the models of the engine's real limits are refused as fast.
+#include "compiled_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compiler/model_limits.h"
+#include "runtime/runtime_errors.h"
+
+namespace bytecode_testing {
+namespace {
+
+constexpr model_limits::ModelLimits kSmall{40, 4, 3};
+
+// What compiling gave: the error's message and where it points (the path of
+// the element, and the line and column of its start), or nothing.
+struct Outcome {
+    bool refused = false;
+    std::string message;
+    std::string path;
+    int32_t line = 0;
+    int32_t column = 0;
+    int32_t variablesLeft = 0;
+};
+
+Outcome compileWith(CompiledModel& m, const model_limits::ModelLimits& limits) {
+    Compiler& c = m.make();
+    c.setLimits(limits);
+    Outcome outcome;
+    try {
+        m.system = c.compileModel();
+    } catch (const CompileError& e) {
+        outcome.refused = true;
+        outcome.message = e.what();
+        const auto [start, end] = e.getPosition();
+        m.parsed.reportError(static_cast<uint32_t>(start), static_cast<uint32_t>(end), e.what());
+        const VESK::diagnostic_t& d = m.parsed.errorList().back();
+        outcome.path = d.start.path;
+        outcome.line = d.start.line;
+        outcome.column = static_cast<int32_t>(d.startPosition - d.start.position) + 1;
+        outcome.variablesLeft = c.getSystem().getVariableCount();
+    }
+    return outcome;
+}
+
+struct Row {
+    const char* globals;
+    const char* refusal;  // empty: the model compiles
+    int32_t line;         // of the declaration refused
+    int32_t column;
+};
+
+class GlobalDeclarationLimits : public ::testing::TestWithParam<Row> {};
+
+// Cells count every variable slot, "t(0)" included; clocks count the
+// declared clocks, without "t(0)".
+TEST_P(GlobalDeclarationLimits, RefusedAtTheDeclarationThatCrosses) {
+    const Row& row = GetParam();
+    CompiledModel m;
+    m.globalsOnly(row.globals);
+    const Outcome outcome = compileWith(m, kSmall);
+    if (*row.refusal == '\0') {
+        EXPECT_FALSE(outcome.refused) << outcome.message;
+        return;
+    }
+    ASSERT_TRUE(outcome.refused) << row.globals;
+    EXPECT_EQ(outcome.message, row.refusal);
+    EXPECT_EQ(outcome.path, "/nta/declaration");
+    EXPECT_EQ(outcome.line, row.line) << row.globals;
+    EXPECT_EQ(outcome.column, row.column) << row.globals;
+}
+
+const std::string kCells41 =
+    "The model would have 41 variable cells (array elements and meta variables included); at most 40 are allowed";
+const std::string kCells42 =
+    "The model would have 42 variable cells (array elements and meta variables included); at most 40 are allowed";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GlobalDeclarationLimits,
+    ::testing::Values(Row{"int a[39];", "", 0, 0}, Row{"int a[40];", kCells41.c_str(), 1, 6},
+                      Row{"int small[3];\nmeta int m[36];", "", 0, 0},
+                      Row{"int small[3];\nmeta int m[36];\nbool flag;", kCells41.c_str(), 3, 1},
+                      Row{"struct { int x; int y[3]; } r[10];", kCells41.c_str(), 1, 30},
+                      Row{"bool b[5][8];", kCells41.c_str(), 1, 7},
+                      Row{"const int K = 40;\nint[0,1] a[K];", kCells42.c_str(), 2, 11},
+                      Row{"double d[38];\nchan c[2];", kCells41.c_str(), 2, 7}, Row{"clock c[3];", "", 0, 0},
+                      Row{"clock c[4];", "The model would have 4 clocks; at most 3 are allowed", 1, 8},
+                      Row{"clock x;\nint a[5];\nclock c[3];", "The model would have 4 clocks; at most 3 are allowed", 3,
+                          8},
+                      Row{"clock x[2];\nclock y[2];", "The model would have 4 clocks; at most 3 are allowed", 2, 8}));
+
+TEST(ModelLimits, FunctionFramesAreCountedBeforeTheyAreDeclared) {
+    CompiledModel fits;
+    fits.globalsOnly("int f() { int local[30]; return 0; }\nint v = f();");
+    EXPECT_FALSE(compileWith(fits, kSmall).refused);
+
+    CompiledModel big;
+    big.globalsOnly("int f() { int local[50]; return 0; }\nint v = f();");
+    const Outcome outcome = compileWith(big, kSmall);
+    ASSERT_TRUE(outcome.refused);
+    EXPECT_NE(outcome.message.find("at most 40 are allowed"), std::string::npos) << outcome.message;
+    EXPECT_EQ(outcome.line, 1);
+    EXPECT_EQ(outcome.column, 20) << "the local array's brackets";
+    EXPECT_LT(outcome.variablesLeft, 10);
+}
+
+struct SystemRow {
+    const char* templates;  // parameters of T, then of U
+    const char* locals;
+    const char* system;
+    const char* refusal;
+    const char* path;
+};
+
+class SystemLineLimits : public ::testing::TestWithParam<SystemRow> {};
+
+// Processes are counted on the system line before the first is compiled;
+// the cells and clocks of a repeated instance are known after its first
+// instance, and the rest is refused at once at the repeating parameter.
+TEST_P(SystemLineLimits, RefusedBeforeTheInstancesAreCompiled) {
+    const SystemRow& row = GetParam();
+    CompiledModel m;
+    const std::string body = location("A") + "<init ref=\"A\"/>";
+    m.document(
+        nta("", automaton("T", row.templates, row.locals, body) + automaton("U", "int[0,1] j", "", body), row.system));
+    const Outcome outcome = compileWith(m, kSmall);
+    if (*row.refusal == '\0') {
+        EXPECT_FALSE(outcome.refused) << outcome.message;
+        return;
+    }
+    ASSERT_TRUE(outcome.refused) << row.system;
+    EXPECT_EQ(outcome.message, row.refusal);
+    EXPECT_EQ(outcome.path, row.path);
+    EXPECT_EQ(outcome.column, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SystemLineLimits,
+    ::testing::Values(
+        SystemRow{"int[0,3] i", "", "system T;", "", ""},
+        SystemRow{"int[0,4] i", "", "system T;", "The system would have 5 processes; at most 4 are allowed",
+                  "/nta/template[1]/parameter"},
+        SystemRow{"int[0,2] i", "", "system T, U;", "The system would have 5 processes; at most 4 are allowed",
+                  "/nta/template[2]/parameter"},
+        SystemRow{"int[0,1] i, int[0,1] k", "", "system T;", "", ""},
+        SystemRow{"int[0,1] i, int[0,2] k", "", "system T;", "The system would have 6 processes; at most 4 are allowed",
+                  "/nta/template[1]/parameter"},
+        SystemRow{"int[0,3] i", "int w[5];", "system T;", "", ""},
+        SystemRow{"int[0,3] i", "int w[20];", "system T;",
+                  "The model would have 93 variable cells (array elements and meta variables included); at most 40 "
+                  "are allowed",
+                  "/nta/template[1]/parameter"},
+        SystemRow{"int[0,2] i", "clock x;", "system T;", "", ""},
+        SystemRow{"int[0,3] i", "clock x;", "system T;", "The model would have 4 clocks; at most 3 are allowed",
+                  "/nta/template[1]/parameter"}));
+
+TEST(ModelLimits, RepeatedInstancesAreRefusedAfterTheFirst) {
+    CompiledModel m;
+    const std::string body = location("A") + "<init ref=\"A\"/>";
+    m.document(nta("", automaton("T", "int[0,999] i", "int w[30];", body), "system T;"));
+    const Outcome outcome = compileWith(m, model_limits::ModelLimits{40, 1000, 3});
+    ASSERT_TRUE(outcome.refused);
+    EXPECT_EQ(m.compiler->getSystem().getProcessCount(), 1) << "only the first instance was compiled";
+}
+
+struct RealRow {
+    const char* globals;
+    const char* parameters;
+    const char* refusal;
+};
+
+class RealLimits : public ::testing::TestWithParam<RealRow> {};
+
+// The declarations that once made the engine allocate for minutes: refused
+// with the engine's own limits, having made next to nothing.
+TEST_P(RealLimits, HugeDeclarationsAreRefusedAtOnce) {
+    const RealRow& row = GetParam();
+    CompiledModel m;
+    const std::string body = location("A") + "<init ref=\"A\"/>";
+    m.document(nta(row.globals, automaton("T", row.parameters, "", body), "system T;"));
+    const Outcome outcome = compileWith(m, model_limits::ModelLimits());
+    ASSERT_TRUE(outcome.refused) << row.globals;
+    EXPECT_EQ(outcome.message, row.refusal);
+    EXPECT_LT(outcome.variablesLeft, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RealLimits,
+    ::testing::Values(
+        RealRow{"bool b[1000][1000][1000];", "",
+                "The model would have 1000000001 variable cells (array elements and meta variables included); at "
+                "most 4194304 are allowed"},
+        RealRow{"int a[4194304];", "",
+                "The model would have 4194305 variable cells (array elements and meta variables included); at most "
+                "4194304 are allowed"},
+        RealRow{"meta int m[1000000000];", "",
+                "The model would have 1000000001 variable cells (array elements and meta variables included); at "
+                "most 4194304 are allowed"},
+        RealRow{"const int K = 1000000000; int[0,1] a[K];", "",
+                "The model would have 1000000002 variable cells (array elements and meta variables included); at "
+                "most 4194304 are allowed"},
+        RealRow{"", "int[0,1000000] i", "The system would have 1000001 processes; at most 4096 are allowed"},
+        RealRow{"clock c[1024];", "", "The model would have 1024 clocks; at most 1023 are allowed"}));
+
+TEST(ModelLimits, SaturatedArithmetic) {
+    using model_limits::kSaturated;
+    using model_limits::saturatedMultiplyAdd;
+    EXPECT_EQ(saturatedMultiplyAdd(3, 4, 5), 17);
+    EXPECT_EQ(saturatedMultiplyAdd(0, kSaturated, 5), 5);
+    EXPECT_EQ(saturatedMultiplyAdd(int64_t{1} << 40, int64_t{1} << 40, 0), kSaturated);
+    EXPECT_EQ(saturatedMultiplyAdd(1, kSaturated, kSaturated), kSaturated);
+    EXPECT_EQ(saturatedMultiplyAdd(2, kSaturated / 2, 1), kSaturated);
+}
+
+}  // namespace
+}  // namespace bytecode_testing
