@@ -383,9 +383,21 @@ private:
     void requireClocks(int64_t clocks, const VESK::textspan_t& span) const;
     // Room for a top-level Symbol laid out by compileTypes, at its type.
     void requireRoomFor(const Symbol& symbol, bool dynamic) const;
-    // Room for that many more instances of one that took those cells and
-    // clocks.
-    void requireRoomForRepeats(int64_t cells, int64_t clocks, int64_t repeats, const VESK::textspan_t& span) const;
+    // Room for that many more edges of the model's processes.
+    void requireEdges(int64_t edges, const VESK::textspan_t& span) const;
+    // What compiling one instance took: variables, clocks, edges (the
+    // difference of two readings of instanceCostSoFar).
+    struct InstanceCost {
+        int64_t cells = 0;
+        int64_t clocks = 0;
+        int64_t edges = 0;
+    };
+    InstanceCost instanceCostSoFar() const;
+    // Room for that many more instances like one that took that.
+    void requireRoomForRepeats(const InstanceCost& one, int64_t repeats, const VESK::textspan_t& span) const;
+    // The number of edges the edge expands into (reversed ranges count one).
+    int64_t selectCombinations(const VESK::edgedef_t& edge);
+    static VESK::textspan_t selectSpan(const VESK::edgedef_t& edge);
     // Where an instance's repetitions are declared: its first unbound
     // parameter's type, else the instance's own type.
     static VESK::textspan_t instanceSpan(const VESK::instancedef_t& instance);
@@ -425,6 +437,8 @@ private:
 
     base::EnvironmentSwitches switches_;
     model_limits::ModelLimits limits_;
+    // Edges built for the static processes so far.
+    int64_t compiledEdges_ = 0;
     std::ostream* dump_;
     std::function<void()> compileOnlyHook_;
     // Lines of the compile-only dump, filled while the model is compiled.

@@ -6,6 +6,7 @@
 #include "compiler/compiler.h"
 #include "model/instance.h"
 #include "model/system.h"
+#include "model/template.h"
 #include "runtime/runtime_errors.h"
 
 #include <algorithm>
@@ -28,6 +29,11 @@ std::string tooManyProcesses(int64_t processes, int64_t limit) {
 std::string tooManyClocks(int64_t clocks, int64_t limit) {
     return "The model would have " + std::to_string(clocks) + " clocks; at most " + std::to_string(limit) +
            " are allowed";
+}
+
+std::string tooManyEdges(int64_t edges, int64_t limit) {
+    return "The model would have " + std::to_string(edges) + " edges (with their select values expanded); at most " +
+           std::to_string(limit) + " are allowed";
 }
 
 int64_t saturatedMultiplyAdd(int64_t a, int64_t b, int64_t c) {
@@ -83,9 +89,39 @@ void Compiler::requireRoomFor(const Symbol& s, bool dynamic) const {
     if (!dynamic) requireClocks(clocksOf(s), span);
 }
 
-void Compiler::requireRoomForRepeats(int64_t cells, int64_t clocks, int64_t repeats, const textspan_t& span) const {
-    requireCells(model_limits::saturatedMultiplyAdd(cells, repeats, 0), false, span);
-    requireClocks(model_limits::saturatedMultiplyAdd(clocks, repeats, 0), span);
+void Compiler::requireEdges(int64_t edges, const textspan_t& span) const {
+    const int64_t total = model_limits::saturatedMultiplyAdd(1, edges, compiledEdges_);
+    if (total > limits_.edges) refuseAt(model_limits::tooManyEdges(total, limits_.edges), span);
+}
+
+void Compiler::requireRoomForRepeats(const InstanceCost& one, int64_t repeats, const textspan_t& span) const {
+    requireCells(model_limits::saturatedMultiplyAdd(one.cells, repeats, 0), false, span);
+    requireClocks(model_limits::saturatedMultiplyAdd(one.clocks, repeats, 0), span);
+    requireEdges(model_limits::saturatedMultiplyAdd(one.edges, repeats, 0), span);
+}
+
+Compiler::InstanceCost Compiler::instanceCostSoFar() const {
+    return {nextVariableId(false), system_->getClockCount(), compiledEdges_};
+}
+
+int64_t Compiler::selectCombinations(const edgedef_t& edge) {
+    int64_t combinations = 1;
+    for (const auto& [from, to] : boundRanges(edge.select)) {
+        combinations = model_limits::saturatedMultiplyAdd(combinations, std::max<int64_t>(elementCount(from, to), 1),
+                                                          0);
+    }
+    return combinations;
+}
+
+// Where an edge's expansions are declared: the bounds of its first select's
+// range (the reader gives select types no place of their own), else nowhere
+// in particular.
+textspan_t Compiler::selectSpan(const edgedef_t& edge) {
+    if (edge.select.isNull() || edge.select.count() == 0) return NO_SPAN;
+    const type_t type = edge.select.entry(0).declaredType();
+    if (!type.hasKind(NK_RANGE)) return type.span();
+    const auto [lower, upper] = type.bounds();
+    return textspan_t{lower.span().start, upper.span().end};
 }
 
 int64_t Compiler::declaredCells(Symbol* s) {

@@ -5,9 +5,10 @@
 // is allocated: a declaration's cells and clocks once its type is laid out
 // (sizes known, nothing allocated), a function frame before its variables are
 // declared, the processes of the system line before the first one is
-// compiled, and the repetitions of a partially instantiated process once the
-// first instance shows what one costs. A model beyond a limit is a
-// CompileError at the declaration (or the system line) that crosses it.
+// compiled, an edge's select values before it is expanded, and the
+// repetitions of a partially instantiated process once the first instance
+// shows what one costs. A model beyond a limit is a CompileError at the
+// declaration (the free parameter, the select) that crosses it.
 //
 // Why these figures (each well above real models, which hold some thousands
 // of cells, tens of processes and tens of clocks):
@@ -23,6 +24,10 @@
 //   clocks     one zone over n clocks is a matrix of (n + 1)^2 32-bit bounds,
 //              and closing it costs (n + 1)^3 steps; at 1023 declared clocks
 //              (dimension 1024 with the reference clock) one zone is 4 MiB.
+//   edges      the edges of the processes with their select values
+//              expanded: one compiled edge (its records and the code of its
+//              labels) takes about a kilobyte, and each one is tried in every
+//              state its source location is in; 2^18 edges take some 300 MB.
 // Together they bound one state of a model to 16 MiB of variables, 32 KiB of
 // locations and one zone of 4 MiB.
 //
@@ -30,7 +35,8 @@
 // the instances spawned while simulating, each list on its own); clocks are
 // the model's declared clocks, without the reference clock "t(0)" and the
 // clocks of spawned instances; processes are the processes of the system
-// line after partial instantiation.
+// line after partial instantiation, and edges theirs (not those of spawned
+// instances).
 #pragma once
 
 #include <cstdint>
@@ -41,12 +47,14 @@ namespace model_limits {
 inline constexpr int64_t kMaxVariableCells = int64_t{1} << 22;
 inline constexpr int64_t kMaxProcesses = int64_t{1} << 12;
 inline constexpr int64_t kMaxClocks = 1023;
+inline constexpr int64_t kMaxEdges = int64_t{1} << 18;
 
 // The limits a Compiler checks: these, unless a test sets smaller ones.
 struct ModelLimits {
     int64_t variableCells = kMaxVariableCells;
     int64_t processes = kMaxProcesses;
     int64_t clocks = kMaxClocks;
+    int64_t edges = kMaxEdges;
 };
 
 // "The model would have N variable cells (...); at most L are allowed" and
@@ -54,6 +62,7 @@ struct ModelLimits {
 std::string tooManyCells(int64_t cells, int64_t limit);
 std::string tooManyProcesses(int64_t processes, int64_t limit);
 std::string tooManyClocks(int64_t clocks, int64_t limit);
+std::string tooManyEdges(int64_t edges, int64_t limit);
 
 // a * b + c, or kSaturated when that exceeds it (a, b, c >= 0).
 inline constexpr int64_t kSaturated = int64_t{1} << 62;
