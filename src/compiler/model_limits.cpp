@@ -36,6 +36,11 @@ std::string tooManyEdges(int64_t edges, int64_t limit) {
            std::to_string(limit) + " are allowed";
 }
 
+std::string tooManyScalarsetElements(int64_t elements, int64_t limit) {
+    return "The scalar set would have " + std::to_string(elements) + " elements; at most " + std::to_string(limit) +
+           " are allowed";
+}
+
 int64_t saturatedMultiplyAdd(int64_t a, int64_t b, int64_t c) {
     if (a != 0 && b > (kSaturated - c) / a) return kSaturated;
     return std::min(a * b + c, kSaturated);

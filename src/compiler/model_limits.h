@@ -7,8 +7,9 @@
 // declared, the processes of the system line before the first one is
 // compiled, an edge's select values before it is expanded, and the
 // repetitions of a partially instantiated process once the first instance
-// shows what one costs. A model beyond a limit is a CompileError at the
-// declaration (the free parameter, the select) that crosses it.
+// shows what one costs; a scalar set's size before its records are made. A
+// model beyond a limit is a CompileError at the declaration (the free
+// parameter, the select) that crosses it.
 //
 // Why these figures (each well above real models, which hold some thousands
 // of cells, tens of processes and tens of clocks):
@@ -16,7 +17,7 @@
 //              variable and array element takes one variable slot. A state
 //              holds a 32-bit word for each state cell, so at 2^22 cells one
 //              state is 16 MiB, and a search holds many states at once; the
-//              compiled model itself takes some tens of bytes per cell.
+//              compiled model itself takes about a hundred bytes per cell.
 //   processes  every state holds a location slot per process and every
 //              successor step scans the edges of every process; at 2^12
 //              processes that is 32 KiB of slots per state and thousands of
@@ -24,6 +25,9 @@
 //   clocks     one zone over n clocks is a matrix of (n + 1)^2 32-bit bounds,
 //              and closing it costs (n + 1)^3 steps; at 1023 declared clocks
 //              (dimension 1024 with the reference clock) one zone is 4 MiB.
+//   scalars    a scalar set keeps a record per element for symmetry
+//              reduction: it may have as many elements as a model has
+//              cells, no more.
 //   edges      the edges of the processes with their select values
 //              expanded: one compiled edge (its records and the code of its
 //              labels) takes about a kilobyte, and each one is tried in every
@@ -63,6 +67,7 @@ std::string tooManyCells(int64_t cells, int64_t limit);
 std::string tooManyProcesses(int64_t processes, int64_t limit);
 std::string tooManyClocks(int64_t clocks, int64_t limit);
 std::string tooManyEdges(int64_t edges, int64_t limit);
+std::string tooManyScalarsetElements(int64_t elements, int64_t limit);
 
 // a * b + c, or kSaturated when that exceeds it (a, b, c >= 0).
 inline constexpr int64_t kSaturated = int64_t{1} << 62;

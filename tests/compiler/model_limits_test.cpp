@@ -257,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "The model would have 1000000002 variable cells (array elements and meta variables included); at "
                      "most 4194304 are allowed"},
         RealLimitRow{"", "int[0,1000000] i", "The system would have 1000001 processes; at most 4096 are allowed"},
-        RealLimitRow{"clock c[1024];", "", "The model would have 1024 clocks; at most 1023 are allowed"}));
+        RealLimitRow{"clock c[1024];", "", "The model would have 1024 clocks; at most 1023 are allowed"},
+        RealLimitRow{"typedef scalar[1000000000] S; S who;", "",
+                     "The scalar set would have 1000000000 elements; at most 4194304 are allowed"}));
 
 TEST(ModelLimits, AHugeSelectIsRefusedWithTheEnginesLimits) {
     CompiledModel m;
