@@ -368,8 +368,26 @@ private:
     // Bounds of an integer type: its range, or the unranged default.
     std::pair<int32_t, int32_t> integerBounds(const VESK::type_t& type, bool constant);
     // integerBounds of the Symbol's type, evaluated once for all elements of
-    // the array being allocated.
+    // the array being allocated or declared.
     std::pair<int32_t, int32_t> elementBoundsOf(Symbol* symbol);
+    // Runs body with element as the repeated element of the array at hand
+    // (elementBoundsOf), and puts the previous one back afterwards, also
+    // when body throws.
+    template <typename Body>
+    void repeatingElement(const Symbol* element, Body&& body) {
+        RepeatedElement outer{element, std::nullopt};
+        std::swap(outer, repeatedElement_);
+        try {
+            body();
+        } catch (...) {
+            repeatedElement_ = outer;
+            throw;
+        }
+        repeatedElement_ = outer;
+    }
+    // variable_types.cpp: declareVariable's arrays and single variables.
+    void declareArray(const std::string& name, Symbol* symbol, bool dynamic);
+    void declareLeaf(VariableName name, Symbol* symbol, bool dynamic);
 
     // model_limits.cpp: refusals of what would take the model beyond the
     // limits of model_limits.h (CompileError at the span given or named).

@@ -12,7 +12,6 @@
 #include "runtime/runtime_errors.h"
 
 #include <algorithm>
-#include <utility>
 
 using namespace VESK;
 
@@ -20,19 +19,6 @@ namespace {
 
 bool isConstantType(const type_t& type) { return type.hasKind(NK_CONSTANT); }
 bool isMetaType(const type_t& type) { return type.hasKind(NK_META); }
-
-// Runs its action when the scope ends, by return or by exception.
-template <typename Action>
-class AllocationScopeExit {
-public:
-    explicit AllocationScopeExit(Action action) : action_(std::move(action)) {}
-    AllocationScopeExit(const AllocationScopeExit&) = delete;
-    AllocationScopeExit& operator=(const AllocationScopeExit&) = delete;
-    ~AllocationScopeExit() { action_(); }
-
-private:
-    Action action_;
-};
 
 }  // namespace
 
@@ -210,36 +196,27 @@ bool Compiler::compilePackedBooleans(Process* process, const std::string& fullNa
     return true;
 }
 
-// The bounds of an integer Symbol's type. The elements of one array share
-// their type, so the array being allocated evaluates them once.
-std::pair<int32_t, int32_t> Compiler::elementBoundsOf(Symbol* s) {
-    const type_t& type = s->getType();
-    if (s != repeatedElement_.element) return integerBounds(type, isConstantType(type));
-    if (!repeatedElement_.bounds) repeatedElement_.bounds = integerBounds(type, isConstantType(type));
-    return *repeatedElement_.bounds;
-}
 
 bool Compiler::compileArray(Process* process, const std::string& fullName, Symbol* s, bool dynamic) {
     const int32_t from = s->getArrayLower();
     const int32_t to = s->getArrayUpper();
     requireOrderedArrayBounds(*s);
     bool state = false;
-    RepeatedElement outer{s->getFirstChild(), std::nullopt};
-    std::swap(outer, repeatedElement_);
-    const AllocationScopeExit restore([&] { repeatedElement_ = outer; });
     Symbol* element = s->getFirstChild();
     // Elements that are single variables share one name record.
     base::ObjectRef<ElementRun> run;
     if (isSingleVariable(*element)) run = new ElementRun(fullName, from, nextVariableId(dynamic), true);
-    scalarsets_.enterScope(s->getType().indexType());
-    for (int64_t i = from; i <= to; ++i) {
-        const auto index = static_cast<int32_t>(i);
-        scalarsets_.pushIndex(index);
-        state |= run ? compileElement(process, run.get(), element, dynamic)
-                     : compileVariables(process, elementName(fullName, index), element, dynamic);
-        scalarsets_.popIndex();
-    }
-    scalarsets_.leaveScope();
+    repeatingElement(element, [&] {
+        scalarsets_.enterScope(s->getType().indexType());
+        for (int64_t i = from; i <= to; ++i) {
+            const auto index = static_cast<int32_t>(i);
+            scalarsets_.pushIndex(index);
+            state |= run ? compileElement(process, run.get(), element, dynamic)
+                         : compileVariables(process, elementName(fullName, index), element, dynamic);
+            scalarsets_.popIndex();
+        }
+        scalarsets_.leaveScope();
+    });
     // Each element set the element node's offset to its own; the node
     // describes every element, at offset 0 of the array.
     s->getFirstChild()->setOffset(0);

@@ -92,24 +92,51 @@ void Compiler::declareVariable(const std::string& prefix, Symbol* s, bool dynami
         system_->addSystemMetaVariable(name, 0, std::numeric_limits<int32_t>::max(), 0, dynamic);
         if (Symbol* child = s->getFirstChild()) compileTypes(child);
     } else if (type.hasKind(NK_ARRAY)) {
-        const auto [lower, upper] = type.indexType().bounds();
-        const int32_t from = evaluateConstant(lower);
-        const int32_t to = evaluateConstant(upper);
-        s->setArrayBounds(from, to);
-        requireCells(declaredCells(s), dynamic, type.span());
-        for (int64_t i = from; i <= to; ++i) {
-            declareVariable(elementName(name, static_cast<int32_t>(i)), s->getFirstChild(), dynamic);
-        }
-        s->getFirstChild()->setOffset(0);
+        declareArray(name, s, dynamic);
     } else if (type.hasKind(NK_RECORD)) {
         for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
             declareVariable(name + ".", child, dynamic);
         }
-    } else if (isIntegerOrScalar(type)) {
-        const auto [lower, upper] = integerBounds(type, type.hasKind(NK_CONSTANT));
-        system_->addSystemMetaVariable(name, lower, upper, lower, dynamic);
+    } else {
+        declareLeaf(VariableName(name), s, dynamic);
+    }
+    s->setSize(nextVariableId(dynamic) - s->getAbsoluteOffset());
+}
+
+// The elements of an array, refused first when they would not fit; elements
+// that are single variables share one name record and their range.
+void Compiler::declareArray(const std::string& name, Symbol* s, bool dynamic) {
+    const type_t& type = s->getType();
+    const auto [lower, upper] = type.indexType().bounds();
+    const int32_t from = evaluateConstant(lower);
+    const int32_t to = evaluateConstant(upper);
+    s->setArrayBounds(from, to);
+    requireCells(declaredCells(s), dynamic, type.span());
+    Symbol* element = s->getFirstChild();
+    if (isSingleVariable(*element)) {
+        const base::ObjectRef<ElementRun> run(new ElementRun(name, from, nextVariableId(dynamic), true));
+        repeatingElement(element, [&] {
+            for (int64_t i = from; i <= to; ++i) {
+                element->setAbsoluteOffset(nextVariableId(dynamic));
+                declareLeaf(VariableName(run.get()), element, dynamic);
+                element->setSize(nextVariableId(dynamic) - element->getAbsoluteOffset());
+            }
+        });
+    } else {
+        for (int64_t i = from; i <= to; ++i)
+            declareVariable(elementName(name, static_cast<int32_t>(i)), element, dynamic);
+    }
+    element->setOffset(0);
+}
+
+// One variable (no array, record or reference) as a meta variable.
+void Compiler::declareLeaf(VariableName name, Symbol* s, bool dynamic) {
+    const type_t& type = s->getType();
+    if (isIntegerOrScalar(type)) {
+        const auto [lower, upper] = elementBoundsOf(s);
+        system_->addSystemMetaVariable(std::move(name), lower, upper, lower, dynamic);
     } else if (type.hasKind(NK_BOOL)) {
-        system_->addSystemMetaVariable(name, 0, 1, 0, dynamic);
+        system_->addSystemMetaVariable(std::move(name), 0, 1, 0, dynamic);
     } else if (type.hasKind(NK_CLOCK)) {
         throwAt("$Clock_type_not_allowed,_please_use_a_reference", type);
     } else if (type.hasKind(NK_CHANNEL)) {
@@ -117,9 +144,18 @@ void Compiler::declareVariable(const std::string& prefix, Symbol* s, bool dynami
     } else if (!type.hasKind(NK_DOUBLE)) {
         throw Bug("Cannot add variable");
     } else {
-        system_->addSystemMetaFPVariable(name, 0.0, dynamic);
+        system_->addSystemMetaFPVariable(std::move(name), 0.0, dynamic);
     }
-    s->setSize(nextVariableId(dynamic) - s->getAbsoluteOffset());
+}
+
+// The bounds of an integer Symbol's type. The elements of one array share
+// their type, so the array being allocated evaluates them once.
+std::pair<int32_t, int32_t> Compiler::elementBoundsOf(Symbol* s) {
+    const type_t& type = s->getType();
+    const bool constant = type.hasKind(NK_CONSTANT);
+    if (s != repeatedElement_.element) return integerBounds(type, constant);
+    if (!repeatedElement_.bounds) repeatedElement_.bounds = integerBounds(type, constant);
+    return *repeatedElement_.bounds;
 }
 
 int32_t Compiler::defaultIntegerValue(const type_t& type) {
