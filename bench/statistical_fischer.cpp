@@ -15,6 +15,10 @@
 // of runs in which P(1) reached cs (means over the runs); a sound simulation
 // keeps every process of the protocol moving.
 //
+// Both benchmarks take the form of the guard of wait -> cs as their last
+// argument: 0 the integer bound x > k, 1 the real bound x > 2.0, under which
+// a process in wait steps time by the statistical time step.
+//
 // Random streams are seeded with a fixed base, so the figures repeat.
 #include "fischer_document.h"
 #include "search_harness.h"
@@ -47,16 +51,24 @@ using bench_fischer::FischerOptions;
 constexpr int kBound = 1000;
 constexpr int32_t kSeed = 11;
 
-std::string statisticalFischer(int n) {
+// realGuard: wait -> cs is guarded by x > 2.0 instead of x > k (k = 2).
+std::string statisticalFischer(int n, bool realGuard) {
     FischerOptions options;
     options.partialInstances = true;
     options.rate = "1";
-    return fischerDocument(n, 2, options);
+    std::string document = fischerDocument(n, 2, options);
+    if (realGuard) {
+        const std::string integer = "x &gt; k &amp;&amp;";
+        const size_t at = document.find(integer);
+        if (at == std::string::npos) throw std::runtime_error("no guard x > k in the document");
+        document.replace(at, integer.size(), "x &gt; 2.0 &amp;&amp;");
+    }
+    return document;
 }
 
 void BM_FischerEstimate(benchmark::State& bench) {
     const int n = int(bench.range(0));
-    const std::string document = statisticalFischer(n);
+    const std::string document = statisticalFischer(n, bench.range(1) != 0);
     VESK::TimedAutomataSystem parsed;
     clearChannels();
     clearInternTable();
@@ -88,7 +100,8 @@ void BM_FischerEstimate(benchmark::State& bench) {
     clearChannels();
     clearInternTable();
 }
-BENCHMARK(BM_FischerEstimate)->Arg(6)->Unit(benchmark::kMillisecond);
+// Arguments: processes, real guard bound.
+BENCHMARK(BM_FischerEstimate)->Args({6, 0})->Args({6, 1})->Unit(benchmark::kMillisecond);
 
 // Marks every process whose location changed since the state it saw last,
 // and notes when the watched process is in the target location; it can end
@@ -155,7 +168,7 @@ private:
 
 void BM_FischerRuns(benchmark::State& bench) {
     const int n = int(bench.range(0));
-    bench_search::CompiledDocument model(statisticalFischer(n));
+    bench_search::CompiledDocument model(statisticalFischer(n, bench.range(2) != 0));
     System& system = *model.system;
     int32_t watched = -1;
     Location* cs = nullptr;
@@ -193,7 +206,12 @@ void BM_FischerRuns(benchmark::State& bench) {
     bench.counters["reached_cs"] = reached / runs;
     bench.counters["faults"] = faults;
 }
-// Arguments: processes, stop once P(1) is in cs.
-BENCHMARK(BM_FischerRuns)->Args({6, 1})->Args({6, 0})->Unit(benchmark::kMicrosecond);
+// Arguments: processes, stop once P(1) is in cs, real guard bound.
+BENCHMARK(BM_FischerRuns)
+    ->Args({6, 1, 0})
+    ->Args({6, 0, 0})
+    ->Args({6, 1, 1})
+    ->Args({6, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

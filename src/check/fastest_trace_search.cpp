@@ -5,6 +5,7 @@
 #include "check/model_checker.h"
 #include "check/reachability_routine.h"
 #include "check/stop_sinks.h"
+#include "check/trace_refinement.h"
 #include "dbm/bound.h"
 #include "runtime/extrapolation_info.h"
 #include "runtime/symbolic_state.h"
@@ -46,28 +47,32 @@ bool reachesWithin(const SymbolicState& state, int32_t tau, int32_t bound) {
     return false;
 }
 
+// Round 0: the plain search with "#tau" freed.
+CheckResult plainRound(ModelChecker& checker, AbstractJob& job, bool supInf, TraceRefinement& refinement) {
+    checker.boundTauClock(ExtrapolationInfo::kMinusInfinity);
+    StopSink sink(checker.topStage(), nullptr);
+    return runCheckedSearch(checker, job, supInf, sink, refinement);
+}
+
 }  // namespace
 
 CheckResult checkFastestTrace(ModelChecker& checker, AbstractJob& job, bool supInf) {
     const int32_t tau = checker.tauClock();
     if (tau == -1 || checker.infCostFunction() == nullptr) throw Bug("A fastest-trace search without the #tau clock");
-    {
-        // Round 0: the plain search, "#tau" freed.
-        checker.boundTauClock(ExtrapolationInfo::kMinusInfinity);
-        StopSink sink(checker.topStage(), nullptr);
-        runReachabilitySearch(checker, job, supInf, sink);
-        if (sink.getState() == nullptr || checker.isStopRequested()) return reachabilityResult(sink, supInf);
-    }
+    TraceRefinement refinement(checker);
+    const CheckResult plain = plainRound(checker, job, supInf, refinement);
+    if (!plain.found || plain.undecided || plain.first == -1 || checker.isStopRequested()) return plain;
     for (int32_t bound = firstTauBound(checker);; bound = std::min(2 * bound, kMaxTauBound)) {
         checker.boundTauClock(bound);
         MinCostSink sink(checker.topStage(), checker.infCostFunction());
-        runReachabilitySearch(checker, job, supInf, sink);
+        const CheckResult round = runCheckedSearch(checker, job, supInf, sink, refinement);
+        // Only an approximating store loses the goal of round 0 (bit-state
+        // hashing) or fails to prove a goal there (the convex hull): the goal
+        // is reachable all the same, and round 0, searched again, gives its trace.
+        if (!round.found || round.undecided) return plainRound(checker, job, supInf, refinement);
         const SymbolicState* best = sink.getState();
-        // Only an approximating store (bit-state hashing) loses the goal of
-        // round 0: it is reachable all the same, without a trace.
-        if (best == nullptr) return CheckResult{true, -1, -1};
-        if (reachesWithin(*best, tau, bound) || bound == kMaxTauBound || checker.isStopRequested()) {
-            return reachabilityResult(sink, supInf);
+        if (best == nullptr || reachesWithin(*best, tau, bound) || bound == kMaxTauBound || checker.isStopRequested()) {
+            return round;
         }
     }
 }

@@ -51,8 +51,13 @@
 // B stops growing at kMaxTauBound (2^29 time units): a round with that bound
 // answers with its best goal, exact or not. A stop request ends the rounds
 // with the answer of the round it stopped. A round that finds no goal after
-// round 0 found one (only an approximating store can lose it) answers found
-// without a trace.
+// round 0 found one (only bit-state hashing can lose it), or cannot prove the
+// goal it found (the convex hull), answers with round 0 searched again: found,
+// with a trace that is not the fastest.
+//
+// Under the convex hull with a trace every round proves its goal by its trace
+// (check/trace_refinement.h); the exact parts learnt in one round stay for
+// the next.
 #pragma once
 
 #include "check/check_result.h"

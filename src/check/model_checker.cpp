@@ -170,6 +170,13 @@ void ModelChecker::prepare(const ExtrapolationInfo& info, bool plainReachability
         throw SystemException("$Cannot_find_slowest_or_fastest_trace_for_models_with_difference_constraints");
     }
     configure(chooseExtrapolation(hasDifferenceConstraints_));
+    // A bound query's observed clocks get the constant of its first round
+    // (check/bound_query_rounds.h).
+    boundRounds_ = BoundRoundPlan{};
+    if (job_ != nullptr && (job_->getType() == 43 || job_->getType() == 44)) {
+        boundRounds_ = planBoundRounds(*this);
+        for (int32_t clock : boundRounds_.clocks) extrapolationInfo_.setBounds(clock, boundRounds_.firstBound);
+    }
     cost::setCostVariables(system_->findVariable("#depth"), system_->findVariable("#dist"));
 
     if (options_.traceMode != 0) {
@@ -193,6 +200,18 @@ void ModelChecker::makeTopStage() {
 void ModelChecker::boundTauClock(int32_t bound) {
     if (tauClockIndex_ == -1 || job_ == nullptr) throw Bug("The #tau clock is bounded outside a fastest-trace check");
     extrapolationInfo_.setBounds(tauClockIndex_, bound);
+    renewSearch();
+}
+
+void ModelChecker::boundClocks(const std::vector<int32_t>& clocks, int32_t bound) {
+    if (job_ == nullptr) throw Bug("Clocks are bounded outside a check");
+    for (int32_t clock : clocks) extrapolationInfo_.setBounds(clock, bound);
+    renewSearch();
+}
+
+// A new top stage (with an empty state store) and trace store over the
+// current extrapolation information.
+void ModelChecker::renewSearch() {
     if (options_.traceMode != 0) traceStore_ = base::ObjectRef<TraceStore>(new MemoryTraceStore());
     delete topStage_;
     topStage_ = nullptr;
@@ -277,14 +296,16 @@ int32_t listOrderOf(int32_t order) {
 
 }  // namespace
 
-void ModelChecker::configureStage(pipeline::Connectable& stage) {
+void ModelChecker::configureStage(pipeline::Connectable& stage, bool withStateStore) {
     namespace keys = pipeline::keys;
     const int32_t listOrder = listOrderOf(options_.order);
     pipeline::send<keys::kStateOrder>(stage, &listOrder);
     const bool reduce = options_.representation == 1;
     pipeline::send<keys::kReduce>(stage, &reduce);
-    const base::ObjectRef<CSS> store = createCSS(*system_, options_.representation == 1);
-    pipeline::send<keys::kColorStateSet>(stage, store.get());
+    if (withStateStore) {
+        const base::ObjectRef<CSS> store = createCSS(*system_, options_.representation == 1);
+        pipeline::send<keys::kColorStateSet>(stage, store.get());
+    }
     pipeline::send<keys::kReuse>(stage, &options_.reuse);
     pipeline::send<keys::kSystem>(stage, system_.get());
     pipeline::send<keys::kTraceStore>(stage, traceStore_.get());

@@ -27,6 +27,7 @@
 
 #include "base/environment_switches.h"
 #include "base/object.h"
+#include "check/bound_query_rounds.h"
 #include "check/check_result.h"
 #include "check/filter_configuration.h"
 #include "check/job_verdict.h"
@@ -77,13 +78,19 @@ public:
     // fills its query parameters. Pre: the model is compiled.
     virtual void prepareJob(AbstractJob& job);
     // Sends the search settings to a stage (it forwards them to its members).
-    void configureStage(pipeline::Connectable& stage);
+    // Without a state store the stage gets none (no passed list among them).
+    void configureStage(pipeline::Connectable& stage, bool withStateStore = true);
     // For one search of a fastest trace: gives the "#tau" clock the
     // extrapolation constant bound, lower and upper
     // (ExtrapolationInfo::kMinusInfinity frees the clock), and replaces the
     // top stage (with an empty state store) and the trace store by new ones.
     // Throws Bug outside a check prepared for the fastest-trace criterion.
     void boundTauClock(int32_t bound);
+    // For one search of a bound query: gives each of the clocks the
+    // extrapolation constant bound, lower and upper, and replaces the top
+    // stage and the trace store as boundTauClock does (the "#tau" clock keeps
+    // its constants). Throws Bug outside a check.
+    void boundClocks(const std::vector<int32_t>& clocks, int32_t bound);
     // Prepares and checks one job: the status, traces and message are left in
     // the job and in getMessage(). Refusals of the query or the options pass
     // on as SystemException or InvalidOptionsException (the status untouched);
@@ -130,6 +137,8 @@ public:
     // settings hand to the extrapolation stages.
     ExtrapolationInfo& extrapolationInfo() { return extrapolationInfo_; }
     const std::vector<BoundEntry>& getBounds() const { return bounds_; }
+    // The rounds of the current bound query (no clocks for other queries).
+    const BoundRoundPlan& boundRoundPlan() const { return boundRounds_; }
     std::vector<BoundEntry>& bounds() { return bounds_; }
 
     // What the checker routines share with the checker. The top stage is the
@@ -153,6 +162,7 @@ private:
     int32_t chooseExtrapolation(bool withDifferences) const;
     void prepare(const ExtrapolationInfo& info, bool plainReachability);
     void makeTopStage();
+    void renewSearch();
     void compileBound(AbstractJob& job, uint32_t kindPosition, uint32_t valuePosition);
     void prepareBounds(AbstractJob& job);
     void prepareSimulation(AbstractJob& job);
@@ -173,6 +183,7 @@ private:
     bool plainReachability_ = false;
     FilterConfiguration filters_;
     std::vector<BoundEntry> bounds_;
+    BoundRoundPlan boundRounds_;
     std::string message_;
     pipeline::Connectable* topStage_ = nullptr;
     AbstractJob* job_ = nullptr;

@@ -3,6 +3,7 @@
 // stop requests and trace generation; see model_checker.h.
 #include "base/exceptions.h"
 #include "check/abstract_job.h"
+#include "check/bound_query_rounds.h"
 #include "check/formula_routines.h"
 #include "check/liveness_routines.h"
 #include "check/model_checker.h"
@@ -119,7 +120,7 @@ void ModelChecker::checkPrepared(const ExtrapolationInfo& info, AbstractJob& job
     const SymbolicState::ScopedKeyFunction key(keyFunction_);
     const CheckResult result = checkProperty();
     if (result.first != -1 && !inexact) storeTraces(result, job);
-    if (!approximate) approximate = system_->flags.stopWatchUsed;
+    if (!approximate) approximate = system_->flags.stopWatchUsed || result.undecided;
     const CheckVerdict verdict = resultCode(result.found, approximate, underApproximation, type);
     // The verdict's text follows what the checker wrote (a statistical
     // checker's run count or model-fault report).
@@ -139,7 +140,7 @@ CheckResult ModelChecker::checkProperty() {
     case 0:
     case 1: return checkReachability(*this, job, false);
     case 43:
-    case 44: return checkReachability(*this, job, true);
+    case 44: return checkBoundQuery(*this, job);
     case 2:
     case 3: return checkLiveness(*this, job);
     case 4:

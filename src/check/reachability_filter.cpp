@@ -3,11 +3,10 @@
 
 #include "check/abstract_job.h"
 #include "explore/state_release.h"
-#include "explore/trace_regeneration.h"
-#include "explore/trace_store.h"
 #include "pipeline/property_values.h"
 #include "pipeline/stage_names.h"
 #include "pipeline/stage_registry.h"
+#include "runtime/clock_bound_expr.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system_clock_accessor.h"
@@ -24,18 +23,23 @@ void ReachabilitySup::setProperty(const char* key, void* value) {
         bounds_ = static_cast<std::vector<BoundEntry>*>(pipeline::read<keys::kSupFeedback>(value));
     } else if (key == keys::kJob) {
         job_ = receivedJob(value);
+        clockEntries_.clear();
+        for (size_t i = 1; job_ != nullptr && i < job_->getExpressionCount(); ++i) {
+            clockEntries_.push_back(dynamic_cast<const ClockSupExpr*>(job_->getExpression(i).get()) != nullptr);
+        }
     }
 }
 
-void ReachabilitySup::fold(BoundEntry& entry, int32_t value) const {
+void ReachabilitySup::fold(BoundEntry& entry, int32_t value, bool) const {
     if (value >= entry.sup) {
         entry.sup = value;
         entry.seen = true;
     }
 }
 
-void ReachabilityInf::fold(BoundEntry& entry, int32_t value) const {
-    if (value <= entry.inf) {
+void ReachabilityInf::fold(BoundEntry& entry, int32_t value, bool clock) const {
+    const int32_t flip = clock ? 1 : 0;
+    if ((value ^ flip) <= (entry.inf ^ flip)) {
         entry.inf = value;
         entry.seen = true;
     }
@@ -57,7 +61,7 @@ bool ReachabilitySup::putChecked(Successor* successor) {
         bool atLimit = true;
         for (size_t i = 1; i < n; ++i) {
             BoundEntry& entry = (*bounds_)[i - 1];
-            fold(entry, job_->getExpression(i)->evaluate(state));
+            fold(entry, job_->getExpression(i)->evaluate(state), i - 1 < clockEntries_.size() && clockEntries_[i - 1]);
             atLimit = atLimit && entry.sup == entry.inf;
         }
         return atLimit;
@@ -75,7 +79,7 @@ Stage* ReachabilityFilter::take(pipeline::StageRegistry* registry, const char* n
     return dynamic_cast<Stage*>(made);
 }
 
-ReachabilityFilter::ReachabilityFilter(pipeline::StageRegistry* registry) : registry_(registry) {
+ReachabilityFilter::ReachabilityFilter(pipeline::StageRegistry* registry) {
     using Step = pipeline::Filter<Successor, Successor>;
     using Expand = pipeline::Filter<SymbolicState, Successor>;
     canonize_ = take<Step>(registry, stage::kCanonizeFilter);
@@ -176,19 +180,16 @@ void ReachabilityFilter::setProperty(const char* key, void* value) {
     } else if (key == keys::kExpression) {
         expression_ = ExpressionRef(pipeline::read<keys::kExpression>(value));
     } else if (key == keys::kReachedState) {
-        reached_ = pipeline::read<keys::kReachedState>(value);
-        if (dump_ != nullptr && reached_ != nullptr) dumpReached(reached_);
+        SymbolicState* reached = pipeline::read<keys::kReachedState>(value);
+        if (dump_ != nullptr && reached != nullptr) dumpReached(reached);
     } else if (key == keys::kMinCost) {
         if (dump_ != nullptr) *dump_ << "cost=" << pipeline::read<keys::kMinCost>(value) << std::endl;
     } else if (key == keys::kSilent) {
         silent_ = pipeline::read<keys::kSilent>(value);
     } else if (key == keys::kSystem) {
         system_ = SystemRef(pipeline::read<keys::kSystem>(value));
-    } else if (key == keys::kCheckTrace) {
-        checkTrace_ = true;
     } else if (key == keys::kTraceStore) {
-        traceStore_ = pipeline::read<keys::kTraceStore>(value);
-        traceStoreGiven_ = traceStore_ != nullptr;
+        traceStoreGiven_ = pipeline::read<keys::kTraceStore>(value) != nullptr;
     } else if (key == keys::kTargetOrder) {
         targetOrder_ = true;
     } else if (key == keys::kJob) {
@@ -232,7 +233,6 @@ bool ReachabilityFilter::recheckStored(pipeline::Source<SymbolicStateReference*>
         } else {
             expansion_->put(state);
         }
-        if (stop_ && checkTrace_) checkReachedTrace();
     }
 }
 
@@ -241,7 +241,6 @@ void ReachabilityFilter::expandWaiting() {
     while (!stop_ && passedWaiting_->get(reference)) {
         SymbolicState* state = readReference(reference, true);
         entry_->put(state);
-        if (stop_ && checkTrace_) checkReachedTrace();
     }
 }
 
@@ -255,38 +254,4 @@ bool ReachabilityFilter::put(Successor* start) {
     delay_->put(start);
     expandWaiting();
     return true;
-}
-
-// A convex-hull store may report a state that no run reaches: replay the
-// stored trace of the reached state; when it cannot be replayed, take the
-// over-approximating entries back out and let the search go on.
-void ReachabilityFilter::checkReachedTrace() {
-    if (reached_ == nullptr) return;
-    if (traceStore_ == nullptr) throw Bug("Trace checking without a trace store");
-    SymbolicState* initial = system_->makeInitialSymbolicState();
-    TraceRef trace = traceStore_->createTrace(reached_->tag);
-    PathList failures;
-    PathList results;
-    PathRef path;
-    try {
-        path = generateTrace(*registry_, *initial, *trace, expression_.get(), &failures, &results);
-    } catch (...) {
-        initial->release();
-        throw;
-    }
-    if (!path && !failures.empty()) {
-        passedWaiting_->retractEntry(*reached_);
-        for (const PathRef& p : failures) {
-            if (p) passedWaiting_->retractZones(*p->getState());
-        }
-        for (const PathRef& p : results) {
-            if (p) passedWaiting_->retractEntry(*p->getState());
-        }
-        stop_ = false;
-        sink_->put(nullptr);
-    }
-    reached_ = nullptr;
-    clearPathList(failures);
-    clearPathList(results);
-    initial->release();
 }

@@ -14,8 +14,7 @@
 // Representation: typed pointers to the members (null when the registry made
 // no stage of that name or a stage of another kind); every stage made is a
 // member of the collection and dies with the compound. The system and the
-// query expression are counted; the job, the reached state, the trace store
-// and the registry are borrowed.
+// query expression are counted; the job is borrowed.
 // With a dump stream (the model checker gives std::cerr when the
 // ORVELT_DUMP_STATE switch is on) every reached state the sink reports is
 // written as "Reached:", its locations and variables, and its zone, and every
@@ -42,7 +41,6 @@
 
 class AbstractJob;
 class SymbolicState;
-class TraceStore;
 namespace pipeline {
 class StageRegistry;
 }
@@ -57,17 +55,23 @@ public:
 
 protected:
     // Folds value into entry: a value at or beyond the entry's bound becomes
-    // the bound and marks the entry seen.
-    virtual void fold(BoundEntry& entry, int32_t value) const;
+    // the bound and marks the entry seen. clock: the entry holds encoded
+    // clock bounds.
+    virtual void fold(BoundEntry& entry, int32_t value, bool clock) const;
     bool putChecked(Successor* successor);
 
     std::vector<BoundEntry>* bounds_ = nullptr;
     AbstractJob* job_ = nullptr;
+    // Per observed expression (position - 1): it is a clock bound expression.
+    std::vector<bool> clockEntries_;
 };
 
+// Clock entries of an inf query hold lower bounds as ClockInfExpr encodes
+// them (">= c" as 2c + 1, "> c" as 2c), which are ordered with the low bit
+// flipped: ">= c" lies below "> c".
 class ReachabilityInf : public ReachabilitySup {
 protected:
-    void fold(BoundEntry& entry, int32_t value) const override;
+    void fold(BoundEntry& entry, int32_t value, bool clock) const override;
 };
 
 class ReachabilityFilter : public pipeline::CompoundFilter<Successor, Successor> {
@@ -77,8 +81,9 @@ public:
     ~ReachabilityFilter() override;
 
     // Acts on the keys of the search (stop, expression, reached state, cost,
-    // silent, system, trace check, trace store, target order, job), then
-    // forwards every key to every member.
+    // silent, system, trace store, target order, job), then forwards every
+    // key to every member. A reached state is the routine's to prove: under
+    // the convex hull with a trace, check/trace_refinement.h.
     void setProperty(const char* key, void* value) override;
     // Wires the chain, then initialises every member.
     void initialise() override;
@@ -101,7 +106,6 @@ private:
     bool recheckStored(pipeline::Source<SymbolicStateReference*>* stored, Successor* start);
     void expandWaiting();
     SymbolicState* readReference(SymbolicStateReference* reference, bool forgetUnkept);
-    void checkReachedTrace();
     void dumpReached(SymbolicState* state);
 
     PassedWaitingList* passedWaiting_ = nullptr;
@@ -130,10 +134,6 @@ private:
     bool targetOrder_ = false;
     AbstractJob* job_ = nullptr;
     SortingFilter* sorting_ = nullptr;
-    bool checkTrace_ = false;
-    SymbolicState* reached_ = nullptr;
-    TraceStore* traceStore_ = nullptr;
-    pipeline::StageRegistry* registry_;
     ExpressionRef expression_;
     pipeline::Filter<Successor, Successor>* queryStage_ = nullptr;
     std::ostream* dump_ = nullptr;

@@ -7,6 +7,7 @@
 #include "check/model_checker.h"
 #include "check/running_search.h"
 #include "check/stop_sinks.h"
+#include "check/trace_refinement.h"
 #include "pipeline/filter.h"
 #include "pipeline/property_values.h"
 #include "runtime/runtime_errors.h"
@@ -53,8 +54,6 @@ void runReachabilitySearch(ModelChecker& checker, AbstractJob& job, bool supInf,
     pipeline::send<keys::kSupFeedback>(*top, supInf ? &checker.bounds() : nullptr);
     const ExpressionRef expression = job.getExpression(0);
     pipeline::send<keys::kExpression>(*top, expression.get());
-    const VerifierOptions& options = checker.getOptions();
-    if (options.traceMode != 0 && options.representation == 3) pipeline::send<keys::kCheckTrace>(*top, nullptr);
     top->initialise();
     Successor start = makeStartSuccessor(checker, job);
     top->put(&start);
@@ -71,10 +70,30 @@ CheckResult reachabilityResult(const StopSink& sink, bool supInf) {
     return result;
 }
 
+CheckResult runCheckedSearch(ModelChecker& checker, AbstractJob& job, bool supInf, StopSink& sink,
+                             TraceRefinement& refinement) {
+    for (;;) {
+        refinement.prepare();
+        runReachabilitySearch(checker, job, supInf, sink);
+        SymbolicState* reached = sink.getState();
+        if (!refinement.active() || supInf || reached == nullptr || checker.isStopRequested()) {
+            return reachabilityResult(sink, supInf);
+        }
+        switch (refinement.check(job, *reached)) {
+        case TraceRefinement::Outcome::kReplays: return reachabilityResult(sink, supInf);
+        case TraceRefinement::Outcome::kUndecided: return CheckResult{true, -1, -1, true};
+        case TraceRefinement::Outcome::kRefined:
+            sink.restart();
+            refinement.reset();
+            break;
+        }
+    }
+}
+
 CheckResult checkReachability(ModelChecker& checker, AbstractJob& job, bool supInf) {
     if (checker.getOptions().traceMode == 2 && checker.tauClock() != -1) return checkFastestTrace(checker, job, supInf);
     if (checker.topStage() == nullptr) throw Bug("The reachability check runs without its top stage");
     const std::unique_ptr<StopSink> sink = makeSink(checker, checker.topStage());
-    runReachabilitySearch(checker, job, supInf, *sink);
-    return reachabilityResult(*sink, supInf);
+    TraceRefinement refinement(checker);
+    return runCheckedSearch(checker, job, supInf, *sink, refinement);
 }

@@ -9,11 +9,13 @@
 class AbstractJob;
 class ModelChecker;
 class StopSink;
+class TraceRefinement;
 
 // Runs the top stage of the last search preparation ("reachability-filter")
 // from the start successor into a StopSink (trace mode 0, 1) or a MinCostSink
 // (trace mode 2); a fastest trace is searched by checkFastestTrace
-// (check/fastest_trace_search.h). found: a state satisfying the job's
+// (check/fastest_trace_search.h). Under the convex hull with a trace every
+// reached state is proved by its trace (runCheckedSearch). found: a state satisfying the job's
 // expression 0 was reached (first: its trace-store index, -1 without a
 // store); for a bound query (supInf) found is always true so that the bounds
 // are reported. Throws Bug for another trace mode; exceptions of the search
@@ -24,6 +26,14 @@ CheckResult checkReachability(ModelChecker& checker, AbstractJob& job, bool supI
 // (made for that stage); the sink keeps what it was given. Exceptions of the
 // search pass on after the top stage was cleared.
 void runReachabilitySearch(ModelChecker& checker, AbstractJob& job, bool supInf, StopSink& sink);
+// Searches as runReachabilitySearch; when the refinement is active (convex
+// hull with a trace) a reached state must replay its trace: a spurious one
+// refines the list and the search runs again, until a state replays
+// (found, with its trace index), none is reached (not found), or the
+// refinement cannot decide (found, undecided, no trace). The answer of the
+// last search as reachabilityResult otherwise.
+CheckResult runCheckedSearch(ModelChecker& checker, AbstractJob& job, bool supInf, StopSink& sink,
+                             TraceRefinement& refinement);
 // The routine's answer from what the sink kept (see checkReachability).
 CheckResult reachabilityResult(const StopSink& sink, bool supInf);
 

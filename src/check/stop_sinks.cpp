@@ -37,6 +37,12 @@ MinCostSink::MinCostSink(pipeline::Connectable* stage, pipeline::StateFunction c
     pipeline::send<keys::kMinCost>(*stage_, &cost_);
 }
 
+void MinCostSink::restart() {
+    keep(nullptr);
+    cost_ = kNoCost;
+    pipeline::send<keys::kMinCost>(*stage_, &cost_);
+}
+
 bool MinCostSink::put(Successor* successor) {
     const int32_t cost = costFunction_(successor->state);
     if (cost < cost_) {

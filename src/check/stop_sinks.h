@@ -4,11 +4,13 @@
 //                successor's state), computes its cost when a cost function
 //                is given, and stops the search: "verifier:STOP" (true), then
 //                "verifier:REACHEDSTATE" with the state, to the stage it
-//                watches. A null successor (a trace check that found the hit
-//                spurious) makes it forget the state and answers false.
+//                watches. A null successor makes it forget the state and
+//                answers false.
 // MinCostSink    keeps the cheapest state so far and never stops: each
 //                improvement is sent to the stage as "verifier:MINCOST", so the
 //                search prunes states that cannot do better.
+// restart        (both) forgets the kept state before a search starts again
+//                (a trace check found it spurious, check/trace_refinement.h).
 // MaxCostSink    keeps the dearest state so far; sends nothing.
 // CollectSuccessorSink  appends (state, interned transition) to a list.
 //
@@ -33,6 +35,8 @@ public:
     StopSink& operator=(const StopSink&) = delete;
 
     bool put(Successor* successor) override;
+    // Forgets the kept state, for a search that starts again.
+    virtual void restart() { keep(nullptr); }
 
     SymbolicState* getState() const { return state_; }
     int32_t getCost() const { return cost_; }
@@ -54,6 +58,8 @@ public:
     // Sends the starting bound (kNoCost) to the stage. Pre: costFunction is not null.
     MinCostSink(pipeline::Connectable* stage, pipeline::StateFunction costFunction);
     bool put(Successor* successor) override;
+    // Forgets the kept state and sends the starting bound again.
+    void restart() override;
 };
 
 class MaxCostSink : public StopSink {

@@ -1,8 +1,16 @@
 // Clock comparisons as run-time constraints in the normal form x - y < c or
 // x - y <= c: a ClockExpr over one Constraint for an integer bound, a
-// DoubleClockExpr for a double bound. Equalities and inequalities become a
-// conjunction and a disjunction of two comparisons; a clock-rate equation of
+// DoubleClockExpr for a double bound. The constant terms of both sides make
+// the bound (x + 1 > 4.5 is 0 - x < -3.5). Equalities and inequalities become
+// a conjunction and a disjunction of two comparisons; a clock-rate equation of
 // an invariant becomes a rate entry of the location being compiled.
+//
+// A comparison of a clock with a real number has an integer-like type, as
+// compiled code tests it on the clock values; in a predicate it becomes a
+// DoubleClockExpr all the same, which the delay stage solves for the delay,
+// marked as a test of values: a zone cannot answer it, so on a symbolic state
+// it reads the clock values as compiled code would, and it does not count as
+// a constraint with a real bound of the model.
 //
 // Integer bounds stay within [-1073741822, 1073741822] over their whole value
 // range, so the encoded bound 2c + 1 fits in 32 bits.
@@ -33,7 +41,35 @@ expression_t rewriteComparison(const expression_t& e, nodekind_t first, nodekind
     return expression_t::makeBinaryNode(connective, left, right, e.span(), type);
 }
 
+// Counts the clocks of one side of a comparison by the sign they take there;
+// false when a term is neither a clock nor a number that involves no clock.
+bool countClockTerms(const expression_t& side, bool sign, int32_t& positive, int32_t& negative) {
+    const type_t type = side.typeOf();
+    if ((type.isIntLike() || type.hasKind(NK_DOUBLE)) && !side.involvesClock()) return true;
+    switch (side.nodeKind()) {
+    case NK_ADD:
+        return countClockTerms(side.operandAt(0), sign, positive, negative) &&
+               countClockTerms(side.operandAt(1), sign, positive, negative);
+    case NK_SUBTRACT:
+        return countClockTerms(side.operandAt(0), sign, positive, negative) &&
+               countClockTerms(side.operandAt(1), !sign, positive, negative);
+    case NK_NEGATE: return countClockTerms(side.operandAt(0), !sign, positive, negative);
+    default:
+        if (!Compiler::designatesClock(side)) return false;
+        ++(sign ? positive : negative);
+        return true;
+    }
+}
+
 }  // namespace
+
+bool Compiler::isClockComparison(const expression_t& e) {
+    if (e.nodeKind() < NK_LESS || e.nodeKind() > NK_GREATER || e.operandCount() != 2) return false;
+    int32_t positive = 0, negative = 0;
+    return countClockTerms(e.operandAt(0), true, positive, negative) &&
+           countClockTerms(e.operandAt(1), false, positive, negative) && positive <= 1 && negative <= 1 &&
+           positive + negative > 0;
+}
 
 ExpressionRef Compiler::compileClockConstraint(const expression_t& e) {
     const nodekind_t kind = e.nodeKind();
@@ -61,8 +97,9 @@ ExpressionRef Compiler::compileClockConstraint(const expression_t& e) {
             new ClockExpr(Constraint(xExpr, yExpr, makeConstantExpression(0), strict, xClocks, yClocks, 0, 0, reads)));
     }
     if (bound.typeOf().hasKind(NK_DOUBLE)) {
-        system_->flags.doubleConstraints = true;
-        return ExpressionRef(new DoubleClockExpr(xExpr, yExpr, makeExpression(bound, true), strict, false));
+        const bool valueTest = e.typeOf().isIntLike();
+        if (!valueTest) system_->flags.doubleConstraints = true;
+        return ExpressionRef(new DoubleClockExpr(xExpr, yExpr, makeExpression(bound, true), strict, false, valueTest));
     }
     const ExpressionRef boundExpr = makeExpression(bound, false);
     const interval_t range = analyser_->getRange(bound);

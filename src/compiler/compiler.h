@@ -163,6 +163,9 @@ public:
     Symbol* emitReference(const VESK::expression_t& e);
     VESK::expression_t substituteConstant(const VESK::expression_t& e, const VESK::binding_t& binding,
                                           int32_t value) override;
+    // Adds one side of a clock comparison, walked with its sign (the left
+    // side positive, the right side negative), to the normal form i - j < or
+    // <= bound: its clocks to i and j, its other terms to the bound.
     void splitClockComparison(VESK::expression_t& i, VESK::expression_t& j, VESK::expression_t& bound,
                               const VESK::expression_t& side, bool sign);
 
@@ -172,9 +175,9 @@ public:
                        int32_t secondOp);
     void emitClockConstraint(const VESK::expression_t& x, const VESK::expression_t& y, bool negate,
                              const VESK::expression_t& bound, bool strict);
-    // An ordering comparison of a clock, or of the difference of two clocks,
-    // with a number that involves no clock, emitted as a clock test
-    // (clockCompare); false, and nothing emitted, for any other comparison.
+    // An ordering comparison of clocks with real numbers (isClockComparison)
+    // emitted as a clock test (clockCompare) of x - y against a real bound;
+    // false, and nothing emitted, for any other comparison.
     bool emitClockValueTest(const VESK::expression_t& e, CodePosition pos);
 
     // ---- helpers of the location, edge and clock-constraint compilers ----
@@ -196,10 +199,17 @@ public:
     EdgeRef compileBranchEdge(Process* process, const VESK::edgedef_t& into, const VESK::edgedef_t& out);
     // One record per combination of the select values, first select fastest.
     std::deque<VESK::edgedef_t> expandSelect(const VESK::edgedef_t& edge);
-    // A comparison (kinds < .. >) whose type is not integer-like, as a clock
-    // constraint, a rewritten conjunction/disjunction, or a rate entry of the
-    // current location (then the constant 1).
+    // A comparison (kinds < .. >) whose type is not integer-like, or one that
+    // isClockComparison accepts, as a clock constraint, a rewritten
+    // conjunction/disjunction, or a rate entry of the current location (then
+    // the constant 1).
     ExpressionRef compileClockConstraint(const VESK::expression_t& e);
+    // Whether e compares clocks: a comparison (kinds < .. >) whose sides are
+    // sums and differences of clocks and of numbers that involve no clock,
+    // with one clock at most on each side of the normal form x - y < c and
+    // one at least. Such a comparison of a clock with a real number has an
+    // integer-like type.
+    static bool isClockComparison(const VESK::expression_t& e);
 
     // ---- functions, statements, predicates and bound expressions ----
     // ---- (functions developer: function_compiler.cpp, statement_code.cpp, ----

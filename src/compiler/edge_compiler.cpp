@@ -5,7 +5,9 @@
 // Guards: the data guard is the whole guard, whose clock comparisons only
 // test satisfiability; the clock guard is the predicate of the guard's clock
 // conjuncts (the constant 1 when there are none). A guard that involves a
-// double serves as both and makes the model non-symbolic.
+// double serves as both and makes the model non-symbolic; it is tested on the
+// clock values only, so it sets the double-guard mark of its source location,
+// under which concrete delays step time.
 //
 // A label the record lacks (a record made by a translation rather than the
 // reader) counts as the integer constant 1, as the reader would give it.

@@ -159,11 +159,17 @@ void Compiler::storeArgument(Symbol* parameter, bool yieldedReference, CodePosit
     }
 }
 
+// A term that involves no clock goes to the bound: subtracted with positive
+// sign, added with negative sign, the bound real as soon as one of its terms
+// is. A sum passes its sign to both operands, a difference the opposite sign
+// to its second, a negation the opposite sign to its operand; any other term
+// is a clock, i with positive sign and j with negative sign.
 void Compiler::splitClockComparison(expression_t& i, expression_t& j, expression_t& bound, const expression_t& side,
                                     bool sign) {
     const type_t type = side.typeOf();
-    if (type.isIntLike() || type.hasKind(NK_DOUBLE)) {
-        const type_t termType = type_t::makePrimitive(type.hasKind(NK_DOUBLE) ? NK_DOUBLE : NK_INT);
+    if ((type.isIntLike() || type.hasKind(NK_DOUBLE)) && !side.involvesClock()) {
+        const bool real = type.hasKind(NK_DOUBLE) || (!bound.isNull() && bound.typeOf().hasKind(NK_DOUBLE));
+        const type_t termType = type_t::makePrimitive(real ? NK_DOUBLE : NK_INT);
         if (sign) {
             bound = bound.isNull() ? expression_t::makeUnaryNode(NK_NEGATE, side, side.span(), termType)
                                    : expression_t::makeBinaryNode(NK_SUBTRACT, bound, side, side.span(), termType);
@@ -176,6 +182,8 @@ void Compiler::splitClockComparison(expression_t& i, expression_t& j, expression
     } else if (side.nodeKind() == NK_SUBTRACT) {
         splitClockComparison(i, j, bound, side.operandAt(0), sign);
         splitClockComparison(i, j, bound, side.operandAt(1), !sign);
+    } else if (side.nodeKind() == NK_NEGATE) {
+        splitClockComparison(i, j, bound, side.operandAt(0), !sign);
     } else if (sign) {
         i = side;
     } else {

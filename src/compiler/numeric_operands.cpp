@@ -83,11 +83,27 @@ bool numberSide(const expression_t& e) {
 
 }  // namespace
 
+// A clock, or the difference of two, against a number keeps the exact double
+// comparison of its source; any other clock comparison is brought to the
+// normal form x - y against the number its constant terms make.
 bool Compiler::emitClockValueTest(const expression_t& e, CodePosition pos) {
     namespace cc = clock_comparison;
     expression_t i, j;
-    const bool clockFirst = clockSide(e.operandAt(0), i, j) && numberSide(e.operandAt(1));
-    if (!clockFirst && !(clockSide(e.operandAt(1), i, j) && numberSide(e.operandAt(0)))) return false;
+    bool clockFirst = clockSide(e.operandAt(0), i, j) && numberSide(e.operandAt(1));
+    expression_t bound;
+    if (clockFirst) {
+        bound = e.operandAt(1);
+    } else if (clockSide(e.operandAt(1), i, j) && numberSide(e.operandAt(0))) {
+        bound = e.operandAt(0);
+    } else if (isClockComparison(e)) {
+        i = j = expression_t();
+        splitClockComparison(i, j, bound, e.operandAt(0), true);
+        splitClockComparison(i, j, bound, e.operandAt(1), false);
+        clockFirst = true;
+        if (bound.isNull()) bound = expression_t::makeInt(0, e.span());
+    } else {
+        return false;
+    }
     const nodekind_t kind = e.nodeKind();
     // The double comparison each kind stands for: < and <= themselves, >= as
     // the negation of <, > as the negation of <=.
@@ -101,7 +117,7 @@ bool Compiler::emitClockValueTest(const expression_t& e, CodePosition pos) {
             emitValue(clock);
         }
     }
-    emitDoubleValue(e.operandAt(clockFirst ? 1 : 0), true);
+    emitDoubleValue(bound, true);
     program_->emit(pos, kClockCompare, relation);
     return true;
 }

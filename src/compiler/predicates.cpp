@@ -5,6 +5,11 @@
 // into AndExpr, OrExpr and SumExpr nodes; the deadlock atom is the run-time
 // expression the caller hands in.
 //
+// A comparison of clocks with a real number is integer-like, yet it becomes a
+// clock constraint too, and so do the connectives and negations over it, so
+// that the delay stage solves it for the delay instead of reading it between
+// delays only.
+//
 // Formulas come from the model (invariants, guards) and from the client's
 // queries, so a kind that cannot be translated is a CompileError at the
 // formula's span, never an internal fault.
@@ -30,11 +35,22 @@ ExpressionRef present(const ExpressionRef& part, const expression_t& e) {
     return part;
 }
 
+// An integer-like formula that holds a clock comparison, outside calls and
+// quantifiers: the comparison itself, or a connective or negation over one.
+bool comparesClocks(const expression_t& e) {
+    switch (e.nodeKind()) {
+    case NK_AND:
+    case NK_OR: return comparesClocks(e.operandAt(0)) || comparesClocks(e.operandAt(1));
+    case NK_NOT: return comparesClocks(e.operandAt(0));
+    default: return Compiler::isClockComparison(e);
+    }
+}
+
 }  // namespace
 
 ExpressionRef Compiler::compilePredicate(const expression_t& e, const ExpressionRef& deadlock) {
     if (e.isNull()) throw Bug("compilePredicate of an empty expression");
-    if (e.typeOf().isIntLike()) return makeExpression(e, false);
+    if (e.typeOf().isIntLike() && !comparesClocks(e)) return makeExpression(e, false);
     switch (e.nodeKind()) {
     case NK_AND: {
         ExpressionRef right = present(compilePredicate(e.operandAt(1), deadlock), e);

@@ -5,6 +5,15 @@
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 
+static_assert(sizeof(void*) != 8 || sizeof(CSSBitStateHashingPassedWaitingList::Element) == 16,
+              "a waiting element stays two words");
+
+CSSBitStateHashingPassedWaitingList::Element CSSBitStateHashingPassedWaitingList::Element::of(
+    uint32_t bit, const SymbolicState& state, CSS::node_t* entry) {
+    const uint32_t slot = state.tag >= -1 ? static_cast<uint32_t>(state.tag) + 1 : 0;
+    return Element{bit, state.mark != 0 ? 1u : 0u, slot, entry};
+}
+
 CSSBitStateHashingPassedWaitingList::~CSSBitStateHashingPassedWaitingList() { clearStates(); }
 
 void CSSBitStateHashingPassedWaitingList::setProperty(const char* key, void* value) {
@@ -77,7 +86,7 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor) {
         const bool single = federation.size() == 1;
         for (const dbm::zoneref_t& zone : federation) {
             CSS::node_t* node = store_->insertNewNode(hashed, zone, listId_, 0);
-            const Element element{table_.indexOf(zone, discrete), state->mark, node};
+            const Element element = Element::of(table_.indexOf(zone, discrete), *state, node);
             try {
                 if (single) {
                     order_->put(state, element);
@@ -106,7 +115,7 @@ bool CSSBitStateHashingPassedWaitingList::put(Successor* successor) {
 
 bool CSSBitStateHashingPassedWaitingList::get(SymbolicStateReference*& reference) {
     checkReady();
-    Element element{0, 0, nullptr};
+    Element element{0, 0, 0, nullptr};
     while (order_->get(element)) {
         if (element.entry->listId() == uint32_t(listId_) && !table_.test(element.bit)) {
             current_ = element;
@@ -121,7 +130,8 @@ bool CSSBitStateHashingPassedWaitingList::get(SymbolicStateReference*& reference
 void CSSBitStateHashingPassedWaitingList::readState(SymbolicState& state) {
     if (current_.entry == nullptr) throw Bug("CSSBitStateHashingPassedWaitingList: readState without a current entry");
     adapterFor(state).read(*store_, current_.entry->listPart(), state);
-    state.mark = current_.storeFlag;
+    state.mark = static_cast<int32_t>(current_.storeFlag);
+    state.tag = current_.traceIndex();
 }
 
 // An entry covered while it was explored is already out of the store (list
@@ -141,7 +151,7 @@ void CSSBitStateHashingPassedWaitingList::clearStates() {
         current_.entry = nullptr;
     }
     if (order_ != nullptr) {
-        Element element{0, 0, nullptr};
+        Element element{0, 0, 0, nullptr};
         while (order_->get(element)) discard(element);
     }
     if (store_) store_->moveLists(lists_, 0);

@@ -6,7 +6,10 @@
 // themselves; explored states are not kept: each explored zone sets one bit
 // of a BitStateTable, and a waiting zone whose bit is set is skipped when its
 // turn comes. The order holds Elements by value: the zone's bit index, the
-// state's store flag and the entry. The current element is the one handed
+// state's store flag, its trace index (SymbolicState::tag: the record of the
+// trace store that produced it, which readState hands back, so that the
+// successors of an explored state name their real predecessor; a tag below
+// -1 names no record and is kept as -1) and the entry. The current element is the one handed
 // out by get until release. Cost pruning: cost function and bound.
 // Invariants: every entry of the list has its waiting flag set and exactly
 // one order element; an element whose entry left the list, or whose bit got
@@ -30,10 +33,16 @@ class CSSBitStateHashingPassedWaitingList : public CompoundPassedWaitingList,
                                             public AbstractStatisticsProvider,
                                             public SymbolicStateReference {
 public:
+    // 16 bytes on 64-bit machines: the store flag (0 or 1, the state's mark
+    // tested against 0) and the trace index share one word.
     struct Element {
         uint32_t bit;
-        int32_t storeFlag;
+        uint32_t storeFlag : 1;
+        uint32_t traceSlot : 31;  // the trace index + 1; 0 for none (-1)
         CSS::node_t* entry;
+
+        static Element of(uint32_t bit, const SymbolicState& state, CSS::node_t* entry);
+        int32_t traceIndex() const { return static_cast<int32_t>(traceSlot) - 1; }
     };
     using Order = StateOrder<Element>;
 
@@ -82,7 +91,7 @@ private:
     base::ObjectRef<CSS> store_;
     BitStateTable table_;
     Order* order_ = nullptr;  // a member; null until "verifier:STATE_ORDER"
-    Element current_{0, 0, nullptr};
+    Element current_{0, 0, 0, nullptr};
     int32_t costBound_ = kNoBound;
     pipeline::StateFunction cost_ = nullptr;
     int32_t listId_ = 0;

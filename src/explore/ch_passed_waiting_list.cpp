@@ -3,9 +3,22 @@
 #include "runtime/runtime_errors.h"
 #include "runtime/symbolic_state.h"
 
+uint64_t CHPassedWaitingList::exactKey(SymbolicState& state) {
+    if (!store_) throw Bug("CHPassedWaitingList: used without a state store");
+    return keyOf(adapterFor(state).hashed(*store_, state));
+}
+
 bool CHPassedWaitingList::put(Successor* successor) {
     checkReady();
     SymbolicState* state = successor->state;
+    bool exact = false;
+    try {
+        exact = !exact_.empty() && exact_.count(exactKey(*state)) != 0;
+    } catch (...) {
+        state->release();
+        throw;
+    }
+    if (exact) return CSSPassedWaitingList::put(successor);
     try {
         const CSS::HashedState hashed = adapterFor(*state).hashed(*store_, *state);
         CSS::node_t* match = store_->findMatch(hashed, lists_).entry;

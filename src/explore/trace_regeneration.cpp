@@ -92,10 +92,10 @@ void rebuildPaths(pipeline::StageRegistry& registry, SymbolicState& start, Trace
     }
 }
 
-PathRef generateTrace(pipeline::StageRegistry& registry, SymbolicState& start, Trace& trace, Expression* goal,
-                      PathList* failures, PathList* results) {
-    PathList candidates;
-    rebuildPaths(registry, start, trace, candidates, failures, results);
+namespace {
+
+// The first candidate whose last state satisfies goal (any with a null goal).
+PathRef firstSatisfying(const PathList& candidates, Expression* goal) {
     for (const PathRef& candidate : candidates) {
         if (goal == nullptr) return candidate;
         SymbolicState* copy = candidate->getState()->copy();
@@ -110,4 +110,25 @@ PathRef generateTrace(pipeline::StageRegistry& registry, SymbolicState& start, T
         if (satisfied != 0) return candidate;
     }
     return PathRef();
+}
+
+}  // namespace
+
+PathRef generateTrace(pipeline::StageRegistry& registry, SymbolicState& start, Trace& trace, Expression* goal,
+                      PathList* failures, PathList* results) {
+    PathList candidates;
+    rebuildPaths(registry, start, trace, candidates, failures, results);
+    return firstSatisfying(candidates, goal);
+}
+
+PathRef replayToGoal(pipeline::StageRegistry& registry, SymbolicState& start, Trace& trace, Expression* goal,
+                     PathList& evidence) {
+    clearPathList(evidence);
+    PathList candidates;
+    rebuildPaths(registry, start, trace, candidates, &evidence, nullptr);
+    if (candidates.empty()) return PathRef();  // a dead end: evidence holds where it was met
+    PathRef found = firstSatisfying(candidates, goal);
+    clearPathList(evidence);
+    if (!found) evidence.swap(candidates);
+    return found;
 }

@@ -55,3 +55,12 @@ void rebuildPaths(pipeline::StageRegistry& registry, SymbolicState& start, Trace
 // each candidate's last state.
 PathRef generateTrace(pipeline::StageRegistry& registry, SymbolicState& start, Trace& trace, Expression* goal,
                       PathList* failures = nullptr, PathList* results = nullptr);
+
+// The check of a reached state's trace: as generateTrace, but a trace that
+// does not replay to goal never throws and leaves in evidence (cleared first)
+// the paths that show how far it came: the candidates of the last item when
+// every item was taken (none of them satisfies goal), else the candidates
+// that the first item no candidate could take started from. evidence is
+// empty when a path is returned.
+PathRef replayToGoal(pipeline::StageRegistry& registry, SymbolicState& start, Trace& trace, Expression* goal,
+                     PathList& evidence);

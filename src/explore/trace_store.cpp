@@ -29,6 +29,16 @@ void MemoryTraceStore::removeLast() {
     }
 }
 
+void MemoryTraceStore::truncate(int32_t count) {
+    if (count < 0 || count > count_) throw Bug("MemoryTraceStore::truncate: count outside the store");
+    const size_t chunks = static_cast<size_t>((count + kChunkRecords - 1) / kChunkRecords);
+    if (chunks < chunks_.size()) {
+        spare_ = std::move(chunks_[chunks]);
+        chunks_.resize(chunks);
+    }
+    count_ = count;
+}
+
 void MemoryTraceStore::invalidArguments() { throw Bug("Invalid arguments in call to MemoryTraceStore::createTrace"); }
 
 TraceRef MemoryTraceStore::createTrace(int32_t index) const {

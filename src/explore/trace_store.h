@@ -42,6 +42,9 @@ public:
     virtual int32_t append(Transition item, int32_t predecessor) = 0;
     // Drops the most recent record; the next append reuses its index. Bug when empty.
     virtual void removeLast() = 0;
+    // Drops every record from index count on (a search that starts again).
+    // Bug when count is negative or above size().
+    virtual void truncate(int32_t count) = 0;
     // The transitions from the root to the record of index, in order (empty for
     // a root record); a NullTrace for -1. Bug for any other index outside the store.
     virtual TraceRef createTrace(int32_t index) const = 0;
@@ -66,6 +69,7 @@ public:
 
     int32_t append(Transition item, int32_t predecessor) override;
     void removeLast() override;
+    void truncate(int32_t count) override;
     TraceRef createTrace(int32_t index) const override;
     TraceRef createTrace(int32_t from, int32_t to) const override;
     int32_t size() const override { return count_; }

@@ -27,6 +27,8 @@ public:
     int32_t evaluate(PublicState& state) override;
     virtual bool normalise() { return true; }
     const ClockSet& getClocks() const { return clocks_; }
+    // The expression that evaluates to the observed clock's index.
+    const ExpressionRef& getClockExpression() const { return clock_; }
 
 protected:
     virtual int32_t boundOnZones(const dbm::fed_t& zones, uint32_t clock) const;

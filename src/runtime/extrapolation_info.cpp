@@ -110,6 +110,32 @@ bool ExtrapolationInfo::equals(const ExtrapolationInfo& other) const {
                       other.differenceConstraints_.begin(), other.differenceConstraints_.end(), sameConstraint);
 }
 
+int32_t ExtrapolationInfo::largestFiniteConstant() const {
+    int32_t largest = 0;
+    for (const BoundMap* bounds : {&lowerBounds_, &upperBounds_}) {
+        for (const auto& [clock, c] : *bounds) {
+            if (c < kNeverAbstract) largest = std::max(largest, c);
+        }
+    }
+    return largest;
+}
+
+std::vector<int32_t> ExtrapolationInfo::clocksAbove(int32_t c) const {
+    std::set<int32_t> clocks;
+    for (const BoundMap* bounds : {&lowerBounds_, &upperBounds_}) {
+        for (const auto& [clock, bound] : *bounds) {
+            if (clock != 0 && bound > c) clocks.insert(clock);
+        }
+    }
+    return std::vector<int32_t>(clocks.begin(), clocks.end());
+}
+
+bool ExtrapolationInfo::comparesDifference(int32_t clock) const {
+    const auto k = static_cast<uint32_t>(clock);
+    return std::any_of(differenceConstraints_.begin(), differenceConstraints_.end(),
+                       [k](const dbm::DiffConstraint& d) { return d.i == k || d.j == k; });
+}
+
 void ExtrapolationInfo::collectEdgeLabels(Expression* guard, Expression* update) {
     if (guard != nullptr) guard->accept(*this);
     if (update != nullptr) update->accept(*this);

@@ -25,6 +25,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 struct DiffConstraintOrder {
     bool operator()(const dbm::DiffConstraint& a, const dbm::DiffConstraint& b) const {
@@ -67,6 +68,13 @@ public:
     const BoundMap& getUpperBounds() const { return upperBounds_; }
     const DiffConstraintSet& getDifferenceConstraints() const { return differenceConstraints_; }
     size_t getDifferenceConstraintCount() const { return differenceConstraints_.size(); }
+    // The largest constant below kNeverAbstract of either map (0 at least).
+    int32_t largestFiniteConstant() const;
+    // The clocks other than the reference clock whose lower or upper bound
+    // exceeds c, ascending (kNeverAbstract - 1: the clocks never abstracted).
+    std::vector<int32_t> clocksAbove(int32_t c) const;
+    // Some difference constraint compares the clock.
+    bool comparesDifference(int32_t clock) const;
 
     // Collects an edge's labels: the guard, then the update (either may be null).
     void collectEdgeLabels(Expression* guard, Expression* update);

@@ -55,11 +55,12 @@ public:
     bool isUrgent() const { return urgent_; }
     bool isLoopEntry() const { return loopEntry_; }
     void setLoopEntry(bool loopEntry) { loopEntry_ = loopEntry; }
+    // The double-guard mark, set by the compiler when a guard of an edge
+    // leaving here involves a real value. It is the step flag of concrete
+    // delays: such a guard is tested on the clock values only, so while a
+    // process is here time passes by the statistical time step.
     bool hasDoubleGuard() const { return doubleGuard_; }
     void setDoubleGuard(bool doubleGuard) { doubleGuard_ = doubleGuard; }
-    // Set by the compiler: while a process is here, concrete delays are stepped.
-    bool isStepped() const { return stepped_; }
-    void setStepped(bool stepped) { stepped_ = stepped; }
 
     // Replaces the invariant (null: none) and adds its reads to the live variables.
     void setInvariant(const ExpressionRef& invariant, std::string text);
@@ -124,7 +125,6 @@ private:
     bool urgent_;
     bool loopEntry_ = false;
     bool doubleGuard_ = false;
-    bool stepped_ = false;
     std::string name_;
     ChannelSets channels_;
     ChannelSets urgentChannels_;

@@ -7,6 +7,7 @@
 #include "check/model_checker.h"
 #include "explore/trace_concat.h"
 #include "explore/trace_path.h"
+#include "explore/trace_regeneration.h"
 #include "runtime/symbolic_state.h"
 #include "runtime/system.h"
 #include "server/job_reply.h"
@@ -57,7 +58,11 @@ void writeTraceSection(std::ostream& out, ModelChecker& checker, const AbstractJ
     const TraceRef& tail = job.getTraceTail();
     TraceRef whole = tail ? concatenateTraces(job.getTrace(), tail) : job.getTrace();
     ReplayStart start(*checker.system(), job.getStartState());
-    PathRef last = checker.generateTrace(start.state(), *whole, goal);
+    // With a failure list a trace that does not replay ends the replay with
+    // no path instead of a fault: the client gets the error reply.
+    PathList failures;
+    PathRef last = generateTrace(checker.getFilterConfiguration(), start.state(), *whole, goal, &failures);
+    clearPathList(failures);
     out << whole->length() << ' ' << (tail ? tail->length() : 0) << '\n';
     if (!last) throw ProtocolError("$Cannot_generate_trace");
     writeSteps(out, last.get());

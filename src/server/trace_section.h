@@ -7,7 +7,8 @@
 // model's initial state): the first state, and for every further step
 // its edges ("n e1 ... \n.\n") and its state; every state in the minimal
 // constraint format whatever the session's zone format; finally "\n.\n".
-// A trace that cannot be regenerated is refused with ProtocolError
+// A trace that cannot be regenerated (its transitions do not replay, or no
+// last state satisfies the goal) is refused with ProtocolError
 // "$Cannot_generate_trace" after the length line.
 #pragma once
 

@@ -86,7 +86,7 @@ void ConcreteDelay::computeRates(ConcreteState& state, double* rates, bool& step
     for (int32_t p = 0; p < state.getSlotCount(); ++p) {
         Location* location = state.getLocation(p);
         if (location == nullptr) continue;
-        stepping = stepping || location->isStepped();
+        stepping = stepping || location->hasDoubleGuard();
         for (const ClockRate& entry : location->getClockRates()) {
             const int32_t c = entry.clock->evaluate(state);
             if (c < 0 || c >= clocks) throw Bug("Clock rate names no clock of the state");

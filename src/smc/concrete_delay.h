@@ -82,8 +82,9 @@ public:
     // infinity; such values are never snapped.
     static void advanceClocks(ConcreteState& state, double d, const double* rates);
     // rates[c] for every clock of the state: 1, or the rate the current
-    // locations give the clock. Sets stepping when a location or rate entry
-    // asks for stepped delays. Pre: rates holds the state's clock count.
+    // locations give the clock. Sets stepping when a current location has a
+    // guard with a real bound (its double-guard mark) or a rate entry is not
+    // constant. Pre: rates holds the state's clock count.
     static void computeRates(ConcreteState& state, double* rates, bool& stepping);
 
 private:

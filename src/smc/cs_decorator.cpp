@@ -85,16 +85,22 @@ bool CSDecorator::lowerBound(double x, double r, double b, bool strict) {
     return upper >= 0;
 }
 
+// x_i - x_j <= b (or < b) while the difference moves at r_i - r_j: true now,
+// and until when or from when. A strict bound is still broken at the instant
+// the difference reaches it, so the window keeps kStrictMargin off that end,
+// as for one clock.
 bool CSDecorator::difference(int32_t i, int32_t j, double b, bool strict) {
     const double d = values_[i] - values_[j];
     const bool holds = strict ? d < b : d <= b;
     if (rates_[i] == rates_[j]) return holds;
     const double t = (b - values_[i] + values_[j]) / (rates_[i] - rates_[j]);
     if (holds) {
-        if (t > 0 && t < upper) upper = t;
+        const double until = strict ? t - kStrictMargin : t;
+        if (t > 0 && until < upper) upper = until;
         return true;
     }
-    if (t > 0 && t > lower) lower = t;
+    const double from = strict ? t + kStrictMargin : t;
+    if (t > 0 && from > lower) lower = from;
     return false;
 }
 

@@ -119,6 +119,47 @@ TEST_F(ReachabilityCheckTest, TracesOfEachTraceModeRegenerate) {
     }
 }
 
+// The convex hull of the two ways into B holds x in (1, 2) with y == 0, which
+// no run reaches. With a trace every hit is proved by its trace: the spurious
+// one is taken back by storing B exactly, the answer is exact, and a real hit
+// comes with its real trace, under every trace mode.
+TEST_F(ReachabilityCheckTest, ConvexHullHitsAreProvedByTheirTraces) {
+    const std::string hull =
+        "<nta><declaration>clock x, y;</declaration><template><name>P</name>"
+        "<location id=\"a\"><name>A</name><label kind=\"invariant\">x &lt;= 3</label></location>"
+        "<location id=\"b\"><name>B</name></location><init ref=\"a\"/>"
+        "<transition><source ref=\"a\"/><target ref=\"b\"/><label kind=\"guard\">x &lt;= 1</label>"
+        "<label kind=\"assignment\">y = 0</label></transition>"
+        "<transition><source ref=\"a\"/><target ref=\"b\"/><label kind=\"guard\">x &gt;= 2</label>"
+        "<label kind=\"assignment\">y = 0</label></transition>"
+        "</template><system>system P;</system></nta>";
+    struct Case {
+        int32_t traceMode;
+        int32_t criterion;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 3}, Case{2, 1}}) {
+        SCOPED_TRACE("trace mode " + std::to_string(c.traceMode) + " criterion " + std::to_string(c.criterion));
+        VerifierOptions options = withRepresentation(3, c.traceMode);
+        options.traceCriterion = c.criterion;
+        ModelChecker& mc = check(hull, options);
+        base::ObjectRef<Job> between = run("E<> P.B && y == 0 && x > 1 && x < 2");
+        // Without a trace the hull answers maybe; with one, the exact F.
+        EXPECT_EQ(between->getStatus(), c.traceMode == 0 ? JOB_MAYBE_SATISFIED : JOB_NOT_SATISFIED);
+        EXPECT_FALSE(between->getTrace());
+        if (c.traceMode == 0) continue;
+        base::ObjectRef<Job> safe = run("A[] not (P.B && y == 0 && x > 1 && x < 2)");
+        EXPECT_EQ(safe->getStatus(), JOB_SATISFIED);
+        for (const char* query : {"E<> P.B && y == 0 && x < 2", "E<> P.B && y == 0 && x > 1"}) {
+            base::ObjectRef<Job> real = run(query);
+            EXPECT_EQ(real->getStatus(), JOB_SATISFIED) << query;
+            expectRegeneratedTrace(mc, *real, 1, "B");
+        }
+        base::ObjectRef<Job> violated = run("A[] not (P.B && y == 0 && x > 1)");
+        EXPECT_EQ(violated->getStatus(), JOB_NOT_SATISFIED);
+        expectRegeneratedTrace(mc, *violated, 1, "B");
+    }
+}
+
 TEST_F(ReachabilityCheckTest, NoTraceIsStoredWithoutATraceStore) {
     check(kM1);
     base::ObjectRef<Job> job = run("E<> P.B");

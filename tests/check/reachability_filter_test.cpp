@@ -187,6 +187,17 @@ TEST_F(ReachabilityFilterTest, CostSinksKeepTheBestStateAndNeverStop) {
         EXPECT_EQ(sink->getCost(), c.kept);
         EXPECT_EQ(stage.costs, c.sent);
         EXPECT_EQ(stage.stops, 0);
+        // A search that starts again: the state is forgotten, a MinCostSink
+        // sends the starting bound again and takes any cost after it.
+        sink->restart();
+        EXPECT_EQ(sink->getState(), nullptr);
+        if (!c.minimum) continue;
+        EXPECT_EQ(stage.costs.back(), MinCostSink::kNoCost);
+        SymbolicState* state = mc.system()->makeInitialSymbolicState();
+        state->tag = 50;
+        Successor s(state, kEmptyTransition);
+        EXPECT_TRUE(sink->put(&s));
+        EXPECT_EQ(sink->getCost(), 50);
     }
 }
 

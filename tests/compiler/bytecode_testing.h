@@ -5,7 +5,9 @@
 // member), and a record of the instances removed. TestState is a small state
 // holding integer, meta and float arrays and clock values; it records every
 // clock test it is asked (i, j, encoded bound; or i, j, real bound, relation)
-// and answers from its clock values. As `Kind::Symbolic` it refuses clock values as a symbolic state does
+// and answers from its clock values, and records every constraint with a real
+// bound (i, j, bound, strict), which it accepts. As `Kind::Symbolic` it
+// refuses clock values as a symbolic state does
 // and presents itself as symbolic; as `Kind::Concrete` as concrete; as
 // `Kind::Discrete` as neither. The pointers asSymbolic/asConcrete answer are
 // only ever compared with null. ProgramFixture is a Program over a fresh
@@ -83,7 +85,11 @@ public:
     const double* getFloats() const override { return floats.data(); }
     int32_t* getMetaVariables() override { return meta.data(); }
     bool constrain(const dbm::DiffConstraint*, uint32_t) override { return true; }
-    bool satisfiesDouble(int32_t, int32_t, double, bool) override { return true; }
+    // Recorded, and answered true.
+    bool satisfiesDouble(int32_t i, int32_t j, double bound, bool strict) override {
+        realBounds.emplace_back(i, j, bound, strict);
+        return true;
+    }
     bool satisfies(int32_t i, int32_t j, int32_t bound) override {
         asked.emplace_back(i, j, bound);
         const double d = clocks[i] - clocks[j];
@@ -134,6 +140,7 @@ public:
     std::map<int32_t, std::vector<int32_t>> live;
     std::vector<std::tuple<int32_t, int32_t, int32_t>> asked;
     std::vector<std::tuple<int32_t, int32_t, double, int32_t>> compared;
+    std::vector<std::tuple<int32_t, int32_t, double, bool>> realBounds;
     std::vector<std::pair<int32_t, int32_t>> copies;
 };
 

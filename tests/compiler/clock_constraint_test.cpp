@@ -38,6 +38,7 @@ struct Constraints : ::testing::Test {
         return clock->getConstraints()[0];
     }
     NoState none;
+    TestState state;
 };
 
 TEST_F(Constraints, NormalForm) {
@@ -118,6 +119,78 @@ TEST_F(Constraints, EqualityGivesBothBoundsAndInequalityADisjunction) {
 TEST_F(Constraints, DoubleBoundsAreNotRangeChecked) {
     for (const char* text : {"x < 2.5", "x >= r", "x - y > 1.5"}) {
         EXPECT_NE(dynamic_cast<DoubleClockExpr*>(compile(text).get()), nullptr) << text;
+    }
+    EXPECT_TRUE(m.system->flags.doubleConstraints);
+}
+
+// Constant terms beside the clocks, on either side, go to the bound of the
+// normal form x - y < c or <= c; a real term makes the bound real.
+TEST_F(Constraints, ConstantTermsOnEitherSideGoToTheBound) {
+    const struct {
+        const char* text;
+        int32_t i, j;
+        double bound;
+        bool strict;
+        bool real;
+    } rows[] = {
+        {"x + 1 > 4.5", 0, 1, -3.5, true, true},      {"4.5 < x + 1", 0, 1, -3.5, true, true},
+        {"4.5 < x + 1.0", 0, 1, -3.5, true, true},    {"x - 0 > 3.5", 0, 1, -3.5, true, true},
+        {"x + 1 >= 4.5", 0, 1, -3.5, false, true},    {"1 - x < 2.5", 0, 1, 1.5, true, true},
+        {"x - y + 2 <= 3.5", 1, 2, 1.5, false, true}, {"2 + x <= y + 3.5", 1, 2, 1.5, false, true},
+        {"x - y + 2 <= 3", 1, 2, 1, false, false},    {"x + 1 <= 4", 1, 0, 3, false, false},
+        {"4 < x + 1", 0, 1, -3, true, false},         {"y + n < x + 2", 2, 1, -8, true, false},
+    };
+    ASSERT_TRUE(m.variable("n")->setValue(state, 10));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_TRUE(Compiler::isClockComparison(m.expression(row.text)));
+        const ExpressionRef e = compile(row.text);
+        if (!row.real) {
+            const Constraint c = single(row.text);
+            if (c.getI() == nullptr) continue;
+            EXPECT_EQ(c.getI()->evaluate(state), row.i);
+            EXPECT_EQ(c.getJ()->evaluate(state), row.j);
+            EXPECT_EQ(c.getBound()->evaluate(state), row.bound);
+            EXPECT_EQ(c.isStrict(), row.strict);
+            continue;
+        }
+        ASSERT_NE(dynamic_cast<DoubleClockExpr*>(e.get()), nullptr);
+        state.realBounds.clear();
+        EXPECT_EQ(e->evaluate(state), 1);
+        ASSERT_EQ(state.realBounds.size(), 1u);
+        EXPECT_EQ(state.realBounds[0], std::make_tuple(row.i, row.j, row.bound, row.strict));
+    }
+}
+
+// Only sums and differences of clocks and of numbers free of clocks, with at
+// most one clock on each side of the normal form, compare clocks.
+TEST_F(Constraints, WhatComparesClocks) {
+    for (const char* text : {"x + y > 2.5", "x * 2.0 > 3", "n > 3", "x + 1.5 == x + 2.5 + y + y", "r < 2.0"}) {
+        EXPECT_FALSE(Compiler::isClockComparison(m.expression(text))) << text;
+    }
+    for (const char* text : {"x > 2.5", "x - y + 1 < 2.5", "x == 2.5", "x - x > 0.5", "-(1 - x) >= 2.0"}) {
+        EXPECT_TRUE(Compiler::isClockComparison(m.expression(text))) << text;
+    }
+}
+
+// A clock compared with a real number is the test compiled code makes on the
+// clock values; its constraint says so: on a symbolic state it reads the
+// clock values (a symbolic state refuses them) instead of holding always as
+// a constraint with a real bound of the model does, and it is not counted as
+// one of those.
+TEST_F(Constraints, ComparisonsWithRealNumbersAreTestsOfValues) {
+    TestState symbolic(TestState::Kind::Symbolic);
+    for (const char* text : {"x > 2.5", "x + 1 >= 4.5", "4.5 < x + 1.0", "x - y - 1 > 0.5"}) {
+        ASSERT_TRUE(m.expression(text).typeOf().isIntLike()) << text;
+        const ExpressionRef e = compile(text);
+        EXPECT_THROW(e->evaluate(symbolic), CannotEvaluateExpression) << text;
+        EXPECT_THROW(e->negate()->evaluate(symbolic), CannotEvaluateExpression) << text;
+    }
+    EXPECT_FALSE(m.system->flags.doubleConstraints);
+    for (const char* text : {"2.5 < x", "x - y <= 1.5"}) {
+        const ExpressionRef e = compile(text);
+        EXPECT_EQ(e->evaluate(symbolic), 1) << text;
+        EXPECT_EQ(e->negate()->evaluate(symbolic), 1) << text;
     }
     EXPECT_TRUE(m.system->flags.doubleConstraints);
 }

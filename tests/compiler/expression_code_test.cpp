@@ -183,7 +183,17 @@ TEST_F(ExpressionCode, ClocksComparedWithRealBoundsAreClockTests) {
         {"1.5 < c", cc::kStrict, [](double c, double) { return 1.5 < c; }},
         {"c <= H * 3", 0, [](double c, double) { return c <= 1.5; }},
         {"c - d < 1.5", cc::kStrict, [](double c, double d) { return c - d < 1.5; }},
-        {"c + 1 > 2.5", -1, [](double c, double) { return c + 1 > 2.5; }},
+        // Constant terms go to the bound of the normal form (2.5 < c + 1 is
+        // -c < -1.5).
+        {"c + 1 > 2.5", cc::kNegated, [](double c, double) { return c + 1 > 2.5; }},
+        {"2.5 < c + 1", cc::kStrict, [](double c, double) { return 2.5 < c + 1; }},
+        {"2.5 < c + 1.0", cc::kStrict, [](double c, double) { return 2.5 < c + 1.0; }},
+        {"c - 0 >= 1.5", cc::kStrict | cc::kNegated, [](double c, double) { return c - 0 >= 1.5; }},
+        {"c - d + 2 <= 3.5", 0, [](double c, double d) { return c - d + 2 <= 3.5; }},
+        {"1 - d + c < H + 1", cc::kStrict, [](double c, double d) { return 1 - d + c < 1.5; }},
+        // Not x - y against a number: compared as real values.
+        {"c + d > 2.5", -1, [](double c, double d) { return c + d > 2.5; }},
+        {"c * 2.0 > 3", -1, [](double c, double) { return c * 2.0 > 3; }},
     };
     TestState state(TestState::Kind::Concrete);
     const auto index = [&](const char* name) {

@@ -146,6 +146,39 @@ TEST_F(Predicates, QuantifiersOverBoundedNamesUnfold) {
 
 // The expression reader knows no deadlock atom (only queries do), so the
 // formulas with one are built here.
+// A clock compared with a real number makes an integer-like formula; its
+// comparisons become clock constraints all the same, with the connectives
+// and negations over them, so that they can be solved for a delay. Data
+// parts, and comparisons inside quantifiers, stay compiled code.
+TEST_F(Predicates, ComparisonsWithRealNumbersBecomeConstraints) {
+    const ExpressionRef both = predicate("x + 1 > 4.5 && n > 0");
+    auto* conjunction = dynamic_cast<AndExpr*>(both.get());
+    ASSERT_NE(conjunction, nullptr);
+    EXPECT_NE(dynamic_cast<DoubleClockExpr*>(conjunction->getLeft()), nullptr);
+    EXPECT_NE(dynamic_cast<ProgramExpression*>(conjunction->getRight()), nullptr);
+    EXPECT_NE(dynamic_cast<OrExpr*>(predicate("!(x > d) || m < 3").get()), nullptr);
+    EXPECT_NE(dynamic_cast<DoubleClockExpr*>(predicate("x - y >= d").get()), nullptr);
+    EXPECT_NE(dynamic_cast<ProgramExpression*>(predicate("forall (k : int[0,2]) c[k] > 0.5").get()), nullptr);
+    EXPECT_NE(dynamic_cast<ProgramExpression*>(predicate("x * 2.0 > 3 && n > 0").get()), nullptr);
+
+    // n = 1, m = 2, d = 0.5; the truth on clock values as the comparison reads.
+    const struct {
+        const char* text;
+        double x, y;
+        bool holds;
+    } cases[] = {
+        {"x + 1 > 4.5 && n > 0", 3.5, 0, false},   {"x + 1 > 4.5 && n > 0", 3.75, 0, true},
+        {"!(x > d) || m > 3", 0.5, 0, true},       {"!(x > d) || m > 3", 0.75, 0, false},
+        {"4.5 < 1 + x - y", 5.0, 1.5, false},      {"4.5 < 1 + x - y", 5.0, 1.25, true},
+        {"x - 0 >= 3.5 && y < 1.0", 3.5, 0, true}, {"x - 0 >= 3.5 && y < 1.0", 3.5, 1.0, false},
+    };
+    for (const auto& c : cases) {
+        concrete->getClockValues().values[1] = c.x;
+        concrete->getClockValues().values[2] = c.y;
+        EXPECT_EQ(predicate(c.text)->evaluate(*concrete), c.holds ? 1 : 0) << c.text << " at " << c.x << ", " << c.y;
+    }
+}
+
 TEST_F(Predicates, DeadlockAtomIsTheCallersExpression) {
     ExpressionRef marker(new Constant(7));
     const expression_t atom = expression_t::makeDeadlock({4, 12});

@@ -112,6 +112,32 @@ TEST(BitStateList, ZonesAreEntriesOfTheirOwnAndWaitingEntriesCover) {
     EXPECT_EQ(h.list->stateCount(), 0u);
 }
 
+// A waiting zone hands back the trace index of the state it came from, also
+// when the state read into had another one: the successors of an explored
+// state must name its record of the trace store.
+TEST(BitStateList, ReadStateGivesBackTheTraceIndex) {
+    BitModel m;
+    BitHarness h(m, CSSBitStateHashingPassedWaitingList::create(), StateOrderKind::Queue, false, passedSize(16));
+    SymbolicState* split = m.at("A", zoneOf(2, {{0, 1}, {3, 4}}));
+    split->tag = 7;
+    EXPECT_TRUE(h.put(split));
+    SymbolicState* single = m.at("B", zoneOf(2, {{1, 2}}));
+    single->tag = 9;
+    EXPECT_TRUE(h.put(single));
+    std::vector<int32_t> tags;
+    for (;;) {
+        SymbolicStateReference* reference = nullptr;
+        if (!h.list->get(reference)) break;
+        SymbolicState* s = m.system->takeState();
+        s->tag = 42;
+        reference->readState(*s);
+        reference->release(false);
+        tags.push_back(s->tag);
+        s->release();
+    }
+    EXPECT_EQ(tags, (std::vector<int32_t>{7, 7, 9}));
+}
+
 TEST(BitStateList, StatisticsAndCostBound) {
     BitModel m;
     BitHarness h(m, CSSBitStateHashingPassedWaitingList::create(), StateOrderKind::Queue, false, passedSize(10));

@@ -203,6 +203,29 @@ TEST(ConvexHullList, GrownHullOfAnExploredStateIsExploredAgain) {
     EXPECT_EQ(h.drain(), std::vector<std::string>{"x<=3"});
 }
 
+// An exact part keeps its zones apart, with inclusion checking, while other
+// discrete states are still joined into a hull; the keys name discrete
+// states (locations and variables), not zones.
+TEST(ConvexHullList, ExactPartsKeepTheirZones) {
+    ListModel m;
+    ListHarness h(m, CHPassedWaitingList::create(), StateOrderKind::Queue);
+    auto* list = static_cast<CHPassedWaitingList*>(h.list.get());
+    SymbolicState* probe = m.at("A", m.zone({{4, 5}}));
+    SymbolicState* other = m.at("A", m.zone({{0, 1}}), 1);
+    const uint64_t key = list->exactKey(*probe);
+    EXPECT_NE(list->exactKey(*other), key);
+    probe->release();
+    other->release();
+    list->keepExact({key});
+    EXPECT_EQ(list->exactParts().size(), 1u);
+    EXPECT_TRUE(h.put(m.at("A", m.zone({{0, 1}}))));
+    EXPECT_TRUE(h.put(m.at("A", m.zone({{2, 3}}))));
+    EXPECT_FALSE(h.put(m.at("A", m.zone({{2, 3}}))));  // covered, as in the exact list
+    EXPECT_TRUE(h.put(m.at("A", m.zone({{0, 1}}), 1)));
+    EXPECT_TRUE(h.put(m.at("A", m.zone({{2, 3}}), 1)));
+    EXPECT_EQ(h.drain(), (std::vector<std::string>{"x<=1", "x>=2, x<=3", "x<=3"}));
+}
+
 // The priority function reaches the order through the list; a successor of
 // two zones is queued zone by zone with the successor's priority.
 TEST(ListOrder, PriorityOrderTakesTheFunctionSentToTheList) {

@@ -435,6 +435,42 @@ TEST_P(DeadEnds, ReplaysGiveEveryStateBack) {
     start->release();
 }
 
+// The check of a reached state's trace never throws: a dead end leaves the
+// candidates it was met from, a goal that no last state satisfies leaves the
+// last candidates, a replay to the goal leaves nothing.
+TEST_P(DeadEnds, ReplayToGoalLeavesTheEvidenceOfAFailure) {
+    DeadEnd m(GetParam());
+    SymbolicState* start = m.initial();
+    PathList evidence;
+    evidence.push_back(PathRef());  // emptied by the check
+
+    TraceRef deadEnd(new MTSTrace({m.a, m.b}));
+    EXPECT_FALSE(replayToGoal(m.registry, *start, *deadEnd, nullptr, evidence));
+    ASSERT_EQ(evidence.size(), 1u);
+    EXPECT_EQ(locationsOf(*evidence.front()->getState()), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(evidence.front()->length(), 2u);
+
+    // After a (x >= 2) no valuation of B has x <= 1.
+    TraceRef toB(new MTSTrace({m.a}));
+    const ExpressionRef early = atMost(1, 1);
+    EXPECT_FALSE(replayToGoal(m.registry, *start, *toB, early.get(), evidence));
+    ASSERT_EQ(evidence.size(), 1u);
+    EXPECT_EQ(locationsOf(*evidence.front()->getState()), (std::vector<std::string>{"B"}));
+
+    const ExpressionRef late = atLeast(1, 3);
+    PathRef path = replayToGoal(m.registry, *start, *toB, late.get(), evidence);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(locationsOf(*path->getState()), (std::vector<std::string>{"B"}));
+    EXPECT_TRUE(evidence.empty());
+
+    // The empty trace: the start state itself.
+    TraceRef empty(new MTSTrace(std::vector<Transition>{}));
+    evidence.push_back(PathRef());
+    EXPECT_TRUE(replayToGoal(m.registry, *start, *empty, nullptr, evidence));
+    EXPECT_TRUE(evidence.empty());
+    start->release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Chains, DeadEnds, ::testing::Values(false, true));
 
 TEST(TraceRegeneration, AStageTheChainNeedsMustBeRegistered) {

@@ -174,6 +174,32 @@ TEST(MemoryTraceStore, AgreesWithAPlainRecordVectorAcrossChunks) {
     grow(n);
     for (int32_t i = 1; i < static_cast<int32_t>(n); i += 89) check(i);
     check(static_cast<int32_t>(n) - 1);
+    // Truncating cuts as many removals at once, into the middle of a chunk.
+    const size_t kept = MemoryTraceStore::kChunkRecords + 3;
+    store.truncate(static_cast<int32_t>(kept));
+    reference.resize(kept);
+    EXPECT_EQ(store.size(), static_cast<int32_t>(kept));
+    grow(n);
+    for (int32_t i = 2; i < static_cast<int32_t>(n); i += 83) check(i);
+}
+
+TEST(MemoryTraceStore, TruncateDropsTheRecordsFromACount) {
+    MemoryTraceStore store;
+    const int32_t n = 3 * MemoryTraceStore::kChunkRecords;
+    for (int32_t i = 0; i < n; ++i) store.append(kEmptyTransition, i - 1);
+    const size_t bytes = store.chunkBytes();
+    store.truncate(n);
+    EXPECT_EQ(store.size(), n);
+    EXPECT_THROW(store.truncate(n + 1), Bug);
+    EXPECT_THROW(store.truncate(-1), Bug);
+    store.truncate(0);
+    EXPECT_EQ(store.size(), 0);
+    // The chunks go, but for one spare.
+    EXPECT_LT(store.chunkBytes(), bytes);
+    EXPECT_LE(store.chunkBytes(), bytes / 3);
+    EXPECT_THROW(store.createTrace(0), Bug);
+    EXPECT_EQ(store.append(kEmptyTransition, -1), 0);
+    EXPECT_EQ(store.chunkBytes(), bytes / 3);
 }
 
 // A record takes one pointer and one index: 12 bytes on 64-bit machines, and

@@ -160,6 +160,28 @@ TEST(ExtrapolationInfo, SupremumClocksMustNeverBeAbstracted) {
     EXPECT_EQ(bare.getLowerBound(1), ExtrapolationInfo::kNeverAbstract);
 }
 
+// What the rounds of bound queries read: the largest constant that is not
+// the never-abstract mark, the clocks above a constant, and whether a clock
+// takes part in a difference constraint.
+TEST(ExtrapolationInfo, ConstantsTheBoundRoundsRead) {
+    ExtrapolationInfo info;
+    EXPECT_EQ(info.largestFiniteConstant(), 0);
+    EXPECT_TRUE(info.clocksAbove(ExtrapolationInfo::kNeverAbstract - 1).empty());
+    simple(1, 0, 11)->accept(info);   // x1 <= 5
+    simple(0, 2, -13)->accept(info);  // x2 >= 7
+    Ref(new ClockSupExpr(constant(3), {3}))->accept(info);
+    Ref(new ClockSupExpr(constant(1), {1}))->accept(info);  // upper 5 stays, lower never abstracted
+    EXPECT_EQ(info.largestFiniteConstant(), 7);
+    EXPECT_EQ(info.clocksAbove(ExtrapolationInfo::kNeverAbstract - 1), (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(info.clocksAbove(5), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(info.clocksAbove(7), (std::vector<int32_t>{1, 3}));
+    EXPECT_FALSE(info.comparesDifference(1));
+    simple(1, 2, 5)->accept(info);  // x1 - x2 <= 2
+    EXPECT_TRUE(info.comparesDifference(1));
+    EXPECT_TRUE(info.comparesDifference(2));
+    EXPECT_FALSE(info.comparesDifference(3));
+}
+
 TEST(ExtrapolationInfo, ConjunctionsAreWalkedThroughTheirOperands) {
     ExtrapolationInfo info;
     Ref both(new AndExpr(simple(1, 0, 11), simple(0, 2, -6)));

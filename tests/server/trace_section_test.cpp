@@ -95,4 +95,24 @@ TEST_F(TraceSection, TraceEndingInNoGoalStateIsRefused) {
     EXPECT_EQ(text.str(), "1 0\n");
 }
 
+// Transitions that do not replay from the start state (no valuation of A
+// below its invariant x <= 5 has x >= 6) are refused the same way: an error
+// reply, not a fault that ends the engine.
+TEST_F(TraceSection, TraceThatDoesNotReplayIsRefused) {
+    base::ObjectRef<Job> job = runQuery("E<> P.B");
+    SymbolicState* start = checker->system()->makeInitialSymbolicState();
+    start->zone.resetToUnconstrained();
+    start->zone.restrictBound(0, 1, dbm::boundLe(-6));  // x >= 6
+    job->setStartState(start);
+    storeStepAB(*job);
+    std::ostringstream text;
+    try {
+        server::writeTraceSection(text, *checker, *job, nullptr);
+        FAIL() << "no error";
+    } catch (const ProtocolError& e) {
+        EXPECT_STREQ(e.what(), "$Cannot_generate_trace");
+    }
+    EXPECT_EQ(text.str(), "1 0\n");
+}
+
 }  // namespace

@@ -479,7 +479,7 @@ TEST(ConcreteDelayTest, SteppedTimeAdvancesByTheStepLength) {
         bool systemFlag;
         bool locationFlag;
     };
-    for (const Case& c : {Case{"double invariant", true, false}, Case{"stepped location", false, true}}) {
+    for (const Case& c : {Case{"double invariant", true, false}, Case{"double-guard location", false, true}}) {
         SCOPED_TRACE(c.name);
         SemanticsModel m;
         const int32_t x = m.clock("x");
@@ -490,7 +490,7 @@ TEST(ConcreteDelayTest, SteppedTimeAdvancesByTheStepLength) {
         m.invariant("Q.M0", SemanticsModel::upTo(x, 5));
         SemanticsModel::guard(m.edge(q, "M0", "M1"), SemanticsModel::upTo(x, -1));
         m.system->flags.floatingInvariant = c.systemFlag;
-        m.at("P.L0")->setStepped(c.locationFlag);
+        m.at("P.L0")->setDoubleGuard(c.locationFlag);
         m.finish();
         std::unique_ptr<ConcreteState> s(m.initial({1.0}));
         DelayFixture f(m);

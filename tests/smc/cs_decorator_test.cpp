@@ -48,6 +48,10 @@ TEST(CSDecoratorTest, ClockConstraintsAreSolvedForTheDelay) {
         {"x >= 3 with x stopped below", 2, 0, SemanticsModel::from(x, 3), false, -1, kInf, false},
         {"x - y <= 2 holding until 2", 1, 1, SemanticsModel::constraint(x, y, 2, false), true, -1, 2, false},
         {"x - y <= 2 true from 4", 4, 0, SemanticsModel::constraint(x, y, 2, false), false, 4, kInf, false},
+        // A strict bound on a difference is kept off the window's ends like
+        // one on a single clock: at the instant itself it does not hold.
+        {"x - y < 2 holding until 2", 1, 1, SemanticsModel::constraint(x, y, 2, true), true, -1, 2 - kMargin, false},
+        {"x - y > 3 true from 6", 0, 1, SemanticsModel::constraint(y, x, -3, true), false, 6 + kMargin, kInf, false},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,74 +28,11 @@ namespace keys = pipeline::keys;
 using pipeline::send;
 using smc::ProbaChecker;
 using smctest::M1;
+using smctest::Parameters;
+using smctest::ProbabilityCheck;
 using smctest::SemanticsModel;
 using smctest::TestJob;
-
-// A probability property whose operand 0 is the bound kind as written.
-VESK::expression_t probabilityProperty(int32_t boundKind) {
-    return VESK::expression_t::makeWithOperands(VESK::NK_PROB_DIAMOND_ESTIMATE,
-                                                {VESK::expression_t::makeInt(boundKind)});
-}
-
-struct Parameters {
-    double theta = -1.0;  // <= 0: estimate
-    double alpha = 0.05;
-    double epsilon = 0.05;
-    double delta = 0.01;
-    bool silent = true;
-    bool log = false;
-    std::string logFile;
-};
-
-// One check of the predicate on the model with the job's type and bound.
-struct ProbabilityCheck {
-    ProbabilityCheck(SemanticsModel& model, TestJob& job, const ExpressionRef& predicate, const Parameters& p = {},
-                     int32_t seed = 7)
-        : ProbabilityCheck(*model.system, job, predicate, p, seed) {}
-    ProbabilityCheck(System& system, TestJob& job, const ExpressionRef& predicate, const Parameters& p = {},
-                     int32_t seed = 7)
-        : parameters(p) {
-        RandomStream::setSeedBase(seed);
-        checker.reset(smc::newProbaChecker());
-        checker->connect(&verdict);
-        send<keys::kSystem>(*checker, &system);
-        send<keys::kSilent>(*checker, &parameters.silent);
-        send<keys::kJob>(*checker, &job);
-        send<keys::kExpression>(*checker, predicate.get());
-        send<keys::kProbability>(*checker, &parameters.theta);
-        send<keys::kDeltaMinus>(*checker, &parameters.delta);
-        send<keys::kDeltaPlus>(*checker, &parameters.delta);
-        send<keys::kAlpha>(*checker, &parameters.alpha);
-        send<keys::kBeta>(*checker, &parameters.alpha);
-        send<keys::kEpsilon>(*checker, &parameters.epsilon);
-        send<keys::kFeedback>(*checker, &feedback);
-        send<keys::kSmcLog>(*checker, &parameters.log);
-        send<keys::kSmcLogFileName>(*checker, &parameters.logFile);
-        initial.reset(system.makeInitialConcreteState());
-    }
-    bool run() {
-        checker->initialise();
-        const bool result = checker->put(initial.get());
-        checker->clear();
-        return result;
-    }
-
-    Parameters parameters;
-    std::unique_ptr<ProbaChecker> checker;
-    std::unique_ptr<ConcreteState> initial;
-    smctest::VerdictRecorder verdict;
-    std::string feedback;
-};
-
-// The job of a type 9 or 10 estimate (or 7, 8 test) bounded by time, with
-// its predicate and a stop condition that never holds.
-void timeBoundedJob(TestJob& job, int32_t type, int32_t bound, const ExpressionRef& predicate) {
-    job.type = type;
-    job.timeBound(bound);
-    job.property = probabilityProperty(1);
-    job.add(predicate);
-    job.add(ExpressionRef(new Constant(0)));
-}
+using smctest::timeBoundedJob;
 
 // Every checker hands its run bound to the delay stage when it takes the
 // job: a time bound as it is, with its named clock; a step bound as no time bound.
