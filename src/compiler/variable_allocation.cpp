@@ -196,7 +196,6 @@ bool Compiler::compilePackedBooleans(Process* process, const std::string& fullNa
     return true;
 }
 
-
 bool Compiler::compileArray(Process* process, const std::string& fullName, Symbol* s, bool dynamic) {
     const int32_t from = s->getArrayLower();
     const int32_t to = s->getArrayUpper();
