@@ -82,6 +82,7 @@ void Compiler::compileDriver() {
 
     root_->layoutDeclarations(parsed_->globalDeclarations().scope);
     compileGlobalDeclarations();
+    requireProcessRoom();
     reserveLocations();
     compileProcesses();
     compileIODeclarations(parsed_->globalDeclarations().ioDeclarations);
@@ -97,6 +98,7 @@ void Compiler::compileGlobalDeclarations() {
     bool state = false;
     for (Symbol* s = root_->getFirstChild(); s != nullptr; s = s->getNextSibling()) {
         compileTypes(s);
+        requireRoomFor(*s, false);
         evaluateInitialValues(s, false);
         state |= compileVariables(nullptr, "", s, false);
     }

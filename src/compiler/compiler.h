@@ -37,6 +37,7 @@
 #include "compiler/code_context.h"
 #include "compiler/hidden_variables.h"
 #include "compiler/initial_value_queue.h"
+#include "compiler/model_limits.h"
 #include "compiler/program.h"
 #include "compiler/scalarset_info.h"
 #include "compiler/symbol.h"
@@ -51,6 +52,7 @@
 #include <iosfwd>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -120,6 +122,9 @@ public:
     InitialValueQueue<int32_t>::Entry nextQueuedInt() { return intQueue_.next(); }
     InitialValueQueue<double>::Entry nextQueuedDouble() { return doubleQueue_.next(); }
     const base::EnvironmentSwitches& switches() const { return switches_; }
+    // The limits on what the model may declare (model_limits.h); tests set
+    // smaller ones before compileModel.
+    void setLimits(const model_limits::ModelLimits& limits) { limits_ = limits; }
     // Where the compile-only dump and the debugging output go (default: std::cout).
     void setDumpStream(std::ostream& out) { dump_ = &out; }
     // Run after the compile-only dump instead of ending the process.
@@ -137,6 +142,12 @@ public:
     void compileTypes(Symbol* symbol);
     void declareVariable(const std::string& prefix, Symbol* symbol, bool dynamic);
     VESK::expression_t defaultInitialiser(Symbol* symbol);
+    // The default value of an integer or scalar type: its lower bound when
+    // its range holds no 0, else 0.
+    int32_t defaultIntegerValue(const VESK::type_t& type);
+    // Queues the values of the Symbol's default initialiser `times` times in
+    // a row, as evaluating defaultInitialiser would. Pre: compileTypes ran.
+    void queueDefaultValues(Symbol* symbol, int64_t times);
 
     // ---- variable allocation and initial values (variable_allocation.cpp) ----
     bool evaluateValues(const VESK::expression_t& e, std::vector<int32_t>& ints, std::vector<double>& doubles,
@@ -349,8 +360,16 @@ private:
     static bool isDoubleValued(const VESK::expression_t& e);
 
     // variable_allocation.cpp
-    bool compileLeaf(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
-    bool compileInteger(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic, bool boolean);
+    bool compileLeaf(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic,
+                     ElementRun* run = nullptr);
+    bool compileInteger(Process* process, VariableName name, Symbol* symbol, bool dynamic, bool boolean);
+    // One element of an array whose elements are single variables, named by
+    // the run; a Bug when it takes other than one variable.
+    bool compileElement(Process* process, ElementRun* run, Symbol* element, bool dynamic);
+    // Whether every element of that type is one variable: a leaf that is no
+    // reference, of a type compileLeaf gives one variable.
+    static bool isSingleVariable(const Symbol& element);
+    static VariableName leafName(const std::string& fullName, ElementRun* run);
     bool compilePackedBooleans(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     bool compileArray(Process* process, const std::string& fullName, Symbol* symbol, bool dynamic);
     void addToProcessLists(Process* process, Symbol* symbol, Variable* variable, bool dynamic);
@@ -358,6 +377,61 @@ private:
     static void requireOrderedArrayBounds(const Symbol& symbol);
     // Bounds of an integer type: its range, or the unranged default.
     std::pair<int32_t, int32_t> integerBounds(const VESK::type_t& type, bool constant);
+    // integerBounds of the Symbol's type, evaluated once for all elements of
+    // the array being allocated or declared.
+    std::pair<int32_t, int32_t> elementBoundsOf(Symbol* symbol);
+    // Runs body with element as the repeated element of the array at hand
+    // (elementBoundsOf), and puts the previous one back afterwards, also
+    // when body throws.
+    template <typename Body>
+    void repeatingElement(const Symbol* element, Body&& body) {
+        RepeatedElement outer{element, std::nullopt};
+        std::swap(outer, repeatedElement_);
+        try {
+            body();
+        } catch (...) {
+            repeatedElement_ = outer;
+            throw;
+        }
+        repeatedElement_ = outer;
+    }
+    // variable_types.cpp: declareVariable's arrays and single variables.
+    void declareArray(const std::string& name, Symbol* symbol, bool dynamic);
+    void declareLeaf(VariableName name, Symbol* symbol, bool dynamic);
+
+    // model_limits.cpp: refusals of what would take the model beyond the
+    // limits of model_limits.h (CompileError at the span given or named).
+    // The clocks of a laid-out subtree (references hold none).
+    int64_t clocksOf(const Symbol& symbol) const;
+    // The variables declareVariable allocates for the subtree.
+    int64_t declaredCells(Symbol* symbol);
+    // Room for that many more variables in the list the flag selects.
+    void requireCells(int64_t cells, bool dynamic, const VESK::textspan_t& span) const;
+    // Room for that many more clocks of the model.
+    void requireClocks(int64_t clocks, const VESK::textspan_t& span) const;
+    // Room for a top-level Symbol laid out by compileTypes, at its type.
+    void requireRoomFor(const Symbol& symbol, bool dynamic) const;
+    // Room for that many more edges of the model's processes.
+    void requireEdges(int64_t edges, const VESK::textspan_t& span) const;
+    // What compiling one instance took: variables, clocks, edges (the
+    // difference of two readings of instanceCostSoFar).
+    struct InstanceCost {
+        int64_t cells = 0;
+        int64_t clocks = 0;
+        int64_t edges = 0;
+    };
+    InstanceCost instanceCostSoFar() const;
+    // Room for that many more instances like one that took that.
+    void requireRoomForRepeats(const InstanceCost& one, int64_t repeats, const VESK::textspan_t& span) const;
+    // The number of edges the edge expands into (reversed ranges count one).
+    int64_t selectCombinations(const VESK::edgedef_t& edge);
+    static VESK::textspan_t selectSpan(const VESK::edgedef_t& edge);
+    // Where an instance's repetitions are declared: its first unbound
+    // parameter's type, else the instance's own type.
+    static VESK::textspan_t instanceSpan(const VESK::instancedef_t& instance);
+    // Room for the processes of the system line. Pre: the global
+    // declarations are compiled (the parameter levels are laid out).
+    void requireProcessRoom();
 
     bool dynamicTemplate_ = false;
     ScalarsetInfo scalarsets_;
@@ -369,6 +443,13 @@ private:
     base::ObjectRef<Symbol> root_;
     InitialValueQueue<int32_t> intQueue_;
     InitialValueQueue<double> doubleQueue_;
+    // The element node of the innermost array being allocated, and its
+    // integer bounds once evaluated (compileArray sets and restores it).
+    struct RepeatedElement {
+        const Symbol* element = nullptr;
+        std::optional<std::pair<int32_t, int32_t>> bounds;
+    };
+    RepeatedElement repeatedElement_;
     Location* currentLocation_ = nullptr;
     std::map<std::string, Variable*> quantifierVariables_;
     std::map<std::string, VESK::templatedef_t*> quantifierTemplates_;
@@ -383,6 +464,9 @@ private:
     Symbol* currentFunction_ = nullptr;
 
     base::EnvironmentSwitches switches_;
+    model_limits::ModelLimits limits_;
+    // Edges built for the static processes so far.
+    int64_t compiledEdges_ = 0;
     std::ostream* dump_;
     std::function<void()> compileOnlyHook_;
     // Lines of the compile-only dump, filled while the model is compiled.

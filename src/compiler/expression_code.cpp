@@ -244,14 +244,16 @@ Symbol* Compiler::emitComparison(const expression_t& e, CodePosition pos) {
     const expression_t& a = e.operandAt(0);
     const expression_t& b = e.operandAt(1);
     const type_t at = a.typeOf();
-    if (at.isIntLike() || at.hasKind(NK_SCALAR)) {
-        emitValue(a);
-        emitValue(b);
-        program_->emit(pos, kEq);
-    } else if (isDoubleValued(a) || isDoubleValued(b)) {
+    // A double on either side compares doubles (an integer against a double
+    // too: emitted as integers, the double would miss the integer stack).
+    if (isDoubleValued(a) || isDoubleValued(b)) {
         emitDoubleValue(a, true);
         emitDoubleValue(b, true);
         program_->emit(pos, kDoubleEQ);
+    } else if (at.isIntLike() || at.hasKind(NK_SCALAR)) {
+        emitValue(a);
+        emitValue(b);
+        program_->emit(pos, kEq);
     } else {
         Symbol* s = emitReference(a);
         emitReference(b);

@@ -82,11 +82,22 @@ void Compiler::compileInstances(const std::string& name, Symbol* frame, std::vec
     if (inner == nullptr) throw Bug("Partial instance without its inner frame");
     scalarsets_.enterScope(instance.parameters.entry(static_cast<uint32_t>(indices.size())).declaredType());
     for (int64_t v = frame->getArrayLower(); v <= frame->getArrayUpper(); ++v) {
+        const InstanceCost before = instanceCostSoFar();
         indices.push_back(static_cast<int32_t>(v));
         scalarsets_.pushIndex(static_cast<int32_t>(v));
         compileProcess(name, inner, indices, false);
         scalarsets_.popIndex();
         indices.pop_back();
+        // Every instance takes what the first took: refuse the rest at once
+        // when they would not fit.
+        if (v == frame->getArrayLower()) {
+            const textspan_t span =
+                instance.parameters.entry(static_cast<uint32_t>(indices.size())).declaredType().span();
+            const InstanceCost after = instanceCostSoFar();
+            const InstanceCost one{after.cells - before.cells, after.clocks - before.clocks,
+                                   after.edges - before.edges};
+            requireRoomForRepeats(one, frame->getArrayUpper() - v, span);
+        }
     }
     scalarsets_.leaveScope();
     currentDynamicProcess_ = nullptr;
@@ -100,6 +111,7 @@ void Compiler::compileFrame(Process* process, const std::string& processName, Sy
     std::vector<std::pair<std::string, std::string>> parameters;
     for (Symbol* child = frame->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
         compileTypes(child);
+        requireRoomFor(*child, dynamic);
         if (child->isParameter()) {
             const expression_t& value = child->getInitialiser();
             parameters.emplace_back(child->getName(), value.isNull() ? std::string() : value.render(false));
@@ -110,13 +122,21 @@ void Compiler::compileFrame(Process* process, const std::string& processName, Sy
     process->parameters = std::move(parameters);
 }
 
+// The edges of a static process count against the model's limit, each
+// before it is expanded. Every edge's select ranges are evaluated in edge
+// order (their errors come first); an edge is expanded only when it is built.
 void Compiler::buildEdges(Process* process, const templatedef_t& templ) {
+    const bool counted = currentDynamicProcess_ == nullptr;
     std::vector<EdgeRef> edges;
     for (const edgedef_t& into : templ.edges) {
-        const std::deque<edgedef_t> expanded = expandSelect(into);
+        const int64_t intoCount = selectCombinations(into);
         if (into.src == nullptr) continue;  // built with the edges into its branchpoint
         if (into.dst != nullptr) {
-            for (const edgedef_t& e : expanded) {
+            if (counted) {
+                requireEdges(intoCount, selectSpan(into));
+                compiledEdges_ += intoCount;
+            }
+            for (const edgedef_t& e : expandSelect(into)) {
                 EdgeRef edge = compileEdge(process, e);
                 edge->addRecord(e.number, e.selectValues);
                 edge->branchGroup = 0;
@@ -125,8 +145,15 @@ void Compiler::buildEdges(Process* process, const templatedef_t& templ) {
             continue;
         }
         if (into.dstb == nullptr) continue;
+        std::deque<edgedef_t> expanded;
         for (const edgedef_t& out : templ.edges) {
             if (out.srcb != into.dstb) continue;
+            const int64_t pairs = model_limits::saturatedMultiplyAdd(intoCount, selectCombinations(out), 0);
+            if (counted) {
+                requireEdges(pairs, selectSpan(into.select.isNull() || into.select.count() == 0 ? out : into));
+                compiledEdges_ += pairs;
+            }
+            if (expanded.empty()) expanded = expandSelect(into);
             const std::deque<edgedef_t> branches = expandSelect(out);
             for (const edgedef_t& e1 : expanded) {
                 for (const edgedef_t& e2 : branches) {

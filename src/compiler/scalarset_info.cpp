@@ -4,6 +4,7 @@
 #include <boost/format.hpp>
 
 #include "compiler/analyser_context.h"
+#include "compiler/model_limits.h"
 #include "model/expression.h"
 #include "runtime/runtime_errors.h"
 #include "runtime/variable.h"
@@ -42,6 +43,13 @@ int32_t ScalarsetInfo::recordOf(const type_t& type) {
     if (!type.hasKind(NK_RANGE)) throw Bug("Scalar set without a range: " + type.render());
     const auto [lower, upper] = type.bounds();
     const int64_t size = int64_t{compiler_.evaluateConstant(upper)} - int64_t{compiler_.evaluateConstant(lower)} + 1;
+    // Every element has a record: a set beyond the model's cells is refused
+    // before they are made.
+    if (size > model_limits::kMaxVariableCells) {
+        const textspan_t& span = type.span();
+        throw CompileError(model_limits::tooManyScalarsetElements(size, model_limits::kMaxVariableCells),
+                           static_cast<int32_t>(span.start), static_cast<int32_t>(span.end));
+    }
     Scalarset& record = records_.emplace_back();
     record.type = type;
     record.size = size > 0 ? static_cast<int32_t>(size) : 0;
@@ -61,7 +69,8 @@ void ScalarsetInfo::popIndex() {
 }
 
 ScalarsetInfo::Element* ScalarsetInfo::pendingElement(size_t scope) {
-    if (scope >= indexStack_.size()) return nullptr;
+    // A scope over another type keeps nothing: leaveScope would drop it.
+    if (scope >= indexStack_.size() || openScopes_[scope] < 0) return nullptr;
     const int32_t element = indexStack_[scope];
     auto [it, created] = pending_[scope].try_emplace(element);
     if (created) it->second.index = element;

@@ -78,7 +78,8 @@ public:
 
 private:
     // The pending element record of the current element of open scope i;
-    // null when no index is current for it.
+    // null when no index is current for it or the scope is over a type that
+    // is no scalar set.
     Element* pendingElement(size_t scope);
 
     std::vector<int32_t> indexStack_;

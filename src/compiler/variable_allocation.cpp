@@ -5,9 +5,9 @@
 // array), consuming the queued values in the same leaf order.
 #include "compiler/compiler.h"
 
-#include "compiler/element_name.h"
 #include "compiler/scratch_code.h"
 #include "runtime/channel_table.h"
+#include "runtime/element_name.h"
 #include "runtime/process.h"
 #include "runtime/runtime_errors.h"
 
@@ -48,6 +48,10 @@ void Compiler::evaluateInitialValues(Symbol* s, bool dynamic) {
     intQueue_.reset();
     doubleQueue_.reset();
     expression_t initialiser = s->getInitialiser();
+    if (initialiser.isNull() && !s->isReference()) {
+        queueDefaultValues(s, 1);
+        return;
+    }
     if (initialiser.isNull()) initialiser = defaultInitialiser(s);
     std::vector<int32_t> ints;
     std::vector<double> doubles;
@@ -80,20 +84,22 @@ bool Compiler::compileVariables(Process* process, const std::string& prefix, Sym
     return process == nullptr && state;
 }
 
-// One Symbol that is no reference, by its declared type.
-bool Compiler::compileLeaf(Process* process, const std::string& fullName, Symbol* s, bool dynamic) {
+// One Symbol that is no reference, by its declared type. An element of a
+// run of array elements (run not null) is named by the run, not fullName.
+bool Compiler::compileLeaf(Process* process, const std::string& fullName, Symbol* s, bool dynamic, ElementRun* run) {
     const type_t& type = s->getType();
     if (type.hasKind(NK_CLOCK)) {
         const double initial = doubleQueue_.next().value;
-        Variable* clock = system_->addClock(fullName, initial, dynamic);
+        Variable* clock = system_->addClock(leafName(fullName, run), initial, dynamic);
         if (type.hasKind(NK_HYBRID)) clock->setHybrid(true);
         if (initial != 0.0) system_->flags.nonZeroClockStart = true;
         if (process != nullptr) process->clocks.push_back(clock);
         scalarsets_.noteClock(system_->getClockCount() - 1);
-        return fullName != "t(0)";
+        return run != nullptr || fullName != "t(0)";
     }
     if (type.hasKind(NK_CHANNEL)) {
-        const int32_t channel = addChannel(type.hasKind(NK_URGENT), type.hasKind(NK_BROADCAST), fullName);
+        const std::string name = run != nullptr ? run->nameOf(nextVariableId(dynamic)) : fullName;
+        const int32_t channel = addChannel(type.hasKind(NK_URGENT), type.hasKind(NK_BROADCAST), name);
         system_->addConstant(channel, dynamic);
         return false;
     }
@@ -103,13 +109,15 @@ bool Compiler::compileLeaf(Process* process, const std::string& fullName, Symbol
             system_->addConstantFP(value, dynamic);
             return false;
         }
-        Variable* v = isMetaType(type) ? system_->addSystemMetaFPVariable(fullName, value, dynamic)
-                                       : system_->addFPVariable(fullName, value, dynamic);
+        Variable* v = isMetaType(type) ? system_->addSystemMetaFPVariable(leafName(fullName, run), value, dynamic)
+                                       : system_->addFPVariable(leafName(fullName, run), value, dynamic);
         if (process != nullptr && dynamic) process->doubleVariables.push_back(v);
         return !isMetaType(type);
     }
-    if (type.hasKind(NK_INT) || type.hasKind(NK_SCALAR)) return compileInteger(process, fullName, s, dynamic, false);
-    if (type.hasKind(NK_BOOL)) return compileInteger(process, fullName, s, dynamic, true);
+    if (type.hasKind(NK_INT) || type.hasKind(NK_SCALAR)) {
+        return compileInteger(process, leafName(fullName, run), s, dynamic, false);
+    }
+    if (type.hasKind(NK_BOOL)) return compileInteger(process, leafName(fullName, run), s, dynamic, true);
     if (type.hasKind(NK_RECORD)) {
         bool state = false;
         for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
@@ -135,7 +143,7 @@ bool Compiler::compileLeaf(Process* process, const std::string& fullName, Symbol
     return false;
 }
 
-bool Compiler::compileInteger(Process* process, const std::string& fullName, Symbol* s, bool dynamic, bool boolean) {
+bool Compiler::compileInteger(Process* process, VariableName name, Symbol* s, bool dynamic, bool boolean) {
     const type_t& type = s->getType();
     const auto entry = intQueue_.next();
     int32_t value = entry.value;
@@ -144,7 +152,7 @@ bool Compiler::compileInteger(Process* process, const std::string& fullName, Sym
     if (boolean) {
         value = value != 0 ? 1 : 0;
     } else {
-        std::tie(lower, upper) = integerBounds(type, isConstantType(type));
+        std::tie(lower, upper) = elementBoundsOf(s);
         if (value < lower || value > upper) throw CompileError("$Initial_value_out_of_range", entry.start, entry.end);
     }
     if (isConstantType(type)) {
@@ -152,11 +160,11 @@ bool Compiler::compileInteger(Process* process, const std::string& fullName, Sym
         return false;
     }
     if (isMetaType(type)) {
-        Variable* v = system_->addSystemMetaVariable(fullName, lower, upper, value, dynamic);
+        Variable* v = system_->addSystemMetaVariable(std::move(name), lower, upper, value, dynamic);
         addToProcessLists(process, s, v, dynamic);
         return false;
     }
-    Variable* v = system_->addStateVariable(fullName, lower, upper, value, dynamic);
+    Variable* v = system_->addStateVariable(std::move(name), lower, upper, value, dynamic);
     scalarsets_.addVariable(type, v);
     addToProcessLists(process, s, v, dynamic);
     return true;
@@ -193,18 +201,47 @@ bool Compiler::compileArray(Process* process, const std::string& fullName, Symbo
     const int32_t to = s->getArrayUpper();
     requireOrderedArrayBounds(*s);
     bool state = false;
-    scalarsets_.enterScope(s->getType().indexType());
-    for (int64_t i = from; i <= to; ++i) {
-        const auto index = static_cast<int32_t>(i);
-        scalarsets_.pushIndex(index);
-        state |= compileVariables(process, elementName(fullName, index), s->getFirstChild(), dynamic);
-        scalarsets_.popIndex();
-    }
-    scalarsets_.leaveScope();
+    Symbol* element = s->getFirstChild();
+    // Elements that are single variables share one name record.
+    base::ObjectRef<ElementRun> run;
+    if (isSingleVariable(*element)) run = new ElementRun(fullName, from, nextVariableId(dynamic), true);
+    repeatingElement(element, [&] {
+        scalarsets_.enterScope(s->getType().indexType());
+        for (int64_t i = from; i <= to; ++i) {
+            const auto index = static_cast<int32_t>(i);
+            scalarsets_.pushIndex(index);
+            state |= run ? compileElement(process, run.get(), element, dynamic)
+                         : compileVariables(process, elementName(fullName, index), element, dynamic);
+            scalarsets_.popIndex();
+        }
+        scalarsets_.leaveScope();
+    });
     // Each element set the element node's offset to its own; the node
     // describes every element, at offset 0 of the array.
     s->getFirstChild()->setOffset(0);
     return state;
+}
+
+// One element of a run: compileVariables for an element that is a single
+// variable, named by the run.
+bool Compiler::compileElement(Process* process, ElementRun* run, Symbol* element, bool dynamic) {
+    const int32_t id = nextVariableId(dynamic);
+    element->setAbsoluteOffset(id);
+    const bool state = compileLeaf(process, std::string(), element, dynamic, run);
+    if (nextVariableId(dynamic) != id + 1) throw Bug("An array element took other than one variable");
+    element->setSize(1);
+    return process == nullptr && state;
+}
+
+bool Compiler::isSingleVariable(const Symbol& element) {
+    if (element.isReference() || element.getFirstChild() != nullptr) return false;
+    const type_t& type = element.getType();
+    return type.hasKind(NK_CLOCK) || type.hasKind(NK_CHANNEL) || type.hasKind(NK_DOUBLE) || type.hasKind(NK_INT) ||
+           type.hasKind(NK_SCALAR) || type.hasKind(NK_BOOL);
+}
+
+VariableName Compiler::leafName(const std::string& fullName, ElementRun* run) {
+    return run != nullptr ? VariableName(run) : VariableName(fullName);
 }
 
 void Compiler::requireOrderedArrayBounds(const Symbol& symbol) {

@@ -6,12 +6,10 @@
 // not constant ranges over -32767..32767, as the type checker assumes.
 #include "compiler/compiler.h"
 
-#include "compiler/element_name.h"
 #include "compiler/unranged_int.h"
 #include "model/instance.h"
+#include "runtime/element_name.h"
 #include "runtime/runtime_errors.h"
-
-#include <boost/format.hpp>
 
 #include <limits>
 
@@ -29,12 +27,6 @@ const char* const kBoundsReversed = "$Upper_bound_must_be_larger_than_lower_boun
 bool isIntegerOrScalar(const type_t& type) { return type.hasKind(NK_INT) || type.hasKind(NK_SCALAR); }
 
 }  // namespace
-
-std::string elementName(const std::string& array, int32_t index) {
-    std::string name = (boost::format("%s[%d]") % array % index).str();
-    if (name.size() > kMaxElementName) name.resize(kMaxElementName);
-    return name;
-}
 
 std::pair<int32_t, int32_t> Compiler::integerBounds(const type_t& type, bool constant) {
     if (type.hasKind(NK_RANGE)) {
@@ -100,23 +92,51 @@ void Compiler::declareVariable(const std::string& prefix, Symbol* s, bool dynami
         system_->addSystemMetaVariable(name, 0, std::numeric_limits<int32_t>::max(), 0, dynamic);
         if (Symbol* child = s->getFirstChild()) compileTypes(child);
     } else if (type.hasKind(NK_ARRAY)) {
-        const auto [lower, upper] = type.indexType().bounds();
-        const int32_t from = evaluateConstant(lower);
-        const int32_t to = evaluateConstant(upper);
-        s->setArrayBounds(from, to);
-        for (int64_t i = from; i <= to; ++i) {
-            declareVariable(elementName(name, static_cast<int32_t>(i)), s->getFirstChild(), dynamic);
-        }
-        s->getFirstChild()->setOffset(0);
+        declareArray(name, s, dynamic);
     } else if (type.hasKind(NK_RECORD)) {
         for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
             declareVariable(name + ".", child, dynamic);
         }
-    } else if (isIntegerOrScalar(type)) {
-        const auto [lower, upper] = integerBounds(type, type.hasKind(NK_CONSTANT));
-        system_->addSystemMetaVariable(name, lower, upper, lower, dynamic);
+    } else {
+        declareLeaf(VariableName(name), s, dynamic);
+    }
+    s->setSize(nextVariableId(dynamic) - s->getAbsoluteOffset());
+}
+
+// The elements of an array, refused first when they would not fit; elements
+// that are single variables share one name record and their range.
+void Compiler::declareArray(const std::string& name, Symbol* s, bool dynamic) {
+    const type_t& type = s->getType();
+    const auto [lower, upper] = type.indexType().bounds();
+    const int32_t from = evaluateConstant(lower);
+    const int32_t to = evaluateConstant(upper);
+    s->setArrayBounds(from, to);
+    requireCells(declaredCells(s), dynamic, type.span());
+    Symbol* element = s->getFirstChild();
+    if (isSingleVariable(*element)) {
+        const base::ObjectRef<ElementRun> run(new ElementRun(name, from, nextVariableId(dynamic), true));
+        repeatingElement(element, [&] {
+            for (int64_t i = from; i <= to; ++i) {
+                element->setAbsoluteOffset(nextVariableId(dynamic));
+                declareLeaf(VariableName(run.get()), element, dynamic);
+                element->setSize(nextVariableId(dynamic) - element->getAbsoluteOffset());
+            }
+        });
+    } else {
+        for (int64_t i = from; i <= to; ++i)
+            declareVariable(elementName(name, static_cast<int32_t>(i)), element, dynamic);
+    }
+    element->setOffset(0);
+}
+
+// One variable (no array, record or reference) as a meta variable.
+void Compiler::declareLeaf(VariableName name, Symbol* s, bool dynamic) {
+    const type_t& type = s->getType();
+    if (isIntegerOrScalar(type)) {
+        const auto [lower, upper] = elementBoundsOf(s);
+        system_->addSystemMetaVariable(std::move(name), lower, upper, lower, dynamic);
     } else if (type.hasKind(NK_BOOL)) {
-        system_->addSystemMetaVariable(name, 0, 1, 0, dynamic);
+        system_->addSystemMetaVariable(std::move(name), 0, 1, 0, dynamic);
     } else if (type.hasKind(NK_CLOCK)) {
         throwAt("$Clock_type_not_allowed,_please_use_a_reference", type);
     } else if (type.hasKind(NK_CHANNEL)) {
@@ -124,23 +144,31 @@ void Compiler::declareVariable(const std::string& prefix, Symbol* s, bool dynami
     } else if (!type.hasKind(NK_DOUBLE)) {
         throw Bug("Cannot add variable");
     } else {
-        system_->addSystemMetaFPVariable(name, 0.0, dynamic);
+        system_->addSystemMetaFPVariable(std::move(name), 0.0, dynamic);
     }
-    s->setSize(nextVariableId(dynamic) - s->getAbsoluteOffset());
+}
+
+// The bounds of an integer Symbol's type. The elements of one array share
+// their type, so the array being allocated evaluates them once.
+std::pair<int32_t, int32_t> Compiler::elementBoundsOf(Symbol* s) {
+    const type_t& type = s->getType();
+    const bool constant = type.hasKind(NK_CONSTANT);
+    if (s != repeatedElement_.element) return integerBounds(type, constant);
+    if (!repeatedElement_.bounds) repeatedElement_.bounds = integerBounds(type, constant);
+    return *repeatedElement_.bounds;
+}
+
+int32_t Compiler::defaultIntegerValue(const type_t& type) {
+    if (!type.hasKind(NK_RANGE)) return 0;
+    const auto [lower, upper] = type.bounds();
+    const int32_t from = evaluateConstant(lower);
+    const int32_t to = evaluateConstant(upper);
+    return to < 0 || from > 0 ? from : 0;
 }
 
 expression_t Compiler::defaultInitialiser(Symbol* s) {
     const type_t& type = s->getType();
-    if (isIntegerOrScalar(type)) {
-        int32_t value = 0;
-        if (type.hasKind(NK_RANGE)) {
-            const auto [lower, upper] = type.bounds();
-            const int32_t from = evaluateConstant(lower);
-            const int32_t to = evaluateConstant(upper);
-            if (to < 0 || from > 0) value = from;
-        }
-        return expression_t::makeInt(value, NO_SPAN);
-    }
+    if (isIntegerOrScalar(type)) return expression_t::makeInt(defaultIntegerValue(type), NO_SPAN);
     if (type.hasKind(NK_RECORD)) {
         std::vector<expression_t> fields;
         for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
@@ -156,4 +184,32 @@ expression_t Compiler::defaultInitialiser(Symbol* s) {
     }
     if (type.hasKind(NK_DOUBLE) || type.hasKind(NK_CLOCK)) return expression_t::makeDouble(0.0, NO_SPAN);
     return expression_t::makeInt(0, NO_SPAN);
+}
+
+// The values defaultInitialiser's expression leaves when it is evaluated, in
+// the same order on the same queues, without building or running its code:
+// an array repeats its element's values, a record its fields' values.
+void Compiler::queueDefaultValues(Symbol* s, int64_t times) {
+    constexpr auto kStart = static_cast<int32_t>(NO_SPAN.start);
+    constexpr auto kEnd = static_cast<int32_t>(NO_SPAN.end);
+    const type_t& type = s->getType();
+    if (times <= 0) return;
+    if (isIntegerOrScalar(type)) {
+        intQueue_.pushRun(defaultIntegerValue(type), times, kStart, kEnd);
+    } else if (type.hasKind(NK_RECORD)) {
+        const size_t ints = intQueue_.runCount();
+        const size_t doubles = doubleQueue_.runCount();
+        for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+            queueDefaultValues(child, 1);
+        }
+        intQueue_.repeatFrom(ints, times);
+        doubleQueue_.repeatFrom(doubles, times);
+    } else if (type.hasKind(NK_ARRAY)) {
+        const int64_t count = static_cast<int64_t>(s->getArrayUpper()) - s->getArrayLower() + 1;
+        if (count > 0) queueDefaultValues(s->getFirstChild(), times * count);
+    } else if (type.hasKind(NK_DOUBLE) || type.hasKind(NK_CLOCK)) {
+        doubleQueue_.pushRun(0.0, times, kStart, kEnd);
+    } else {
+        intQueue_.pushRun(0, times, kStart, kEnd);
+    }
 }

@@ -49,7 +49,7 @@ protected:
 
     base::ObjectRef<CSS> store_;
     CSS::ListSet relate_;
-    const CSS::ListSet eliminate_;
+    const CSS::ListSet eliminate_{};
     int32_t listId_ = 0;
     std::unique_ptr<SymbolicCSSState> adapter_;
 };

@@ -25,7 +25,7 @@ std::ostream& describe(std::ostream& out, int32_t id, const char* kind, int32_t 
 
 }  // namespace
 
-StateBitVariable::StateBitVariable(std::string name, int32_t bit, int32_t initial, int32_t word)
+StateBitVariable::StateBitVariable(VariableName name, int32_t bit, int32_t initial, int32_t word)
     : Variable(false, initial, 0, 1, std::move(name)), mask_(maskOf(bit)), word_(word) {}
 
 int32_t StateBitVariable::getValue(PublicState& state) { return readBit(state.getMutableVariables(), word_, mask_); }
@@ -36,10 +36,10 @@ bool StateBitVariable::setValue(PublicState& state, int32_t value) {
 }
 
 std::ostream& StateBitVariable::writeDescriptor(std::ostream& out) const {
-    return describe(out, id_, ":var:", value_, word_, name_);
+    return describe(out, id_, ":var:", value_, word_, getName());
 }
 
-StateMetaBitVariable::StateMetaBitVariable(std::string name, int32_t bit, int32_t initial, int32_t word)
+StateMetaBitVariable::StateMetaBitVariable(VariableName name, int32_t bit, int32_t initial, int32_t word)
     : Variable(false, initial, 0, 1, std::move(name)), mask_(maskOf(bit)), word_(word) {}
 
 int32_t StateMetaBitVariable::getValue(PublicState& state) { return readBit(state.getMetaVariables(), word_, mask_); }
@@ -50,5 +50,5 @@ bool StateMetaBitVariable::setValue(PublicState& state, int32_t value) {
 }
 
 std::ostream& StateMetaBitVariable::writeDescriptor(std::ostream& out) const {
-    return describe(out, id_, ":meta:", value_, word_, name_);
+    return describe(out, id_, ":meta:", value_, word_, getName());
 }

@@ -8,7 +8,7 @@
 class StateBitVariable : public Variable {
 public:
     // bit is taken modulo 32; initial is the initial value (0 or 1).
-    StateBitVariable(std::string name, int32_t bit, int32_t initial, int32_t word);
+    StateBitVariable(VariableName name, int32_t bit, int32_t initial, int32_t word);
     int32_t getValue(PublicState& state) override;
     bool setValue(PublicState& state, int32_t value) override;
     std::ostream& writeDescriptor(std::ostream& out) const override;
@@ -22,7 +22,7 @@ private:
 
 class StateMetaBitVariable : public Variable {
 public:
-    StateMetaBitVariable(std::string name, int32_t bit, int32_t initial, int32_t word);
+    StateMetaBitVariable(VariableName name, int32_t bit, int32_t initial, int32_t word);
     int32_t getValue(PublicState& state) override;
     bool setValue(PublicState& state, int32_t value) override;
     std::ostream& writeDescriptor(std::ostream& out) const override;

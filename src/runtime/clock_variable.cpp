@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-ClockVariable::ClockVariable(std::string name, int32_t index, double initialValue)
+ClockVariable::ClockVariable(VariableName name, int32_t index, double initialValue)
     : Variable(true, 0, 0, kMaxValue, std::move(name)), index_(index), initialValue_(initialValue) {}
 
 double ClockVariable::getDoubleValue(PublicState& state) {
@@ -25,5 +25,5 @@ bool ClockVariable::setDoubleValue(PublicState& state, double value) {
 }
 
 std::ostream& ClockVariable::writeDescriptor(std::ostream& out) const {
-    return out << id_ << ":clock:" << index_ << ":" << name_;
+    return out << id_ << ":clock:" << index_ << ":" << getName();
 }

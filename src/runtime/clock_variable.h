@@ -11,7 +11,7 @@ class ClockVariable : public Variable {
 public:
     static constexpr int32_t kMaxValue = 1073741823;
 
-    ClockVariable(std::string name, int32_t index, double initialValue);
+    ClockVariable(VariableName name, int32_t index, double initialValue);
     int32_t getValue(PublicState&) override { return index_; }
     double getDoubleValue(PublicState& state) override;
     bool setValue(PublicState& state, int32_t value) override;

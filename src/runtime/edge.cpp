@@ -46,7 +46,9 @@ VariableSet Edge::getReads() const {
     return reads;
 }
 
-VariableSet Edge::getWrites() const { return update_ ? update_->writes : VariableSet(); }
+VariableSet Edge::getWrites() const {
+    return update_ ? VariableSet(update_->writes.begin(), update_->writes.end()) : VariableSet();
+}
 
 void Edge::computeClockUse(System& system) {
     clockUse_.assign((static_cast<size_t>(system.getClockCount()) + 31) / 32, 0u);

@@ -16,11 +16,13 @@
 //                  predicates: a simulation looks for the instants inside a
 //                  delay at which the value changes
 //   reads, writes  ascending ids (the System's variable numbering) of the
-//                  variables it reads and writes
+//                  variables it reads and writes (an IdSet: a set of one id
+//                  takes no heap, so variables stay small)
 // Subclasses set the flags in their constructors; all start false.
 #pragma once
 
 #include "base/object.h"
+#include "runtime/id_set.h"
 
 #include <cstdint>
 #include <set>
@@ -59,8 +61,8 @@ public:
     bool doubleResult = false;
     bool dynamic = false;
     bool observeAcrossDelays = false;
-    VariableSet reads;
-    VariableSet writes;
+    IdSet reads;
+    IdSet writes;
 
 protected:
     Expression() = default;

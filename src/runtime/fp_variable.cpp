@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-FPVariable::FPVariable(double initialValue, std::string name, int32_t index)
+FPVariable::FPVariable(double initialValue, VariableName name, int32_t index)
     : Variable(false, 0, 0, 0, std::move(name)), index_(index), initialValue_(initialValue) {}
 
 int32_t FPVariable::getValue(PublicState& state) { return truncateOrMin(state.getFloats()[index_]); }
@@ -23,5 +23,5 @@ bool FPVariable::setDoubleValue(PublicState& state, double value) {
 }
 
 std::ostream& FPVariable::writeDescriptor(std::ostream& out) const {
-    return out << id_ << ":fpvar:" << initialValue_ << ":" << index_ << ":" << name_;
+    return out << id_ << ":fpvar:" << initialValue_ << ":" << index_ << ":" << getName();
 }

@@ -7,7 +7,7 @@
 
 class FPVariable : public Variable {
 public:
-    FPVariable(double initialValue, std::string name, int32_t index);
+    FPVariable(double initialValue, VariableName name, int32_t index);
     int32_t getValue(PublicState& state) override;
     double getDoubleValue(PublicState& state) override;
     bool setValue(PublicState& state, int32_t value) override;

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-LocationVariable::LocationVariable(std::string name, int32_t process, const Location* location)
+LocationVariable::LocationVariable(VariableName name, int32_t process, const Location* location)
     : Variable(false, 0, 0, 1, std::move(name)), process_(process), location_(location) {}
 
 int32_t LocationVariable::getValue(PublicState& state) { return state.getLocation(process_) == location_ ? 1 : 0; }
@@ -19,5 +19,5 @@ std::ostream& LocationVariable::writeDescriptor(std::ostream& out) const {
     } else if (location_->isCommitted()) {
         out << "committed";
     }
-    return out << ":" << name_;
+    return out << ":" << getName();
 }

@@ -8,7 +8,7 @@ class Location;
 
 class LocationVariable : public Variable {
 public:
-    LocationVariable(std::string name, int32_t process, const Location* location);
+    LocationVariable(VariableName name, int32_t process, const Location* location);
     int32_t getValue(PublicState& state) override;
     bool setDoubleValue(PublicState& state, double value) override;
     std::ostream& writeDescriptor(std::ostream& out) const override;

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-StateVariable::StateVariable(int32_t value, int32_t min, int32_t max, std::string name, int32_t index)
+StateVariable::StateVariable(int32_t value, int32_t min, int32_t max, VariableName name, int32_t index)
     : Variable(false, value, min, max, std::move(name)), index_(index) {}
 
 int32_t StateVariable::getValue(PublicState& state) { return state.getVariables()[index_]; }
@@ -16,10 +16,10 @@ bool StateVariable::setValue(PublicState& state, int32_t value) {
 }
 
 std::ostream& StateVariable::writeDescriptor(std::ostream& out) const {
-    return out << id_ << ":var:" << min_ << ":" << max_ << ":" << value_ << ":" << index_ << ":" << name_;
+    return out << id_ << ":var:" << min_ << ":" << max_ << ":" << value_ << ":" << index_ << ":" << getName();
 }
 
-StateMetaVariable::StateMetaVariable(int32_t value, int32_t min, int32_t max, std::string name, int32_t index)
+StateMetaVariable::StateMetaVariable(int32_t value, int32_t min, int32_t max, VariableName name, int32_t index)
     : Variable(false, value, min, max, std::move(name)), index_(index) {}
 
 int32_t StateMetaVariable::getValue(PublicState& state) { return state.getMetaVariables()[index_]; }
@@ -31,5 +31,5 @@ bool StateMetaVariable::setValue(PublicState& state, int32_t value) {
 }
 
 std::ostream& StateMetaVariable::writeDescriptor(std::ostream& out) const {
-    return out << id_ << ":meta:" << min_ << ":" << max_ << ":" << value_ << ":" << index_ << ":" << name_;
+    return out << id_ << ":meta:" << min_ << ":" << max_ << ":" << value_ << ":" << index_ << ":" << getName();
 }

@@ -7,7 +7,7 @@
 
 class StateVariable : public Variable {
 public:
-    StateVariable(int32_t value, int32_t min, int32_t max, std::string name, int32_t index);
+    StateVariable(int32_t value, int32_t min, int32_t max, VariableName name, int32_t index);
     int32_t getValue(PublicState& state) override;
     bool setValue(PublicState& state, int32_t value) override;
     std::ostream& writeDescriptor(std::ostream& out) const override;
@@ -22,7 +22,7 @@ private:
 
 class StateMetaVariable : public Variable {
 public:
-    StateMetaVariable(int32_t value, int32_t min, int32_t max, std::string name, int32_t index);
+    StateMetaVariable(int32_t value, int32_t min, int32_t max, VariableName name, int32_t index);
     int32_t getValue(PublicState& state) override;
     bool setValue(PublicState& state, int32_t value) override;
     std::ostream& writeDescriptor(std::ostream& out) const override;

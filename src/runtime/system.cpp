@@ -81,17 +81,17 @@ Variable* System::addLocationVariable(int32_t process, Location* location, bool 
     return addVariable(new LocationVariable(location->getName(), process, location), dynamic);
 }
 
-Variable* System::addSystemMetaVariable(std::string name, int32_t min, int32_t max, int32_t value, bool dynamic) {
+Variable* System::addSystemMetaVariable(VariableName name, int32_t min, int32_t max, int32_t value, bool dynamic) {
     Variable* v = addVariable(new SystemMetaVariable(value, min, max, std::move(name)), dynamic);
     systemMetaIds_.push_back(v->getId());
     return v;
 }
 
-Variable* System::addSystemMetaFPVariable(std::string name, double value, bool dynamic) {
+Variable* System::addSystemMetaFPVariable(VariableName name, double value, bool dynamic) {
     return addVariable(new SystemMetaFPVariable(value, std::move(name)), dynamic);
 }
 
-Variable* System::addStateMetaVariable(std::string name, int32_t min, int32_t max, int32_t value) {
+Variable* System::addStateMetaVariable(VariableName name, int32_t min, int32_t max, int32_t value) {
     Variable* v = addVariable(new StateMetaVariable(value, min, max, std::move(name), metaWords_), false);
     ++metaWords_;
     stateMetaIds_.push_back(v->getId());
@@ -99,7 +99,7 @@ Variable* System::addStateMetaVariable(std::string name, int32_t min, int32_t ma
     return v;
 }
 
-Variable* System::addStateVariable(std::string name, int32_t min, int32_t max, int32_t value, bool dynamic) {
+Variable* System::addStateVariable(VariableName name, int32_t min, int32_t max, int32_t value, bool dynamic) {
     const int32_t word = dynamic ? stateWords_ + dynamicStateWords_ : stateWords_;
     Variable* v = addVariable(new StateVariable(value, min, max, std::move(name), word), dynamic);
     if (dynamic) {
@@ -115,7 +115,7 @@ Variable* System::addStateVariable(std::string name, int32_t min, int32_t max, i
     return v;
 }
 
-Variable* System::addFPVariable(std::string name, double value, bool dynamic) {
+Variable* System::addFPVariable(VariableName name, double value, bool dynamic) {
     const int32_t index = dynamic ? staticFloats_ + dynamicFloats_ : staticFloats_;
     Variable* v = addVariable(new FPVariable(value, std::move(name), index), dynamic);
     if (dynamic) {
@@ -131,7 +131,7 @@ Variable* System::addFPVariable(std::string name, double value, bool dynamic) {
     return v;
 }
 
-Variable* System::addClock(std::string name, double initialValue, bool extra) {
+Variable* System::addClock(VariableName name, double initialValue, bool extra) {
     const int32_t index = extra ? getClockCount() + getExtraClockCount() : getClockCount();
     if (!extra) shiftExtraClockIndices(1);
     Variable* v = addVariable(new ClockVariable(std::move(name), index, initialValue), extra);
@@ -141,14 +141,15 @@ Variable* System::addClock(std::string name, double initialValue, bool extra) {
 
 std::vector<Variable*> System::addBitVariables(std::string name, int32_t firstIndex, const std::vector<bool>& values) {
     std::vector<Variable*> result;
+    const base::ObjectRef<ElementRun> run(new ElementRun(std::move(name), firstIndex, nextVariableId(false), false));
     for (size_t i = 0; i < values.size(); ++i) {
         const auto bit = static_cast<int32_t>(i % 32);
         if (bit == 0) {
             shiftInstanceWords(1);
             ++stateWords_;
         }
-        const std::string element = (boost::format("%1%[%2%]") % name % (firstIndex + static_cast<int64_t>(i))).str();
-        Variable* v = addVariable(new StateBitVariable(element, bit, values[i] ? 1 : 0, stateWords_ - 1), false);
+        Variable* v = addVariable(
+            new StateBitVariable(VariableName(run.get()), bit, values[i] ? 1 : 0, stateWords_ - 1), false);
         stateVariableIds_.push_back(v->getId());
         initialisation_.push_back(v->getId());
         result.push_back(v);
@@ -159,9 +160,9 @@ std::vector<Variable*> System::addBitVariables(std::string name, int32_t firstIn
 std::vector<Variable*> System::addMetaBitVariables(std::string name, int32_t firstIndex,
                                                    const std::vector<bool>& values) {
     std::vector<Variable*> result;
+    const base::ObjectRef<ElementRun> run(new ElementRun(std::move(name), firstIndex, nextVariableId(false), false));
     for (size_t i = 0; i < values.size(); ++i) {
-        const std::string element = (boost::format("%1%[%2%]") % name % (firstIndex + static_cast<int64_t>(i))).str();
-        result.push_back(addSystemMetaVariable(element, 0, 1, values[i] ? 1 : 0, false));
+        result.push_back(addSystemMetaVariable(VariableName(run.get()), 0, 1, values[i] ? 1 : 0, false));
     }
     return result;
 }
@@ -235,7 +236,7 @@ Variable* System::lastStaticVariable() const { return variables_.empty() ? nullp
 
 bool System::lastStaticIs(const char* name) const {
     const Variable* last = lastStaticVariable();
-    return last != nullptr && last->getName() == name;
+    return last != nullptr && last->hasName(name);
 }
 
 Variable* System::addTimeClock() {
@@ -315,7 +316,7 @@ std::vector<Variable*> System::getClockVariables() const {
 
 Variable* System::findVariable(const std::string& name) const {
     for (const VariableRef& v : variables_) {
-        if (v->getName() == name) return v.get();
+        if (v->hasName(name)) return v.get();
     }
     return nullptr;
 }

@@ -95,12 +95,12 @@ public:
     Variable* addConstant(int32_t value, bool dynamic);
     Variable* addConstantFP(double value, bool dynamic);
     Variable* addLocationVariable(int32_t process, Location* location, bool dynamic);
-    Variable* addSystemMetaVariable(std::string name, int32_t min, int32_t max, int32_t value, bool dynamic);
-    Variable* addSystemMetaFPVariable(std::string name, double value, bool dynamic);
-    Variable* addStateMetaVariable(std::string name, int32_t min, int32_t max, int32_t value);
-    Variable* addStateVariable(std::string name, int32_t min, int32_t max, int32_t value, bool dynamic);
-    Variable* addFPVariable(std::string name, double value, bool dynamic);
-    Variable* addClock(std::string name, double initialValue, bool extra);
+    Variable* addSystemMetaVariable(VariableName name, int32_t min, int32_t max, int32_t value, bool dynamic);
+    Variable* addSystemMetaFPVariable(VariableName name, double value, bool dynamic);
+    Variable* addStateMetaVariable(VariableName name, int32_t min, int32_t max, int32_t value);
+    Variable* addStateVariable(VariableName name, int32_t min, int32_t max, int32_t value, bool dynamic);
+    Variable* addFPVariable(VariableName name, double value, bool dynamic);
+    Variable* addClock(VariableName name, double initialValue, bool extra);
     std::vector<Variable*> addBitVariables(std::string name, int32_t firstIndex, const std::vector<bool>& values);
     std::vector<Variable*> addMetaBitVariables(std::string name, int32_t firstIndex, const std::vector<bool>& values);
     Variable* addProcess(const ProcessRef& process, bool dynamic);

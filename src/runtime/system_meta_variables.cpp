@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-SystemMetaVariable::SystemMetaVariable(int32_t value, int32_t min, int32_t max, std::string name)
+SystemMetaVariable::SystemMetaVariable(int32_t value, int32_t min, int32_t max, VariableName name)
     : Variable(false, value, min, max, std::move(name)), current_(min) {}
 
 bool SystemMetaVariable::setValue(PublicState&, int32_t value) {
@@ -14,10 +14,10 @@ bool SystemMetaVariable::setValue(PublicState&, int32_t value) {
 }
 
 std::ostream& SystemMetaVariable::writeDescriptor(std::ostream& out) const {
-    return out << id_ << ":sys_meta:" << min_ << ":" << max_ << ":" << name_;
+    return out << id_ << ":sys_meta:" << min_ << ":" << max_ << ":" << getName();
 }
 
-SystemMetaFPVariable::SystemMetaFPVariable(double value, std::string name)
+SystemMetaFPVariable::SystemMetaFPVariable(double value, VariableName name)
     : Variable(false, 0, 0, 0, std::move(name)), current_(value) {}
 
 int32_t SystemMetaFPVariable::getValue(PublicState&) { return truncateOrMin(current_); }
@@ -33,5 +33,5 @@ bool SystemMetaFPVariable::setDoubleValue(PublicState&, double value) {
 }
 
 std::ostream& SystemMetaFPVariable::writeDescriptor(std::ostream& out) const {
-    return out << id_ << ":sys_meta_fpvar:" << current_ << ":" << name_;
+    return out << id_ << ":sys_meta_fpvar:" << current_ << ":" << getName();
 }

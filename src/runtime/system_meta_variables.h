@@ -7,7 +7,7 @@
 
 class SystemMetaVariable : public Variable {
 public:
-    SystemMetaVariable(int32_t value, int32_t min, int32_t max, std::string name);
+    SystemMetaVariable(int32_t value, int32_t min, int32_t max, VariableName name);
     int32_t getValue(PublicState&) override { return current_; }
     bool setValue(PublicState& state, int32_t value) override;
     std::ostream& writeDescriptor(std::ostream& out) const override;
@@ -18,7 +18,7 @@ private:
 
 class SystemMetaFPVariable : public Variable {
 public:
-    SystemMetaFPVariable(double value, std::string name);
+    SystemMetaFPVariable(double value, VariableName name);
     int32_t getValue(PublicState& state) override;
     double getDoubleValue(PublicState&) override { return current_; }
     bool setValue(PublicState& state, int32_t value) override;

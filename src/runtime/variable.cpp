@@ -5,8 +5,8 @@
 
 #include <ostream>
 
-Variable::Variable(bool constant, int32_t value, int32_t min, int32_t max, std::string name)
-    : constant_(constant), value_(value), min_(min), max_(max), name_(std::move(name)) {
+Variable::Variable(bool constant, int32_t value, int32_t min, int32_t max, VariableName name)
+    : name_(std::move(name)), value_(value), min_(min), max_(max), constant_(constant) {
     trivial = true;
     convex = true;
 }

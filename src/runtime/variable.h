@@ -11,13 +11,21 @@
 //   hybrid    a clock declared with the hybrid prefix
 //   value     an integer constant's value, or the initial value
 //   min, max  the admissible range
-//   name      empty for constants
+//   name      empty for constants; the elements of a large array share
+//             theirs (variable_name.h)
 // Subclasses decide where the value lives (state arrays, clock valuation, the
 // object itself) and how a write is checked. As an expression a variable
 // evaluates to getValue and is not visited.
+//
+// Variables are made with new and live in the variable arena
+// (variable_arena.h): an array element costs its object and nothing more.
+// Members are ordered so that a subclass's own 32-bit member fills the
+// padding behind them.
 #pragma once
 
 #include "runtime/expression.h"
+#include "runtime/variable_arena.h"
+#include "runtime/variable_name.h"
 
 #include <iosfwd>
 #include <string>
@@ -27,6 +35,9 @@ inline constexpr int32_t kInstanceIdBase = 1 << 30;
 
 class Variable : public TrivialExpression {
 public:
+    static void* operator new(size_t size) { return variable_arena::allocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { variable_arena::release(p, size); }
+
     void accept(ExpressionVisitor&) override {}
     int32_t evaluate(PublicState& state) override { return getValue(state); }
     bool isConstant() const override { return constant_; }
@@ -39,7 +50,9 @@ public:
     virtual bool setDoubleValue(PublicState& state, double value);
     // setValue(getValue + delta), the sum wrapping around in 32 bits.
     virtual bool addValue(PublicState& state, int32_t delta);
-    std::string getName() const override { return name_; }
+    std::string getName() const override { return name_.text(id_); }
+    // Whether getName() would answer that text (without making it).
+    bool hasName(const std::string& name) const { return name_.equals(name, id_); }
     // Writes the variable's descriptor; this default ends the line itself.
     virtual std::ostream& writeDescriptor(std::ostream& out) const;
     virtual bool setInitialValue(PublicState& state, int32_t value);
@@ -56,18 +69,18 @@ public:
     int32_t getMax() const { return max_; }
 
 protected:
-    Variable(bool constant, int32_t value, int32_t min, int32_t max, std::string name);
+    Variable(bool constant, int32_t value, int32_t min, int32_t max, VariableName name);
     bool inRange(int32_t v) const { return v >= min_ && v <= max_; }
     [[noreturn]] static void neverSet();
 
+    VariableName name_;
     int32_t id_ = 0;
-    bool constant_;
-    bool dynamic_ = false;
-    bool hybrid_ = false;
     int32_t value_;
     int32_t min_;
     int32_t max_;
-    std::string name_;
+    bool constant_;
+    bool dynamic_ = false;
+    bool hybrid_ = false;
 };
 
 // Writes the variable's descriptor.

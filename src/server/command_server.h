@@ -108,7 +108,9 @@ private:
     // Records "$The_initial_state_is_undefined" in the parsed system when the
     // compiled model has no initial state.
     void checkInitialState();
-    // Names of the compiled model for the success reply of a load.
+    // Names of the compiled model for the success reply of a load; the
+    // variable names are read from the compiled System as the reply is
+    // written, so the model must stay loaded until then.
     server::CompiledNames compiledNames() const;
     // Parses the query into one property and runs it as a job; a start state
     // given in *start is taken over by the job (and *start set to null).

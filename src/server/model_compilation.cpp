@@ -61,11 +61,13 @@ server::CompiledNames CommandServer::compiledNames() const {
     server::CompiledNames names;
     if (compiledSystem() == nullptr) return names;
     const System& system = *compiledSystem();
-    for (int32_t id : system.getStateVariableIds()) names.variables.push_back(system.getVariable(id)->getName());
-    for (int32_t id : system.getStateMetaIds()) {
-        const std::string name = system.getVariable(id)->getName();
-        if (name.empty() || name[0] != '#') names.variables.push_back(name);
-    }
+    names.variables = server::NameList([&system](const server::NameList::Visitor& visit) {
+        for (int32_t id : system.getStateVariableIds()) visit(system.getVariable(id)->getName());
+        for (int32_t id : system.getStateMetaIds()) {
+            const std::string name = system.getVariable(id)->getName();
+            if (name.empty() || name[0] != '#') visit(name);
+        }
+    });
     const std::vector<Variable*> clocks = system.getClockVariables();
     for (size_t i = 0; i < clocks.size(); ++i) {
         // The clock of fastest traces is the model checker's, not the model's.

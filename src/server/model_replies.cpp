@@ -16,7 +16,17 @@ bool positionsValid(const VESK::diagnostic_t& d) {
     return d.startPosition >= d.start.position && d.endPosition >= d.end.position;
 }
 
+void writeNameList(std::ostream& out, const NameList& names) {
+    names.each([&out](const std::string& name) { out << name << ' '; });
+    out << "\n.\n";
+}
+
 }  // namespace
+
+void NameList::each(const Visitor& visit) const {
+    for (const std::string& name : names_) visit(name);
+    if (walk_) walk_(visit);
+}
 
 std::string cutFragment(const std::string& source, const VESK::diagnostic_t& d) {
     uint64_t index = static_cast<uint64_t>(d.start.offset < 0 ? 0 : d.start.offset) +
@@ -88,7 +98,7 @@ void writeLoadSuccess(std::ostream& out, const std::string& documentText,
     out << "ok\n";
     writer.writeAll("warning", warnings);
     out << ".\n1\n";
-    writeWordList(out, names.variables);
+    writeNameList(out, names.variables);
     writeWordList(out, names.clocks);
     for (const CompiledNames::Process& process : names.processes) {
         out << process.name << '\n' << process.templateName << '\n';

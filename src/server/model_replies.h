@@ -16,6 +16,8 @@
 // errors"), so a reply holds at most that budget plus one record.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -58,6 +60,27 @@ private:
 // clamped to the text.
 std::string cutFragment(const std::string& source, const VESK::diagnostic_t& diagnostic);
 
+// A list of names walked in order without being held: a model of millions
+// of array elements is named while the reply is written, not copied first.
+// Made from names (tests, short lists) or from a walk over the compiled
+// model, which must outlive the list.
+class NameList {
+public:
+    using Visitor = std::function<void(const std::string&)>;
+    using Walk = std::function<void(const Visitor&)>;
+
+    NameList() = default;
+    NameList(std::initializer_list<std::string> names) : names_(names) {}
+    explicit NameList(Walk walk) : walk_(std::move(walk)) {}
+
+    // Calls visit with each name, in order.
+    void each(const Visitor& visit) const;
+
+private:
+    std::vector<std::string> names_;
+    Walk walk_;
+};
+
 // Names of a compiled model, as the success reply lists them.
 struct CompiledNames {
     struct Process {
@@ -65,8 +88,8 @@ struct CompiledNames {
         std::string templateName;
         std::vector<std::pair<std::string, std::string>> parameters;  // parameter text, value text
     };
-    std::vector<std::string> variables;  // state variables, then meta variables not starting with '#'
-    std::vector<std::string> clocks;     // without the clock added for fastest traces
+    NameList variables;               // state variables, then meta variables not starting with '#'
+    std::vector<std::string> clocks;  // without the clock added for fastest traces
     std::vector<Process> processes;
     std::vector<std::string> ganttRows;
 };

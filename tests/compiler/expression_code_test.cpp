@@ -67,6 +67,13 @@ TEST_F(ExpressionCode, CompileTimeValues) {
         {"H < 1.0", 1},
         {"H * 4 == 2", 1},
         {"N + H > 2.25", 1},
+        // An integer against a double compares doubles, on either side.
+        {"N == 2.0", 1},
+        {"N == 2.5", 0},
+        {"(N == 2.5) + 3", 3},
+        {"N != 1.5", 1},
+        {"2 == H * 4", 1},
+        {"N == H * 4", 1},
         {"false && 1 / (N - 2) == 0", 0},
         {"true || 1 / (N - 2) == 0", 1},
     };

@@ -4,7 +4,10 @@
 // queue.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "compiled_model.h"
 #include "compiler/initial_value_queue.h"
@@ -248,6 +251,118 @@ TEST(VariableAllocation, ScalarsetRecordIsFilled) {
     none.globalsOnly("int a[3]; clock z;");
     none.compile();
     EXPECT_FALSE(none.compiler->hasScalarsets());
+}
+
+}  // namespace
+}  // namespace bytecode_testing
+
+namespace bytecode_testing {
+namespace {
+
+// The values a Symbol without initialiser queues are those its default
+// initialiser leaves when it is compiled and run on the bytecode machine
+// (the reference), in the same order on the same queues.
+TEST(VariableAllocation, DefaultValuesAreThoseOfTheDefaultInitialiser) {
+    CompiledModel m;
+    m.globalsOnly(
+        "int plain; int[2,9] low; int[-5,-1] neg; int[-3,3] mid; bool flag; double d; clock z; chan c[2];"
+        "int a[4]; int[1,3] ranged[3]; bool b[2][3]; double ds[2][2];"
+        "struct { int[4,6] x; bool f[2]; int[-2,-1] w[2]; } r[3];"
+        "struct { struct { int[7,8] p; bool q; } inner[2]; int[1,1] last; } nest[2];"
+        "typedef scalar[3] S; S who; int[0,2] per[S]; meta int[5,6] m[3]; const int[3,4] k = 4;");
+    m.compile();
+    Compiler& c = *m.compiler;
+    int checked = 0;
+    for (Symbol* s = c.getRootSymbol()->getFirstChild(); s != nullptr; s = s->getNextSibling()) {
+        if (!s->getInitialiser().isNull() || s->isReference()) continue;
+        std::vector<int32_t> ints;
+        std::vector<double> doubles;
+        c.evaluateValues(c.defaultInitialiser(s), ints, doubles, false);
+        c.evaluateInitialValues(s, false);
+        for (size_t k = 0; k < ints.size(); ++k) {
+            const auto entry = c.nextQueuedInt();
+            EXPECT_EQ(entry.value, ints[k]) << s->getName() << " int " << k;
+            EXPECT_EQ(entry.start, 0);
+            EXPECT_EQ(entry.end, 0x7fffffff);
+        }
+        EXPECT_THROW(c.nextQueuedInt(), Bug) << s->getName() << ": no more integers";
+        for (size_t k = 0; k < doubles.size(); ++k) {
+            EXPECT_EQ(c.nextQueuedDouble().value, doubles[k]) << s->getName() << " double " << k;
+        }
+        EXPECT_THROW(c.nextQueuedDouble(), Bug) << s->getName() << ": no more doubles";
+        ++checked;
+    }
+    EXPECT_GE(checked, 18);
+}
+
+TEST(InitialValueQueue, RunsHoldRepeatedValues) {
+    InitialValueQueue<int32_t> queue;
+    queue.pushRun(7, 3, 0, 9);
+    queue.push(7, 0, 9);        // lengthens the run
+    queue.push(7, 1, 9);        // another span: a run of its own
+    queue.pushRun(8, 0, 0, 9);  // nothing
+    queue.push(-1, 0, 9);
+    EXPECT_EQ(queue.size(), 6u);
+    EXPECT_EQ(queue.runCount(), 3u);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(queue.next().value, 7) << k;
+    EXPECT_EQ(queue.next().start, 1);
+    EXPECT_EQ(queue.remaining(), 1u);
+    EXPECT_EQ(queue.next().value, -1);
+    EXPECT_THROW(queue.next(), Bug);
+    queue.rewind();
+    EXPECT_EQ(queue.remaining(), 6u);
+    EXPECT_EQ(queue.next().value, 7);
+
+    // repeatFrom copies what followed the mark: {1, 2, 2} three times.
+    InitialValueQueue<int32_t> block;
+    block.push(0, 0, 1);
+    const size_t mark = block.runCount();
+    block.push(1, 0, 1);
+    block.pushRun(2, 2, 0, 1);
+    block.repeatFrom(mark, 3);
+    std::vector<int32_t> values;
+    while (block.remaining() > 0) values.push_back(block.next().value);
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 1, 2, 2, 1, 2, 2, 1, 2, 2}));
+
+    // A double run keeps -0.0 apart from 0.0.
+    InitialValueQueue<double> doubles;
+    doubles.push(0.0, 0, 1);
+    doubles.push(-0.0, 0, 1);
+    doubles.pushRun(0.0, 1000000, 0, 1);
+    EXPECT_EQ(doubles.runCount(), 3u);
+    EXPECT_EQ(doubles.size(), 1000002u);
+    EXPECT_FALSE(std::signbit(doubles.next().value));
+    EXPECT_TRUE(std::signbit(doubles.next().value));
+}
+
+// Elements of arrays are named "array[index]", cut to 254 characters, with
+// consecutive ids, whether they share a name record or not; packed boolean
+// arrays are not cut; lookups by name find them.
+TEST(VariableAllocation, ElementNamesAreExact) {
+    const std::string longName(252, 'n');
+    CompiledModel m;
+    m.globalsOnly(
+        "typedef int[-1,1] Idx; int[0,3] a[Idx]; int grid[2][2]; struct { int x; int y[2]; } r[2]; meta int m[2]; double d[2];"
+        "clock c[2]; int " +
+        longName + "[2]; bool " + longName + "b[2];");
+    System& s = m.compile();
+    const std::vector<std::string> expected = {"a[-1]",      "a[0]",       "a[1]",      "grid[0][0]", "grid[0][1]",
+                                               "grid[1][0]", "grid[1][1]", "r[0].x",    "r[0].y[0]",  "r[0].y[1]",
+                                               "r[1].x",     "r[1].y[0]",  "r[1].y[1]", "m[0]",       "m[1]",
+                                               "d[0]",       "d[1]",       "c[0]",      "c[1]"};
+    const int32_t first = m.variable("a[-1]")->getId();
+    for (size_t k = 0; k < expected.size(); ++k) {
+        Variable* v = s.getVariable(first + static_cast<int32_t>(k));
+        EXPECT_EQ(v->getName(), expected[k]) << k;
+        EXPECT_TRUE(v->hasName(expected[k]));
+        EXPECT_EQ(s.findVariable(expected[k]), v);
+    }
+    const std::string cut = (longName + "[0]").substr(0, 254);
+    ASSERT_NE(s.findVariable(cut), nullptr);
+    EXPECT_EQ(s.findVariable(cut)->getName(), cut) << "cut to 254 characters";
+    EXPECT_NE(s.findVariable(longName + "b[1]"), nullptr) << "packed booleans are not cut";
+    EXPECT_EQ(s.findVariable("a[2]"), nullptr);
+    EXPECT_EQ(s.findVariable("a"), nullptr);
 }
 
 }  // namespace

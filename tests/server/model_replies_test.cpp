@@ -119,6 +119,21 @@ TEST(LoadReplies, SuccessByReplyVersion) {
     EXPECT_EQ(v3.str(), head + "P\nT\nconst int n\n1..5.\n.\n.\nQ\nU\n.\n.\n.\n2 G(0) G(1)\n.\n");
 }
 
+// Variable names walked while the reply is written come out as listed ones.
+TEST(LoadReplies, WalkedNamesAreWrittenInOrder) {
+    int walks = 0;
+    CompiledNames names;
+    names.variables = NameList([&walks](const NameList::Visitor& visit) {
+        ++walks;
+        for (int k = 0; k < 3; ++k) visit("a[" + std::to_string(k) + "]");
+        visit("x");
+    });
+    std::ostringstream out;
+    writeLoadSuccess(out, kDocument, {}, names, 3);
+    EXPECT_EQ(out.str(), "ok\n.\n1\na[0] a[1] a[2] x \n.\n\n.\n.\n0\n.\n");
+    EXPECT_EQ(walks, 1);
+}
+
 TEST(LoadReplies, SuccessOfAnEmptyModel) {
     std::ostringstream out;
     writeLoadSuccess(out, kDocument, {}, CompiledNames(), 3);

@@ -8,4 +8,6 @@
 
 inline constexpr size_t kMaxElementName = 254;
 
-std::string elementName(const std::string& array, int32_t index);
+std::string elementName(const std::string& array, int64_t index);
+// The same without the cut (the elements of packed boolean arrays).
+std::string uncutElementName(const std::string& array, int64_t index);
