@@ -68,6 +68,15 @@ VerifierOptions optionsOf(const Setting& s) {
     return options;
 }
 
+// One query of a table: its text with "{c}" for the constant, and the
+// reference verdict on the integer-time model.
+template <typename Reference>
+struct Question {
+    std::string text;
+    int32_t c;
+    std::function<bool(const Reference&)> holds;
+};
+
 class RealBoundCheckTest : public CheckedModelTest {
 protected:
     // The reply letter of the query on the checker made last; a found trace
@@ -81,15 +90,20 @@ protected:
         }
         return job->getStatus() >= JOB_SATISFIED ? statusLetter(job->getStatus()) : '-';
     }
-};
 
-// One query of a table: its text with "{c}" for the constant, and the
-// reference verdict on the integer-time model.
-template <typename Reference>
-struct Question {
-    std::string text;
-    int32_t c;
-    std::function<bool(const Reference&)> holds;
+    // The letters of the questions on the document with integer bounds;
+    // leaves the checker on the same document with whole real invariant
+    // bounds, for the caller's real-bound queries.
+    template <typename Reference>
+    std::vector<char> integerLettersThenReal(const std::string& integral,
+                                             const std::vector<Question<Reference>>& questions,
+                                             const Setting& setting) {
+        std::vector<char> letters;
+        check(integral, optionsOf(setting));
+        for (const auto& q : questions) letters.push_back(letter(queryText(q.text, q.c, false)));
+        check(withRealInvariants(integral), optionsOf(setting));
+        return letters;
+    }
 };
 
 namespace net = check_testing::network;
@@ -143,10 +157,7 @@ TEST_F(RealBoundCheckTest, WholeRealBoundsAnswerAsIntegerBoundsOnRandomNetworks)
         const NetworkStates reference(m);
         const std::string integral = net::documentOf(m);
         const std::string real = withRealInvariants(integral);
-        std::vector<char> integerLetters;
-        check(integral, optionsOf(setting));
-        for (const auto& q : questions) integerLetters.push_back(letter(queryText(q.text, q.c, false)));
-        check(real, optionsOf(setting));
+        const std::vector<char> integerLetters = integerLettersThenReal(integral, questions, setting);
         for (size_t k = 0; k < questions.size(); ++k) {
             const std::string query = queryText(questions[k].text, questions[k].c, true);
             const char expected = questions[k].holds(reference) ? 'T' : 'F';
@@ -203,10 +214,7 @@ TEST_F(RealBoundCheckTest, WholeRealBoundsAnswerAsIntegerBoundsInLivenessAndLead
         const tiny::Reference reference(a);
         const std::string integral = a.document();
         const std::string real = withRealInvariants(integral);
-        std::vector<char> integerLetters;
-        check(integral, optionsOf(setting));
-        for (const auto& q : questions) integerLetters.push_back(letter(queryText(q.text, q.c, false)));
-        check(real, optionsOf(setting));
+        const std::vector<char> integerLetters = integerLettersThenReal(integral, questions, setting);
         for (size_t k = 0; k < questions.size(); ++k) {
             const std::string query = queryText(questions[k].text, questions[k].c, true);
             EXPECT_EQ(letter(query), integerLetters[k]) << setting << ": " << query << "\n" << real;

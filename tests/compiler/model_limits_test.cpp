@@ -48,6 +48,19 @@ LimitOutcome compileWith(CompiledModel& m, const model_limits::ModelLimits& limi
     return outcome;
 }
 
+// Expects the model to compile when refusal is empty, else to be refused
+// with exactly that message; answers whether a refusal is there whose place
+// the caller may check.
+bool expectOutcome(const LimitOutcome& outcome, const char* refusal, const std::string& context) {
+    if (*refusal == '\0') {
+        EXPECT_FALSE(outcome.refused) << outcome.message;
+        return false;
+    }
+    EXPECT_TRUE(outcome.refused) << context;
+    EXPECT_EQ(outcome.message, refusal) << context;
+    return outcome.refused;
+}
+
 struct LimitRow {
     const char* globals;
     const char* refusal;  // empty: the model compiles
@@ -64,12 +77,7 @@ TEST_P(GlobalDeclarationLimits, RefusedAtTheDeclarationThatCrosses) {
     CompiledModel m;
     m.globalsOnly(row.globals);
     const LimitOutcome outcome = compileWith(m, kSmall);
-    if (*row.refusal == '\0') {
-        EXPECT_FALSE(outcome.refused) << outcome.message;
-        return;
-    }
-    ASSERT_TRUE(outcome.refused) << row.globals;
-    EXPECT_EQ(outcome.message, row.refusal);
+    if (!expectOutcome(outcome, row.refusal, row.globals)) return;
     EXPECT_EQ(outcome.path, "/nta/declaration");
     EXPECT_EQ(outcome.line, row.line) << row.globals;
     EXPECT_EQ(outcome.column, row.column) << row.globals;
@@ -129,12 +137,7 @@ TEST_P(SystemLineLimits, RefusedBeforeTheInstancesAreCompiled) {
     m.document(
         nta("", automaton("T", row.templates, row.locals, body) + automaton("U", "int[0,1] j", "", body), row.system));
     const LimitOutcome outcome = compileWith(m, kSmall);
-    if (*row.refusal == '\0') {
-        EXPECT_FALSE(outcome.refused) << outcome.message;
-        return;
-    }
-    ASSERT_TRUE(outcome.refused) << row.system;
-    EXPECT_EQ(outcome.message, row.refusal);
+    if (!expectOutcome(outcome, row.refusal, row.system)) return;
     EXPECT_EQ(outcome.path, row.path);
     EXPECT_EQ(outcome.column, 1);
 }
@@ -185,12 +188,7 @@ TEST_P(EdgeLimits, RefusedBeforeTheEdgeIsExpanded) {
     CompiledModel m;
     m.document(nta("int x;", automaton("T", row.parameters, "", row.body), "system T;"));
     const LimitOutcome outcome = compileWith(m, model_limits::ModelLimits{1000, 100, 10, 6});
-    if (*row.refusal == '\0') {
-        EXPECT_FALSE(outcome.refused) << outcome.message;
-        return;
-    }
-    ASSERT_TRUE(outcome.refused) << row.body;
-    EXPECT_EQ(outcome.message, row.refusal);
+    if (!expectOutcome(outcome, row.refusal, row.body)) return;
     EXPECT_EQ(outcome.column, row.column);
 }
 
