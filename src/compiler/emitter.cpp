@@ -85,6 +85,9 @@ void Program::growDoubleStack(int64_t capacity) {
 }
 
 void Program::ensureRoom(int64_t intTop, int64_t doubleTop, int32_t faultAddr) {
+    if (loopBudget_ == 0) {
+        failAt(faultAddr, "The code does not finish: a loop repeated " + std::to_string(kLoopBudget) + " times");
+    }
     const int64_t ints = intTop + intEstimate_;
     const int64_t doubles = doubleTop + doubleEstimate_;
     if (ints > kMaxIntCapacity || doubles > kMaxDoubleCapacity) failAt(faultAddr, "Stack overflow");

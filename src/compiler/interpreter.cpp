@@ -14,7 +14,11 @@
 // Few locals keep pc, sp and tos in registers across the handlers.
 // The stacks need no bound check on straight-line code (the emitter's depth
 // estimates); at calls, returns and backward jumps the run checks that the
-// room left covers the estimates and grows the stacks otherwise. A double
+// room left covers the estimates and grows the stacks otherwise. Backward
+// jumps also spend the loop budget of the outermost run: a model's loop that
+// never ends fails as an evaluation error where it runs (at load, or as the
+// error of the search that evaluates it) instead of keeping the engine busy
+// for ever. A double
 // operation that finds the double stack empty reads 0.0 (a symbolic state
 // skips double pushes until an instruction sets the flag), so no run reads or
 // writes outside the stacks.
@@ -205,6 +209,7 @@ __attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool
     // Bases of this run; nested runs start above the suspended run's words.
     const int64_t ibIndex = runBase_.ints;
     const int64_t dbIndex = runBase_.doubles;
+    if (ibIndex == 0) loopBudget_ = kLoopBudget;
     if (ibIndex + intEstimate_ > intCapacity_ || dbIndex + doubleEstimate_ > doubleCapacity_) {
         ensureRoom(ibIndex, dbIndex, start);
     }
@@ -252,6 +257,18 @@ __attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool
             RELOAD();                                                                     \
         }                                                                                 \
     } while (0)
+// CHECK_ROOM at a backward jump, which also spends one unit of the loop
+// budget: an exhausted budget takes the same slow path, where ensureRoom
+// fails the run.
+#define CHECK_ROOM_SPENDING(addr)                                                         \
+    do {                                                                                  \
+        if (--loopBudget_ == 0 || (sp - intStack_.get()) + intEstimate_ > intCapacity_ || \
+            (dp - doubleStack_.get()) + doubleEstimate_ > doubleCapacity_) [[unlikely]] { \
+            STASH();                                                                      \
+            ensureRoom(spIndex, dpIndex, (addr));                                         \
+            RELOAD();                                                                     \
+        }                                                                                 \
+    } while (0)
 // The double-precision handlers: operands x (and y, the top) come off the
 // double stack only when the run computes doubles (flag); `bad` refuses them
 // with `message` before the result is pushed. Comparisons push 0 or 1 on the
@@ -283,7 +300,7 @@ __attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool
         const int32_t* target = code_.data() + pc[0];                     \
         const bool backward = target < pc;                                \
         pc = target;                                                      \
-        if (backward) CHECK_ROOM(here);                                   \
+        if (backward) CHECK_ROOM_SPENDING(here);                          \
     } while (0)
 // Stores the top pc[0] doubles, deepest first, as element `slot` of the
 // destination with value x (0.0 for doubles the stack does not hold), and
@@ -818,6 +835,7 @@ L_clockCompare:
 #undef STASH
 #undef RELOAD
 #undef CHECK_ROOM
+#undef CHECK_ROOM_SPENDING
 #undef IB
 #undef DOUBLE_BINARY
 #undef DOUBLE_UNARY

@@ -24,6 +24,10 @@
 //   runBase_      where the next run puts its bottom words: 0, or above the
 //                 words of a suspended outer run (nested runs never overwrite
 //                 the outer run's words).
+//   loopBudget_   the backward jumps the current outermost run (with its
+//                 nested runs) may still take; code repeats only through
+//                 them (recursion is refused when compiling), so a run that
+//                 exhausts it fails instead of running for ever.
 // The CodeContext (the System's variable and process lists) is shared; the
 // ProcessSpawner (the model compiler) is a plain pointer set after creation.
 #pragma once
@@ -56,6 +60,9 @@ public:
     // Runs whose stacks would outgrow these are refused ("Stack overflow").
     static constexpr int64_t kMaxIntCapacity = int64_t{1} << 24;
     static constexpr int64_t kMaxDoubleCapacity = int64_t{1} << 23;
+    // Backward jumps one outermost run may take (with its nested runs): far
+    // beyond any loop of a real model; a run that long takes about a second.
+    static constexpr uint32_t kLoopBudget = uint32_t{1} << 27;
 
     // The optimiser (constant folder) is on unless switches.disableOptimiser.
     explicit Program(base::ObjectRef<CodeContext> context,
@@ -132,7 +139,8 @@ private:
     void growIntStack(int64_t capacity);
     void growDoubleStack(int64_t capacity);
     // Grows the stacks so that the estimates fit above the given absolute
-    // tops; throws "Stack overflow" (at faultAddr) beyond the limits.
+    // tops; throws "Stack overflow" (at faultAddr) beyond the limits, and
+    // fails the run there when the loop budget is spent.
     void ensureRoom(int64_t intTop, int64_t doubleTop, int32_t faultAddr);
 
     // constant folder (constant_folder.cpp)
@@ -172,6 +180,7 @@ private:
     ProcessSpawner* spawner_ = nullptr;
     bool optimise_;
     StackBase runBase_;
+    uint32_t loopBudget_ = kLoopBudget;
     VariableLists vars_;  // the context's lists, as of the latest run start or spawn
 };
 
