@@ -248,27 +248,21 @@ __attribute__((noinline, noclone)) int32_t Program::run(PublicState& state, bool
      pc = code_.data() + pcIndex)
 // The run's bottom word; the stack may have moved since the run began.
 #define IB (intStack_.get() + ibIndex)
-#define CHECK_ROOM(addr)                                                                  \
+// Grows the stacks when the room left does not cover the estimates (or when
+// `also` holds, which takes the same slow path).
+#define CHECK_ROOM_OR(also, addr)                                                         \
     do {                                                                                  \
-        if ((sp - intStack_.get()) + intEstimate_ > intCapacity_ ||                       \
+        if ((also) || (sp - intStack_.get()) + intEstimate_ > intCapacity_ ||             \
             (dp - doubleStack_.get()) + doubleEstimate_ > doubleCapacity_) [[unlikely]] { \
             STASH();                                                                      \
             ensureRoom(spIndex, dpIndex, (addr));                                         \
             RELOAD();                                                                     \
         }                                                                                 \
     } while (0)
-// CHECK_ROOM at a backward jump, which also spends one unit of the loop
-// budget: an exhausted budget takes the same slow path, where ensureRoom
-// fails the run.
-#define CHECK_ROOM_SPENDING(addr)                                                         \
-    do {                                                                                  \
-        if (--loopBudget_ == 0 || (sp - intStack_.get()) + intEstimate_ > intCapacity_ || \
-            (dp - doubleStack_.get()) + doubleEstimate_ > doubleCapacity_) [[unlikely]] { \
-            STASH();                                                                      \
-            ensureRoom(spIndex, dpIndex, (addr));                                         \
-            RELOAD();                                                                     \
-        }                                                                                 \
-    } while (0)
+#define CHECK_ROOM(addr) CHECK_ROOM_OR(false, addr)
+// At a backward jump the check also spends one unit of the loop budget: an
+// exhausted budget takes the slow path, where ensureRoom fails the run.
+#define CHECK_ROOM_SPENDING(addr) CHECK_ROOM_OR(--loopBudget_ == 0, addr)
 // The double-precision handlers: operands x (and y, the top) come off the
 // double stack only when the run computes doubles (flag); `bad` refuses them
 // with `message` before the result is pushed. Comparisons push 0 or 1 on the
@@ -834,6 +828,7 @@ L_clockCompare:
 #undef FAIL
 #undef STASH
 #undef RELOAD
+#undef CHECK_ROOM_OR
 #undef CHECK_ROOM
 #undef CHECK_ROOM_SPENDING
 #undef IB

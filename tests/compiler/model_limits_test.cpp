@@ -117,6 +117,9 @@ TEST(ModelLimits, FunctionFramesAreCountedBeforeTheyAreDeclared) {
     EXPECT_LT(outcome.variablesLeft, 10);
 }
 
+// A template body of one location.
+const std::string kOneLocation = location("A") + "<init ref=\"A\"/>";
+
 struct SystemLimitRow {
     const char* templates;  // parameters of T, then of U
     const char* locals;
@@ -133,9 +136,9 @@ class SystemLineLimits : public ::testing::TestWithParam<SystemLimitRow> {};
 TEST_P(SystemLineLimits, RefusedBeforeTheInstancesAreCompiled) {
     const SystemLimitRow& row = GetParam();
     CompiledModel m;
-    const std::string body = location("A") + "<init ref=\"A\"/>";
-    m.document(
-        nta("", automaton("T", row.templates, row.locals, body) + automaton("U", "int[0,1] j", "", body), row.system));
+    m.document(nta(
+        "", automaton("T", row.templates, row.locals, kOneLocation) + automaton("U", "int[0,1] j", "", kOneLocation),
+        row.system));
     const LimitOutcome outcome = compileWith(m, kSmall);
     if (!expectOutcome(outcome, row.refusal, row.system)) return;
     EXPECT_EQ(outcome.path, row.path);
@@ -165,8 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ModelLimits, RepeatedInstancesAreRefusedAfterTheFirst) {
     CompiledModel m;
-    const std::string body = location("A") + "<init ref=\"A\"/>";
-    m.document(nta("", automaton("T", "int[0,999] i", "int w[30];", body), "system T;"));
+    m.document(nta("", automaton("T", "int[0,999] i", "int w[30];", kOneLocation), "system T;"));
     const LimitOutcome outcome = compileWith(m, model_limits::ModelLimits{40, 1000, 3, 1000});
     ASSERT_TRUE(outcome.refused);
     EXPECT_EQ(m.compiler->getSystem().getProcessCount(), 1) << "only the first instance was compiled";
@@ -230,8 +232,7 @@ class RealLimits : public ::testing::TestWithParam<RealLimitRow> {};
 TEST_P(RealLimits, HugeDeclarationsAreRefusedAtOnce) {
     const RealLimitRow& row = GetParam();
     CompiledModel m;
-    const std::string body = location("A") + "<init ref=\"A\"/>";
-    m.document(nta(row.globals, automaton("T", row.parameters, "", body), "system T;"));
+    m.document(nta(row.globals, automaton("T", row.parameters, "", kOneLocation), "system T;"));
     const LimitOutcome outcome = compileWith(m, model_limits::ModelLimits());
     ASSERT_TRUE(outcome.refused) << row.globals;
     EXPECT_EQ(outcome.message, row.refusal);
