@@ -121,6 +121,10 @@ bool askGrowth(ModelChecker& checker, AbstractJob& job, std::vector<RoundClockEn
                int32_t bound) {
     ExtrapolationInfo withModel = checker.extrapolationInfo();
     addModelConstants(checker, withModel);
+    // A clock given x's value (y = x) would hold x~ as well, and a difference
+    // constraint on it could change its truth: the growth search does not
+    // answer for such models.
+    if (checker.system()->flags.clockCopies && withModel.getDifferenceConstraintCount() != 0) return true;
     for (RoundClockEntry& entry : entries) {
         if (isDecided(checker.getBounds()[entry.position - 1], entry, true, bound)) continue;
         for (int32_t clock : entry.clocks) {
@@ -148,7 +152,9 @@ BoundRoundPlan planBoundRounds(ModelChecker& checker) {
     addModelConstants(checker, model);
     const int32_t largest = std::max(model.largestFiniteConstant(),
                                      checker.extrapolationInfo().largestFiniteConstant());
-    plan.firstBound = std::min(largest, kLastBoundRound - 1) + 1;
+    // No round below the last one would keep the clocks exact: one plain search.
+    if (largest >= kLastBoundRound - 1) return BoundRoundPlan{};
+    plan.firstBound = largest + 1;
     return plan;
 }
 

@@ -87,6 +87,7 @@
 #include "runtime/system.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -354,7 +355,7 @@ bool GrowthGraph::writesClock(Transition transition) {
     probe_.written = false;
     try {
         system_.applyUpdates(probe_, const_cast<Edge* const*>(transition));
-    } catch (const std::exception&) {
+    } catch (const std::runtime_error&) {
         return true;  // the successor stage applied them; count it as a write all the same
     }
     return probe_.written;

@@ -13,12 +13,12 @@
 #include "base/exceptions.h"
 #include "check/abstract_job.h"
 #include "check/model_checker.h"
+#include "explore/extrapolator.h"
 #include "runtime/double_clock_expr.h"
 #include "runtime/edge.h"
 #include "runtime/expression_visitor.h"
 #include "runtime/location.h"
 #include "runtime/model_visitor.h"
-#include "runtime/process.h"
 #include "runtime/runtime_errors.h"
 
 namespace {
@@ -47,8 +47,7 @@ public:
 
 bool ModelChecker::hasInexactRealBound(System& system) {
     InexactRealBoundFinder finder;
-    system.accept(finder);
-    for (const ProcessRef& process : system.getDynamicProcesses()) process->accept(finder);
+    extrapolation::visitEveryProcess(system, finder);
     return finder.found;
 }
 

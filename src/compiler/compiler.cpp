@@ -106,19 +106,13 @@ void Compiler::compileGlobalDeclarations() {
 }
 
 // The number of locations all processes of the system line will have: per
-// process, its template's locations times the number of instances (the
-// product of the index ranges of its unbound-parameter levels).
+// process, its template's locations times the number of its instances.
 void Compiler::reserveLocations() {
     int64_t total = 0;
     for (const instancedef_t& process : parsed_->processList()) {
         if (process.templ == nullptr) continue;
-        int64_t instances = 1;
-        Symbol* level = root_->lookup(process.binding);
-        for (int32_t k = 0; k < process.unboundCount && level != nullptr; ++k) {
-            instances *= static_cast<int64_t>(level->getArrayUpper()) - level->getArrayLower() + 1;
-            level = level->getFirstChild();
-        }
-        total += instances * static_cast<int64_t>(process.templ->locations.size());
+        total = model_limits::saturatedMultiplyAdd(instancesOf(process),
+                                                   static_cast<int64_t>(process.templ->locations.size()), total);
     }
     system_->reserveLocations(total);
 }

@@ -124,7 +124,10 @@ public:
     const base::EnvironmentSwitches& switches() const { return switches_; }
     // The limits on what the model may declare (model_limits.h); tests set
     // smaller ones before compileModel.
-    void setLimits(const model_limits::ModelLimits& limits) { limits_ = limits; }
+    void setLimits(const model_limits::ModelLimits& limits) {
+        limits_ = limits;
+        scalarsets_.setElementLimit(limits.variableCells);
+    }
     // Where the compile-only dump and the debugging output go (default: std::cout).
     void setDumpStream(std::ostream& out) { dump_ = &out; }
     // Run after the compile-only dump instead of ending the process.
@@ -429,8 +432,11 @@ private:
     // Where an instance's repetitions are declared: its first unbound
     // parameter's type, else the instance's own type.
     static VESK::textspan_t instanceSpan(const VESK::instancedef_t& instance);
-    // Room for the processes of the system line. Pre: the global
-    // declarations are compiled (the parameter levels are laid out).
+    // The instances a process of the system line makes: the product of the
+    // index ranges of its unbound-parameter levels (saturated). Pre: the
+    // global declarations are compiled (the parameter levels are laid out).
+    int64_t instancesOf(const VESK::instancedef_t& process) const;
+    // Room for the processes of the system line. Pre: as instancesOf.
     void requireProcessRoom();
 
     bool dynamicTemplate_ = false;

@@ -3,7 +3,9 @@
 // Representation: the values in leaf order of one top-level Symbol, each with
 // the source span of the initialiser that produced it, kept as runs: a run is
 // one value and span repeated `count` times, and a value pushed behind an
-// equal one (same bits, same span) lengthens the last run. So the default
+// equal one (same bits, same span) lengthens the last run, unless a mark
+// stands between them (a mark seals the runs before it, so that repeatFrom
+// finds the values pushed since the mark in runs of their own). So the default
 // values of a large array take one run, not one entry per element. The
 // cursor is a run and the number of its values already taken. `reset`
 // empties the queue; `next` answers the value under the cursor and advances.
@@ -34,6 +36,7 @@ public:
 
     void reset() {
         runs_.clear();
+        sealed_ = 0;
         cursor_ = 0;
         taken_ = 0;
         size_ = 0;
@@ -44,7 +47,7 @@ public:
     void pushRun(T value, int64_t count, int32_t start, int32_t end) {
         if (count <= 0) return;
         size_ += static_cast<size_t>(count);
-        if (!runs_.empty()) {
+        if (runs_.size() > sealed_) {
             Run& last = runs_.back();
             if (sameBits(last.entry.value, value) && last.entry.start == start && last.entry.end == end) {
                 last.count += count;
@@ -53,8 +56,14 @@ public:
         }
         runs_.push_back(Run{Entry{value, start, end}, count});
     }
-    // Runs pushed so far (a mark for repeatFrom).
+    // Runs pushed so far.
     size_t runCount() const { return runs_.size(); }
+    // A mark for repeatFrom: the runs pushed so far, sealed against merging
+    // with values pushed after it.
+    size_t mark() {
+        sealed_ = runs_.size();
+        return sealed_;
+    }
     // Appends the values pushed since the mark `firstRun` times - 1 more
     // times, so that they stand `times` times in a row.
     void repeatFrom(size_t firstRun, int64_t times) {
@@ -98,6 +107,7 @@ private:
     }
 
     std::vector<Run> runs_;
+    size_t sealed_ = 0;    // runs before the latest mark, which take no merge
     size_t cursor_ = 0;    // the run of the next value
     int64_t taken_ = 0;    // values of that run taken so far
     size_t size_ = 0;      // values pushed

@@ -65,7 +65,7 @@ int64_t Compiler::clocksOf(const Symbol& s) const {
     if (type.hasKind(NK_RECORD)) {
         int64_t clocks = 0;
         for (Symbol* child = s.getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-            clocks += clocksOf(*child);
+            clocks = model_limits::saturatedMultiplyAdd(1, clocksOf(*child), clocks);
         }
         return clocks;
     }
@@ -156,19 +156,24 @@ textspan_t Compiler::instanceSpan(const instancedef_t& instance) {
     return instance.binding.isNull() ? NO_SPAN : instance.binding.declaredType().span();
 }
 
-// The number of processes the system line makes: per process, the product of
-// the index ranges of its unbound-parameter levels (laid out by compileTypes).
+// The product of the index ranges of the process's unbound-parameter levels
+// (laid out by compileTypes), saturated.
+int64_t Compiler::instancesOf(const instancedef_t& process) const {
+    Symbol* level = root_->lookup(process.binding);
+    int64_t instances = 1;
+    for (int32_t k = 0; k < process.unboundCount && level != nullptr; ++k) {
+        instances = model_limits::saturatedMultiplyAdd(instances,
+                                                       elementCount(level->getArrayLower(), level->getArrayUpper()), 0);
+        level = level->getFirstChild();
+    }
+    return instances;
+}
+
+// The number of processes the system line makes.
 void Compiler::requireProcessRoom() {
     int64_t total = 0;
     for (const instancedef_t& process : parsed_->processList()) {
-        Symbol* level = root_->lookup(process.binding);
-        int64_t instances = 1;
-        for (int32_t k = 0; k < process.unboundCount && level != nullptr; ++k) {
-            instances = model_limits::saturatedMultiplyAdd(
-                instances, elementCount(level->getArrayLower(), level->getArrayUpper()), 0);
-            level = level->getFirstChild();
-        }
-        total = model_limits::saturatedMultiplyAdd(1, instances, total);
+        total = model_limits::saturatedMultiplyAdd(1, instancesOf(process), total);
         if (total > limits_.processes) {
             refuseAt(model_limits::tooManyProcesses(total, limits_.processes), instanceSpan(process));
         }

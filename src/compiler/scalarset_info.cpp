@@ -45,9 +45,9 @@ int32_t ScalarsetInfo::recordOf(const type_t& type) {
     const int64_t size = int64_t{compiler_.evaluateConstant(upper)} - int64_t{compiler_.evaluateConstant(lower)} + 1;
     // Every element has a record: a set beyond the model's cells is refused
     // before they are made.
-    if (size > model_limits::kMaxVariableCells) {
+    if (size > elementLimit_) {
         const textspan_t& span = type.span();
-        throw CompileError(model_limits::tooManyScalarsetElements(size, model_limits::kMaxVariableCells),
+        throw CompileError(model_limits::tooManyScalarsetElements(size, elementLimit_),
                            static_cast<int32_t>(span.start), static_cast<int32_t>(span.end));
     }
     Scalarset& record = records_.emplace_back();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/object.h"
+#include "compiler/model_limits.h"
 #include "model/type.h"
 
 class AnalyserContext;
@@ -51,6 +52,10 @@ public:
     explicit ScalarsetInfo(AnalyserContext& compiler) : compiler_(compiler) {}
     ScalarsetInfo(const ScalarsetInfo&) = delete;
     ScalarsetInfo& operator=(const ScalarsetInfo&) = delete;
+
+    // A set may have as many elements as the model may have cells (each
+    // element has a record); a larger one is refused before they are made.
+    void setElementLimit(int64_t limit) { elementLimit_ = limit; }
 
     bool isEmpty() const { return records_.empty(); }
     const std::vector<Scalarset>& records() const { return records_; }
@@ -87,4 +92,5 @@ private:
     std::vector<std::map<int32_t, Element>> pending_;
     std::vector<Scalarset> records_;
     AnalyserContext& compiler_;
+    int64_t elementLimit_ = model_limits::kMaxVariableCells;
 };

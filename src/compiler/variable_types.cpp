@@ -46,13 +46,14 @@ void Compiler::compileTypes(Symbol* s) {
         if (Symbol* child = s->getFirstChild()) compileTypes(child);
         s->setSize(1);
     } else if (type.hasKind(NK_RECORD)) {
-        int32_t size = 0;
+        int64_t size = 0;
         for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
             compileTypes(child);
-            child->setOffset(size);
+            child->setOffset(static_cast<int32_t>(size));
             size += child->getSize();
+            if (size > std::numeric_limits<int32_t>::max()) throwAt("$Array_too_large", type);
         }
-        s->setSize(size);
+        s->setSize(static_cast<int32_t>(size));
     } else if (type.hasKind(NK_ARRAY)) {
         Symbol* element = s->getFirstChild();
         compileTypes(element);
@@ -197,8 +198,8 @@ void Compiler::queueDefaultValues(Symbol* s, int64_t times) {
     if (isIntegerOrScalar(type)) {
         intQueue_.pushRun(defaultIntegerValue(type), times, kStart, kEnd);
     } else if (type.hasKind(NK_RECORD)) {
-        const size_t ints = intQueue_.runCount();
-        const size_t doubles = doubleQueue_.runCount();
+        const size_t ints = intQueue_.mark();
+        const size_t doubles = doubleQueue_.mark();
         for (Symbol* child = s->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
             queueDefaultValues(child, 1);
         }

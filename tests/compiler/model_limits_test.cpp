@@ -257,6 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "most 4194304 are allowed"},
         RealLimitRow{"", "int[0,1000000] i", "The system would have 1000001 processes; at most 4096 are allowed"},
         RealLimitRow{"clock c[1024];", "", "The model would have 1024 clocks; at most 1023 are allowed"},
+        // A record whose fields together pass the 32-bit range, each field
+        // within it.
+        RealLimitRow{"struct { int a[2000000000]; int b[2000000000]; int c[295000000]; } s;", "", "$Array_too_large"},
         RealLimitRow{"typedef scalar[1000000000] S; S who;", "",
                      "The scalar set would have 1000000000 elements; at most 4194304 are allowed"}));
 

@@ -269,6 +269,7 @@ TEST(VariableAllocation, DefaultValuesAreThoseOfTheDefaultInitialiser) {
         "int a[4]; int[1,3] ranged[3]; bool b[2][3]; double ds[2][2];"
         "struct { int[4,6] x; bool f[2]; int[-2,-1] w[2]; } r[3];"
         "struct { struct { int[7,8] p; bool q; } inner[2]; int[1,1] last; } nest[2];"
+        "struct { int a; struct { int b; } r[2]; } zeros; struct { bool u; struct { int[0,1] v; bool f; } w[3]; } falses;"
         "typedef scalar[3] S; S who; int[0,2] per[S]; meta int[5,6] m[3]; const int[3,4] k = 4;");
     m.compile();
     Compiler& c = *m.compiler;
@@ -292,7 +293,7 @@ TEST(VariableAllocation, DefaultValuesAreThoseOfTheDefaultInitialiser) {
         EXPECT_THROW(c.nextQueuedDouble(), Bug) << s->getName() << ": no more doubles";
         ++checked;
     }
-    EXPECT_GE(checked, 18);
+    EXPECT_GE(checked, 20);
 }
 
 TEST(InitialValueQueue, RunsHoldRepeatedValues) {
@@ -323,6 +324,18 @@ TEST(InitialValueQueue, RunsHoldRepeatedValues) {
     std::vector<int32_t> values;
     while (block.remaining() > 0) values.push_back(block.next().value);
     EXPECT_EQ(values, (std::vector<int32_t>{0, 1, 2, 2, 1, 2, 2, 1, 2, 2}));
+
+    // A value pushed after a mark starts a run of its own, even when it
+    // equals the one before: the block repeated is {0, 5}, not {5}.
+    InitialValueQueue<int32_t> sealed;
+    sealed.push(0, 0, 1);
+    const size_t before = sealed.mark();
+    sealed.push(0, 0, 1);
+    sealed.push(5, 0, 1);
+    sealed.repeatFrom(before, 2);
+    values.clear();
+    while (sealed.remaining() > 0) values.push_back(sealed.next().value);
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 0, 5, 0, 5}));
 
     // A double run keeps -0.0 apart from 0.0.
     InitialValueQueue<double> doubles;
