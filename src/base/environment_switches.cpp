@@ -34,6 +34,7 @@ EnvironmentSwitches readEnvironmentSwitches() {
     s.disableSweepline = present("ORVELT_DISABLE_SWEEPLINE");
     s.disableSymmetry = present("ORVELT_DISABLE_SYMMETRY");
     s.dumpState = present("ORVELT_DUMP_STATE");
+    s.progressEveryStep = present("ORVELT_PROGRESS_EVERY_STEP");
     s.distEdge = integerOr("ORVELT_DIST_EDGE", s.distEdge);
     s.distProc = integerOr("ORVELT_DIST_PROC", s.distProc);
     s.distProcL = integerOr("ORVELT_DIST_PROCL", s.distProcL);

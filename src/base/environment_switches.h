@@ -24,6 +24,8 @@ struct EnvironmentSwitches {
     bool disableSweepline = false;  // ORVELT_DISABLE_SWEEPLINE
     bool disableSymmetry = false;   // ORVELT_DISABLE_SYMMETRY
     bool dumpState = false;         // ORVELT_DUMP_STATE
+    // Command server
+    bool progressEveryStep = false;  // ORVELT_PROGRESS_EVERY_STEP: a progress record at every step (tests)
     // Distance analysis
     int32_t distEdge = 3;                // ORVELT_DIST_EDGE
     int32_t distProc = 1;                // ORVELT_DIST_PROC

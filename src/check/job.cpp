@@ -11,9 +11,10 @@ constexpr int32_t kLargestBudget = std::numeric_limits<int32_t>::max();
 
 Job::Job(const PropertyEntry& entry) : Job(entry, std::cout) {}
 
-Job::Job(const PropertyEntry& entry, std::ostream& out) : AbstractJob(entry), out_(out) {}
+Job::Job(const PropertyEntry& entry, std::ostream& out, bool recordEveryCall)
+    : AbstractJob(entry), out_(out), recordEveryCall_(recordEveryCall), load_(getStatistics(), "Load") {}
 
-void Job::finished() { load_ = nullptr; }
+void Job::finished() { load_.forget(); }
 
 void Job::error(const std::string& message) { throw ProtocolError::plain(message.c_str()); }
 
@@ -22,14 +23,8 @@ void Job::takeSnapshots() {
     base::readProcessUsage(usage_);
 }
 
-int32_t Job::currentLoad() {
-    if (load_ != nullptr) return load_->provider != nullptr ? load_->provider->statistic(load_->id) : 0;
-    load_ = getStatistics()->find("Load");
-    return 0;
-}
-
 void Job::writeProgress() {
-    const int32_t load = currentLoad();
+    const int32_t load = load_.read();
     out_ << "progress\n"
          << load << ' ' << usage_.virtualSize << ' ' << usage_.residentSize << ' ' << host_.cached << ' ' << host_.free
          << ' ' << usage_.swapped << ' ' << host_.swapFree << ' ' << usage_.userTime << ' ' << usage_.systemTime << ' '
@@ -38,6 +33,12 @@ void Job::writeProgress() {
 }
 
 void Job::progress() {
+    if (recordEveryCall_) {
+        takeSnapshots();
+        writeProgress();
+        lastReport_ = static_cast<int64_t>(usage_.wallClock);
+        return;
+    }
     if (counter_ <= budget_) {
         ++counter_;
         return;

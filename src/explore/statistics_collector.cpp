@@ -8,7 +8,9 @@ void DefaultStatisticsCollector::addStatistic(const StatisticDescriptor& descrip
 }
 
 void DefaultStatisticsCollector::removeStatistics(const StatisticsProvider* provider) {
-    descriptors_.remove_if([provider](const StatisticDescriptor& d) { return d.provider == provider; });
+    if (descriptors_.remove_if([provider](const StatisticDescriptor& d) { return d.provider == provider; }) != 0) {
+        ++revision_;
+    }
 }
 
 const StatisticDescriptor* DefaultStatisticsCollector::find(const std::string& name) const {

@@ -8,7 +8,9 @@
 //
 // DefaultStatisticsCollector keeps copies of the descriptors in registration
 // order (a list: a descriptor found by find stays at its address until its
-// provider's registrations are removed). A provider holds its collector with
+// provider's registrations are removed) and a revision that changes whenever
+// descriptors are removed, so a reader that keeps a found descriptor can tell
+// whether it is still there (explore/statistic_lookup.h). A provider holds its collector with
 // a counted reference and removes its descriptors when it registers with
 // another collector (or the same one again) and when it is destroyed, so a
 // descriptor never outlives its provider.
@@ -52,9 +54,13 @@ public:
     // The first descriptor in registration order with this name, or null.
     const StatisticDescriptor* find(const std::string& name) const;
     size_t size() const { return descriptors_.size(); }
+    // Changes whenever descriptors are removed; a descriptor found at one
+    // revision is still in the collector while the revision is the same.
+    uint64_t revision() const { return revision_; }
 
 private:
     std::list<StatisticDescriptor> descriptors_;
+    uint64_t revision_ = 0;
 };
 
 class StatisticsProvider {

@@ -112,12 +112,12 @@ void CommandServer::checkQuery(const std::string& query, SymbolicState** start) 
         if (start != nullptr) throw InputError("A scenario is checked from the initial state only");
         const ScenarioModel scenario(parsedSystemText_, !switches_.oldSyntax, scenarioName(entry.expression), options_,
                                      switches_, [this](Compiler& compiler) { setUpCompiler(compiler); });
-        base::ObjectRef<Job> job(new Job(entry, out_));
+        base::ObjectRef<Job> job(new Job(entry, out_, switches_.progressEveryStep));
         scenario.rewrite(*job);
         runJob(scenario.checker(), *job, query);
         return;
     }
-    base::ObjectRef<Job> job(new Job(entry, out_));
+    base::ObjectRef<Job> job(new Job(entry, out_, switches_.progressEveryStep));
     if (start != nullptr) {
         job->setStartState(*start);
         *start = nullptr;

@@ -32,9 +32,12 @@ private:
 TEST(EnvironmentSwitches, FlagIsSetByPresenceWhateverTheValue) {
     ScopedVariable empty("ORVELT_DISABLE_OPTIMISER", "");
     ScopedVariable zero("ORVELT_OLD_SYNTAX", "0");
+    ScopedVariable progress("ORVELT_PROGRESS_EVERY_STEP", "no");
     const base::EnvironmentSwitches s = base::readEnvironmentSwitches();
     EXPECT_TRUE(s.disableOptimiser);
     EXPECT_TRUE(s.oldSyntax);
+    EXPECT_TRUE(s.progressEveryStep);
+    EXPECT_FALSE(base::EnvironmentSwitches{}.progressEveryStep);
 }
 
 TEST(EnvironmentSwitches, NumericSwitchesReadTheLeadingInteger) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <regex>
 #include <sstream>
@@ -234,6 +235,51 @@ TEST(JobProgressTest, LoadIsZeroWithoutSuchStatistic) {
     EXPECT_TRUE(std::regex_match(f.out.str().substr(0, f.out.str().size() / 2), kRecord));
     EXPECT_EQ(f.out.str().substr(9, 2), "0 ");
     EXPECT_EQ(f.out.str().substr(f.out.str().size() / 2 + 9, 2), "0 ");
+}
+
+// A check that replaces its search between rounds destroys the providers the
+// records read and registers new ones: every record reads the providers
+// registered at the time (the first after a change looks up again and
+// reports 0), never the ones that are gone.
+TEST(JobProgressTest, RecordsFollowProvidersThatLeaveAndComeBack) {
+    JobFixture f;
+    auto round = std::make_unique<LoadProvider>(f.job->getStatistics());
+    f.job->writeProgress();  // lookup
+    round->load = 5;
+    f.job->writeProgress();
+    round = std::make_unique<LoadProvider>(f.job->getStatistics());  // the next round's list
+    round->load = 7;
+    f.job->writeProgress();  // lookup
+    f.job->writeProgress();
+    // A provider registering again (a restarted search) also moves its descriptor.
+    round->setCollector(f.job->getStatistics());
+    f.job->writeProgress();  // lookup: nothing registered now
+    f.job->writeProgress();  // lookup
+    LoadProvider other(f.job->getStatistics());
+    other.load = 9;
+    f.job->writeProgress();  // lookup
+    f.job->writeProgress();
+    round.reset();
+    f.job->writeProgress();  // the provider gone had nothing registered: no new lookup
+    std::string loads;
+    std::istringstream records(f.out.str());
+    for (std::string line; std::getline(records, line);) {
+        if (line != "progress") loads += line.substr(0, line.find(' ')) + ",";
+    }
+    EXPECT_EQ(loads, "0,5,0,7,0,0,0,9,9,");
+}
+
+// With every call recorded (the test switch of the engine), each progress
+// call takes fresh snapshots and writes one record.
+TEST(JobProgressTest, EveryCallRecordsWhenAsked) {
+    std::ostringstream out;
+    base::ObjectRef<Job> job(new Job(entryOf(PT_EXISTS_EVENTUALLY), out, true));
+    LoadProvider provider(job->getStatistics());
+    for (int k = 0; k < 5; ++k) job->progress();
+    EXPECT_EQ(countRecords(out.str()), 5);
+    const std::string& text = out.str();
+    EXPECT_TRUE(std::regex_match(text.substr(0, text.find(" .\n") + 3), kRecord)) << text;
+    EXPECT_NE(text.find("progress\n42 "), std::string::npos);
 }
 
 // The first snapshot writes a record at once (the last report time is 0);

@@ -2,6 +2,8 @@
 // as a property, lookup by name, and removal when providers leave.
 #include "explore/statistics_collector.h"
 
+#include "explore/statistic_lookup.h"
+
 #include "pipeline/connectable.h"
 #include "pipeline/property_values.h"
 #include "runtime/runtime_errors.h"
@@ -144,6 +146,53 @@ TEST(StatisticsCollector, RemovingOneProviderLeavesTheOthersInOrder) {
     EXPECT_EQ(collector->find("Size")->provider, &c);
     collector->removeStatistics(&b);  // nothing left of b
     EXPECT_EQ(collector->size(), 2u);
+}
+
+// The revision changes exactly when descriptors are removed: a descriptor
+// found at one revision is still in the collector while it stays.
+TEST(StatisticsCollector, RevisionChangesWhenDescriptorsAreRemoved) {
+    base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector());
+    CountingElement a, b;
+    const uint64_t start = collector->revision();
+    pipeline::send<keys::kStatistics>(a, collector.get());
+    EXPECT_EQ(collector->revision(), start);  // a had nothing registered
+    pipeline::send<keys::kStatistics>(b, collector.get());
+    EXPECT_EQ(collector->revision(), start);
+    collector->removeStatistics(&b);
+    const uint64_t afterRemoval = collector->revision();
+    EXPECT_NE(afterRemoval, start);
+    collector->removeStatistics(&b);  // nothing of b left
+    EXPECT_EQ(collector->revision(), afterRemoval);
+    pipeline::send<keys::kStatistics>(a, collector.get());  // registering again removes first
+    EXPECT_NE(collector->revision(), afterRemoval);
+}
+
+// A cached lookup reads the provider while its descriptor stays, and looks
+// the name up again (answering 0 for that read) once the collector dropped
+// descriptors: the reader ends on the provider registered now.
+TEST(StatisticsCollector, LookupFollowsTheProvidersRegisteredNow) {
+    base::ObjectRef<DefaultStatisticsCollector> collector(new DefaultStatisticsCollector());
+    StatisticLookup load(collector.get(), "Load");
+    EXPECT_EQ(load.read(), 0);  // nothing registered
+    EXPECT_EQ(load.cached(), nullptr);
+    auto first = std::make_unique<CountingElement>();
+    first->load = 4;
+    pipeline::send<keys::kStatistics>(*first, collector.get());
+    EXPECT_EQ(load.read(), 0);  // the lookup
+    EXPECT_EQ(load.read(), 4);
+    ASSERT_NE(load.cached(), nullptr);
+    EXPECT_EQ(load.cached()->provider, first.get());
+    first.reset();
+    EXPECT_EQ(load.cached(), nullptr);
+    CountingElement second("Waiting stack");
+    second.load = 6;
+    pipeline::send<keys::kStatistics>(second, collector.get());
+    EXPECT_EQ(load.read(), 0);
+    EXPECT_EQ(load.read(), 6);
+    load.forget();
+    EXPECT_EQ(load.read(), 0);
+    EXPECT_EQ(load.read(), 6);
+    EXPECT_THROW(StatisticLookup(nullptr, "Load"), Bug);
 }
 
 }  // namespace
