@@ -56,6 +56,7 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*_bench; do if [ -x "$$b" ]; then "$$b" || exit 1; fi; done
 	bench/check_models.sh $(BUILD)
+	bench/progress_overhead.sh $(BUILD)/orvelt-engine
 
 # libFuzzer harnesses of the document loader and the query parser (see
 # fuzz/README.md); not part of `make test`.

@@ -3,6 +3,7 @@
 #include "base/host_statistics.h"
 
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -146,6 +147,12 @@ void readHostMemory(HostMemory& memory, const char* path) {
     read.totalWithSwap = read.total + read.swapTotal;
     read.freeWithSwap = read.free + read.swapFree;
     memory = read;
+}
+
+int64_t monotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + static_cast<int64_t>(now.tv_nsec) / 1000000;
 }
 
 void readProcessUsage(ProcessUsage& usage, const char* path) {

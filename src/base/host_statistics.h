@@ -2,7 +2,8 @@
 //
 // HostMemory holds seven kibibyte counts read from /proc/meminfo; ProcessUsage
 // holds the process's sizes in kibibytes and its times in milliseconds read from
-// /proc/self/stat, plus the wall clock. Two process-wide units (milliseconds per
+// /proc/self/stat, plus the wall clock. A monotonic clock serves those who
+// only measure elapsed time. Two process-wide units (milliseconds per
 // clock tick, page size in bytes) convert the raw figures; both stay 0 until
 // cacheSystemUnits has run. No operation reports an error: an unreadable file
 // gives zeros (host memory) or leaves the old figures (process usage).
@@ -44,6 +45,10 @@ int32_t pageSize();
 // Fills memory from the meminfo file at path; all zero unless all six keys
 // (MemTotal, MemFree, Buffers, Cached, SwapTotal, SwapFree) are found in order.
 void readHostMemory(HostMemory& memory, const char* path = kMeminfoPath);
+
+// Milliseconds on the system's monotonic clock: it never goes back, and only
+// differences of its readings mean anything. Reads no file.
+int64_t monotonicMilliseconds();
 
 // Sets usage.wallClock, then the other fields from the stat file at path when
 // it can be read; they keep their old values when it cannot.

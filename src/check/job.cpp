@@ -3,25 +3,22 @@
 #include "base/protocol_error.h"
 
 #include <iostream>
-#include <limits>
-
-namespace {
-constexpr int32_t kLargestBudget = std::numeric_limits<int32_t>::max();
-}  // namespace
 
 Job::Job(const PropertyEntry& entry) : Job(entry, std::cout) {}
 
-Job::Job(const PropertyEntry& entry, std::ostream& out, bool recordEveryCall)
-    : AbstractJob(entry), out_(out), recordEveryCall_(recordEveryCall), load_(getStatistics(), "Load") {}
+Job::Job(const PropertyEntry& entry, std::ostream& out, bool recordEveryCall, ProgressSources& sources)
+    : AbstractJob(entry),
+      out_(out),
+      recordEveryCall_(recordEveryCall),
+      sources_(sources),
+      load_(getStatistics(), "Load"),
+      throttle_(sources) {}
 
 void Job::finished() { load_.forget(); }
 
 void Job::error(const std::string& message) { throw ProtocolError::plain(message.c_str()); }
 
-void Job::takeSnapshots() {
-    base::readHostMemory(host_);
-    base::readProcessUsage(usage_);
-}
+void Job::takeSnapshots() { sources_.readFigures(host_, usage_); }
 
 void Job::writeProgress() {
     const int32_t load = load_.read();
@@ -32,26 +29,11 @@ void Job::writeProgress() {
     out_.flush();
 }
 
-void Job::progress() {
-    if (recordEveryCall_) {
-        takeSnapshots();
-        writeProgress();
-        lastReport_ = static_cast<int64_t>(usage_.wallClock);
-        return;
-    }
-    if (counter_ <= budget_) {
-        ++counter_;
-        return;
-    }
+void Job::writeRecord() {
     takeSnapshots();
-    const int64_t elapsedMs = static_cast<int64_t>(usage_.wallClock) - lastReport_;
-    const float seconds = static_cast<float>(elapsedMs / 1000);
-    if (seconds > 0.0f) {
-        budget_ = static_cast<int32_t>(static_cast<float>(counter_) / seconds);
-        writeProgress();
-        lastReport_ = static_cast<int64_t>(usage_.wallClock);
-    } else if (budget_ <= kLargestBudget / 2) {
-        budget_ *= 2;
-    }
-    counter_ = 1;
+    writeProgress();
+}
+
+void Job::progress() {
+    if (recordEveryCall_ || throttle_.countCall()) writeRecord();
 }

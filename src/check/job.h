@@ -1,9 +1,11 @@
 // Job: the command server's query run, with throttled progress records.
 //
 // Adds to AbstractJob the two snapshots of host and process figures that a
-// progress record reports, the throttle (call counter, call budget, time of the
-// last record) and the cached "Load" statistic of the job's collector. A
-// progress record is "progress\n", ten numbers separated by blanks and " .\n":
+// progress record reports, the throttle that decides from the clock alone when
+// a record is due (check/progress_throttle.h) and the cached "Load" statistic
+// of the job's collector. The snapshots are read just before each record, and
+// at no other time. A progress record is "progress\n", ten numbers separated
+// by blanks and " .\n":
 // search load, virtual size, resident size, cached memory, free memory, swapped
 // memory, free swap (kibibytes), user time, system time, wall clock
 // (milliseconds). Records go to the job's output stream (standard output in
@@ -13,11 +15,14 @@
 // (explore/statistic_lookup.h). A job made to record every call (the
 // ORVELT_PROGRESS_EVERY_STEP switch, for tests) takes snapshots and writes a
 // record at each call instead of about once a second.
-// Owner: the query command that makes it, by counted handle.
+// Owner: the query command that makes it, by counted handle; the progress
+// sources are borrowed and outlive the job.
 #pragma once
 
 #include "base/host_statistics.h"
 #include "check/abstract_job.h"
+#include "check/progress_sources.h"
+#include "check/progress_throttle.h"
 #include "explore/statistic_lookup.h"
 
 #include <cstdint>
@@ -28,33 +33,36 @@ class Job : public AbstractJob {
 public:
     explicit Job(const PropertyEntry& entry);
     // recordEveryCall: a record at every progress call (no throttle).
-    Job(const PropertyEntry& entry, std::ostream& out, bool recordEveryCall = false);
+    Job(const PropertyEntry& entry, std::ostream& out, bool recordEveryCall = false,
+        ProgressSources& sources = systemProgressSources());
 
     // Forgets the cached load statistic, so the next record looks it up again.
     void finished() override;
-    // Counts the call; when the budget is used up, takes snapshots and writes a
-    // record at most once per whole elapsed second (at every call when the job
-    // records every call).
+    // Counts the call; writes a record (fresh snapshots first) when the
+    // throttle finds one due: at once on its first clock reading, then at most
+    // once per whole elapsed second. At every call when the job records every
+    // call.
     void progress() override;
     // Throws ProtocolError with the message as plain text.
     void error(const std::string& message) override;
 
-    // Reads both snapshots from the process file system.
+    // Reads both snapshots from the job's sources.
     void takeSnapshots();
     // Writes one record from the snapshots and flushes.
     void writeProgress();
+    // Fresh snapshots, then one record.
+    void writeRecord();
 
     HostMemory& hostMemory() { return host_; }
     ProcessUsage& processUsage() { return usage_; }
-    int32_t callBudget() const { return budget_; }
+    int32_t callBudget() const { return throttle_.budget(); }
 
 private:
     std::ostream& out_;
     const bool recordEveryCall_;
+    ProgressSources& sources_;
     HostMemory host_;
     ProcessUsage usage_;
-    int64_t lastReport_ = 0;
     StatisticLookup load_;
-    int32_t counter_ = 0;
-    int32_t budget_ = 0;
+    ProgressThrottle throttle_;
 };

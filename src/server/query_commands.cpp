@@ -126,9 +126,7 @@ void CommandServer::checkQuery(const std::string& query, SymbolicState** start) 
 }
 
 void CommandServer::reportProgress(Job& job) {
-    if (!options_.progress) return;
-    job.takeSnapshots();
-    job.writeProgress();
+    if (options_.progress) job.writeRecord();
 }
 
 void CommandServer::runJob(ModelChecker& checker, Job& job, const std::string& query) {

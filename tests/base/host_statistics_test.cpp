@@ -159,4 +159,16 @@ TEST_F(HostStatistics, ThisProcessHasASize) {
     EXPECT_GT(u.residentSize, 0u);
 }
 
+// The throttle of progress records measures elapsed time on this clock:
+// readings never go back, and a busy loop sees it move.
+TEST_F(HostStatistics, MonotonicClockMovesForward) {
+    const int64_t first = base::monotonicMilliseconds();
+    int64_t last = first;
+    while (last < first + 2) {
+        const int64_t now = base::monotonicMilliseconds();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+}
+
 }  // namespace

@@ -282,20 +282,20 @@ TEST(JobProgressTest, EveryCallRecordsWhenAsked) {
     EXPECT_NE(text.find("progress\n42 "), std::string::npos);
 }
 
-// The first snapshot writes a record at once (the last report time is 0);
-// calls within the following second write nothing more.
+// The first clock reading writes a record at once; calls within the
+// following second write nothing more (on the real clock and figures).
 TEST(JobProgressTest, AtMostOneRecordPerSecond) {
     JobFixture f;
     f.job->progress();  // counted against the zero budget
     EXPECT_EQ(f.out.str(), "");
-    f.job->progress();  // snapshot: first record
+    f.job->progress();  // first clock reading: first record
     EXPECT_EQ(countRecords(f.out.str()), 1);
     EXPECT_TRUE(std::regex_match(f.out.str(), kRecord)) << f.out.str();
     for (int k = 0; k < 50; ++k) f.job->progress();
     EXPECT_EQ(countRecords(f.out.str()), 1);
-    // The budget computed over an elapsed time of decades is 0 and stays 0
-    // while no whole second passes.
-    EXPECT_EQ(f.job->callBudget(), 0);
+    // The budget grows from 1 while no whole second passes, so the clock is
+    // read after ever longer runs of calls (not at every call).
+    EXPECT_GE(f.job->callBudget(), 8);
 }
 
 }  // namespace
