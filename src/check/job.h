@@ -46,8 +46,6 @@ public:
     // Throws ProtocolError with the message as plain text.
     void error(const std::string& message) override;
 
-    // Reads both snapshots from the job's sources.
-    void takeSnapshots();
     // Writes one record from the snapshots and flushes.
     void writeProgress();
     // Fresh snapshots, then one record.
@@ -58,6 +56,9 @@ public:
     int32_t callBudget() const { return throttle_.budget(); }
 
 private:
+    // Reads both snapshots from the job's sources.
+    void takeSnapshots();
+
     std::ostream& out_;
     const bool recordEveryCall_;
     ProgressSources& sources_;
